@@ -1,0 +1,37 @@
+#include "DataDirectory.h"
+
+#include "TextFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+bool IsUsableFolder(const QString& path) {
+  if (!QDir().mkpath(path)) return false;
+  const QFileInfo info(path);
+  return info.isDir() && info.isWritable();
+}
+
+}  // namespace
+
+QString LocateDataDirectory(const QString& appDirectory) {
+  const QString overridden = qEnvironmentVariable("ZELMOOR_DATA_DIR");
+  if (!overridden.isEmpty()) {
+    QDir().mkpath(overridden);
+    return QDir::cleanPath(overridden);
+  }
+  const QString besideProgram = QDir::cleanPath(ResolvePathIgnoringCase(appDirectory, QStringLiteral("Data")));
+  if (IsUsableFolder(besideProgram)) return besideProgram;
+  const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Data");
+  QDir().mkpath(perUser);
+  return perUser;
+}
+
+QString ProgramDirectory() {
+  QString dir = QCoreApplication::applicationDirPath();
+  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  return dir;
+}

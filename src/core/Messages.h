@@ -1,0 +1,76 @@
+#pragma once
+
+// The program's own message texts, word for word. Several put two blanks after a full stop.
+
+#include <QString>
+
+namespace Messages {
+
+inline QString ApplicationTitle() { return QStringLiteral("Zelmoor Stocks"); }
+
+// Conversion and file errors.
+inline QString NotValidIntegerValue(const QString& text) {
+  return QStringLiteral("'%1' is not a valid integer value").arg(text);
+}
+inline QString NotValidFloatingPointValue(const QString& text) {
+  return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+}
+inline QString InvalidNumericInput() { return QStringLiteral("Invalid numeric input"); }
+inline QString FileNotFound() { return QStringLiteral("File not found"); }
+inline QString FileAccessDenied() { return QStringLiteral("File access denied"); }
+inline QString DiskFull() { return QStringLiteral("Disk full"); }
+inline QString CannotOpenFile(const QString& path, const QString& reason) {
+  return QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason);
+}
+inline QString CannotCreateFile(const QString& path, const QString& reason) {
+  return QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason);
+}
+inline QString FloatingPointDivisionByZero() { return QStringLiteral("Floating point division by zero"); }
+inline QString InvalidFloatingPointOperation() { return QStringLiteral("Invalid floating point operation"); }
+
+// Main window.
+inline QString TooManyWindows() {
+  return QStringLiteral(
+      "You have too many open windows.  You may only have 20 open windows.  "
+      "Please close 1 or more before performing this operation.");
+}
+inline QString FormDoesntExist() { return QStringLiteral("form doesnt exist"); }
+inline QString SelectStockFirst() { return QStringLiteral("Please select a stock first."); }
+inline QString AskToSaveChanges(const QString& portfolioName) {
+  return QStringLiteral("Changes to %1 have not been saved.  Do you wish to save it?").arg(portfolioName);
+}
+inline QString ConfirmCaption() { return QStringLiteral("Confirm"); }
+inline QString PortfolioNameCaption() { return QStringLiteral("Portfolio Name"); }
+inline QString PortfolioNamePrompt() { return QStringLiteral("Enter a name."); }
+
+// Stock entry and deletion.
+inline QString SelectStockToEditFirst() { return QStringLiteral("Please select a stock to edit first."); }
+inline QString SelectStockToDeleteFirst() { return QStringLiteral("Please select a stock to delete first."); }
+inline QString OpenWindowsUseStock() {
+  return QStringLiteral("You have open windows that are using this stock.  Please close those windows first.");
+}
+inline QString AskDeleteStock(const QString& name) {
+  return QStringLiteral("Are you sure you want to delete %1?").arg(name);
+}
+inline QString StockNameExists() { return QStringLiteral("A stock with this name already exists."); }
+inline QString NotValidPurchasePrice(const QString& text) { return text + QStringLiteral(" is not a valid purchase price."); }
+inline QString NotValidAmount(const QString& text) { return text + QStringLiteral(" is not a valid amount."); }
+
+// Position adjustments.
+inline QString NotValidInteger(const QString& text) { return text + QStringLiteral(" is not a valid integer."); }
+inline QString NotValidCurrency(const QString& text) { return text + QStringLiteral(" is not a valid currency."); }
+
+// Downloads.
+inline QString RequestingInformation() { return QStringLiteral("Requesting Information..."); }
+inline QString RetrievingInformation() { return QStringLiteral("Retrieving Information..."); }
+inline QString ProcessingInformation() { return QStringLiteral("Processing Information..."); }
+inline QString UpdatingOpenStockLists() { return QStringLiteral("Updating Open Stock Lists"); }
+inline QString Finished() { return QStringLiteral("Finished"); }
+
+// The general error report shows the error's text with a full stop added after a final letter or digit.
+inline QString ErrorReportText(const QString& message) {
+  if (!message.isEmpty() && message.back().isLetterOrNumber()) return message + QLatin1Char('.');
+  return message;
+}
+
+}  // namespace Messages

@@ -1,0 +1,159 @@
+#include "QuoteHistory.h"
+
+#include "AppError.h"
+#include "Clock.h"
+#include "Messages.h"
+#include "Numbers.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+QString DamagedHistory(const QString& symbol, const QString& detail) {
+  return QStringLiteral("The quote history of %1 is damaged: %2").arg(symbol, detail);
+}
+
+void AppendOverflowLine(const QString& path, const QString& line) {
+  const auto bytes = Ansi::Encode(line + QStringLiteral("\r\n"));
+  if (!bytes) throw AppError(QStringLiteral("The quote \"%1\" holds a character that cannot be stored").arg(line));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) throw AppError(FileErrorText(file));
+  WriteAll(file, *bytes);
+}
+
+void SetHeadersToEntryCount(QuoteHistoryLines& lines) {
+  lines.QuoteLines[0] = QString::number(lines.QuoteLines.size() - 1);
+  lines.RetrievalTimes[0] = QString::number(lines.RetrievalTimes.size() - 1);
+}
+
+}  // namespace
+
+void CheckSymbolCanNameFile(const QString& symbol) {
+  bool safe = !symbol.isEmpty() && symbol != QStringLiteral(".") && symbol != QStringLiteral("..") &&
+              Ansi::CanEncode(symbol);
+  for (const QChar c : symbol) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F ||
+        (c.unicode() >= 0x80 && c.unicode() < 0xA0)) {
+      safe = false;
+    }
+  }
+  if (!safe) throw AppError(QStringLiteral("The symbol \"%1\" cannot name a quote history file").arg(symbol));
+}
+
+qint32 HistoryHeader(const QStringList& lines) {
+  const QString header = lines.isEmpty() ? QString() : lines.front();
+  const auto value = TextToInt32(header);
+  if (!value) throw AppError(Messages::NotValidIntegerValue(header));
+  return *value;
+}
+
+DateTimeValue ParseRetrievalTime(const QString& text, const Locale& locale) {
+  const auto value = TextToFloat(text, locale.DecimalSeparator);
+  if (!value) throw AppError(Messages::NotValidFloatingPointValue(text));
+  return static_cast<DateTimeValue>(*value);
+}
+
+QString RetrievalTimeText(DateTimeValue value, const Locale& locale) {
+  return FloatToGeneralText(value, locale.DecimalSeparator);
+}
+
+QuoteFields SplitQuoteLine(const QString& line) {
+  QuoteFields fields;
+  QString* targets[] = {&fields.Date, &fields.Time, &fields.Price};
+  qsizetype start = 0;
+  for (QString* target : targets) {
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'), start);
+    if (tab < 0) {
+      *target = line.mid(start);
+      return fields;
+    }
+    *target = line.mid(start, tab - start);
+    start = tab + 1;
+  }
+  fields.Change = line.mid(start);
+  return fields;
+}
+
+std::optional<long double> ParseQuoteNumber(const QString& text, const Locale& locale) {
+  if (auto value = TextToFloat(text, locale.DecimalSeparator)) return value;
+  if (locale.DecimalSeparator != QLatin1Char('.')) return TextToFloat(text, QLatin1Char('.'));
+  return std::nullopt;
+}
+
+QuoteHistoryStore::QuoteHistoryStore(QString dataDirectory, Locale locale)
+    : dataDirectory_(std::move(dataDirectory)), locale_(std::move(locale)) {}
+
+QuoteHistoryPaths QuoteHistoryStore::PathsOf(const QString& symbol) const {
+  CheckSymbolCanNameFile(symbol);
+  return {ResolvePathIgnoringCase(dataDirectory_, symbol + QStringLiteral(".SJS")),
+          ResolvePathIgnoringCase(dataDirectory_, symbol + QStringLiteral(".SJT")),
+          ResolvePathIgnoringCase(dataDirectory_, symbol + QStringLiteral(".SJO"))};
+}
+
+QuoteHistoryLines QuoteHistoryStore::LoadQuoteHistory(const QString& symbol) const {
+  const QuoteHistoryPaths paths = PathsOf(symbol);
+  const bool hasQuotes = QFileInfo::exists(paths.QuoteFile);
+  const bool hasTimes = QFileInfo::exists(paths.RetrievalTimeFile);
+  if (!hasQuotes && !hasTimes) return {{QStringLiteral("0")}, {QStringLiteral("0")}};
+  if (hasQuotes != hasTimes) {
+    throw AppError(DamagedHistory(symbol, QStringLiteral("%1 is missing").arg(hasQuotes ? paths.RetrievalTimeFile : paths.QuoteFile)));
+  }
+  QuoteHistoryLines lines{ReadAnsiLines(paths.QuoteFile), ReadAnsiLines(paths.RetrievalTimeFile)};
+  if (lines.QuoteLines.isEmpty() || lines.RetrievalTimes.isEmpty()) {
+    throw AppError(DamagedHistory(symbol, QStringLiteral("%1 is empty").arg(lines.QuoteLines.isEmpty() ? paths.QuoteFile : paths.RetrievalTimeFile)));
+  }
+  if (lines.QuoteLines.size() != lines.RetrievalTimes.size()) {
+    throw AppError(DamagedHistory(symbol, QStringLiteral("%1 has %2 lines but %3 has %4")
+                                              .arg(paths.QuoteFile)
+                                              .arg(lines.QuoteLines.size())
+                                              .arg(paths.RetrievalTimeFile)
+                                              .arg(lines.RetrievalTimes.size())));
+  }
+  return lines;
+}
+
+void QuoteHistoryStore::SaveQuoteHistory(const QString& symbol, const QuoteHistoryLines& lines) const {
+  const QuoteHistoryPaths paths = PathsOf(symbol);
+  WriteFilesAtomically({{paths.QuoteFile, EncodeAnsiLines(lines.QuoteLines)},
+                        {paths.RetrievalTimeFile, EncodeAnsiLines(lines.RetrievalTimes)}});
+}
+
+void QuoteHistoryStore::AppendQuote(const QString& symbol, const QString& entry) const {
+  QuoteHistoryLines lines = LoadQuoteHistory(symbol);
+  HistoryHeader(lines.QuoteLines);
+  HistoryHeader(lines.RetrievalTimes);
+
+  const bool stored = std::any_of(lines.QuoteLines.cbegin(), lines.QuoteLines.cend(), [&entry](const QString& line) {
+    return line.compare(entry, Qt::CaseInsensitive) == 0;
+  });
+  if (!stored) {
+    lines.QuoteLines.append(entry);
+    lines.RetrievalTimes.append(RetrievalTimeText(DateTimeToValue(Clock::Now()), locale_));
+    SetHeadersToEntryCount(lines);
+    if (lines.QuoteLines.size() == OverflowLength) {
+      AppendOverflowLine(PathsOf(symbol).OverflowFile, lines.RetrievalTimes[1] + QLatin1Char('\t') + lines.QuoteLines[1]);
+      lines.QuoteLines.removeAt(1);
+      lines.RetrievalTimes.removeAt(1);
+      SetHeadersToEntryCount(lines);
+    }
+  }
+  SaveQuoteHistory(symbol, lines);
+}
+
+void QuoteHistoryStore::InsertQuoteByDay(const QString& symbol, qint32 day, const QString& entry) const {
+  QuoteHistoryLines lines = LoadQuoteHistory(symbol);
+  HistoryHeader(lines.QuoteLines);
+  HistoryHeader(lines.RetrievalTimes);
+
+  qsizetype k = lines.RetrievalTimes.size() - 1;
+  while (k >= 1 && day < DayOf(ParseRetrievalTime(lines.RetrievalTimes[k], locale_))) --k;
+  lines.RetrievalTimes.insert(k + 1, QString::number(day));
+  lines.QuoteLines.insert(k + 1, entry);
+  SetHeadersToEntryCount(lines);
+  SaveQuoteHistory(symbol, lines);
+}

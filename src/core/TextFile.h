@@ -1,0 +1,56 @@
+#pragma once
+
+// Text files as the program keeps them: Windows-1252 with CR LF line ends, read back with CR LF, CR or LF.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class QFileDevice;
+class QIODevice;
+
+namespace Ansi {
+
+QString Decode(const QByteArray& bytes);
+// std::nullopt when the text holds a character that Windows-1252 cannot hold.
+std::optional<QByteArray> Encode(const QString& text);
+bool CanEncode(const QString& text);
+
+}  // namespace Ansi
+
+// Splits text into lines at CR LF, CR or LF; a line end after the last line adds no empty line.
+QStringList SplitLines(const QString& text);
+
+// The lines of a file. Throws AppError "Cannot open file ..." when it exists but cannot be read,
+// and when it does not exist (use QFileInfo::exists first where a missing file means something else).
+QStringList ReadAnsiLines(const QString& path);
+
+// The whole file's bytes, with the same error as ReadAnsiLines.
+QByteArray ReadFileBytes(const QString& path);
+
+// The lines joined with CR LF after every line, in Windows-1252. Throws AppError when a line holds
+// a character that Windows-1252 cannot hold.
+QByteArray EncodeAnsiLines(const QStringList& lines);
+
+// Writes the files so that each either has its new contents in full or keeps its old ones: every file is
+// written to a temporary beside it first, and only when all are written are they put in place.
+struct FileContents {
+  QString path;
+  QByteArray bytes;
+};
+void WriteFilesAtomically(const std::vector<FileContents>& files);
+
+// The name of an existing entry of `directory` that equals `name` ignoring letter case, or `name`
+// itself when there is none: files made on a system that ignores case are found whatever their case.
+QString ResolveNameIgnoringCase(const QString& directory, const QString& name);
+QString ResolvePathIgnoringCase(const QString& directory, const QString& name);
+
+// Writes all the bytes, going on after a short write; throws AppError with the platform's reason when the
+// device takes no more (disk full, file too large). Open files unbuffered, so no write is left pending.
+void WriteAll(QIODevice& device, const QByteArray& bytes);
+
+// The platform's text for a failed read or write, in the form the program shows it.
+QString FileErrorText(const QFileDevice& file);

@@ -1,0 +1,119 @@
+#include "HelpWindow.h"
+
+#include "Dialogs.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+QPointer<THelpWindow>& OpenHelpWindow() {
+  static QPointer<THelpWindow> window;
+  return window;
+}
+
+// The help file's path with the folder and the file found ignoring letter case.
+QString ResolveHelpPath(const QString& helpFile) {
+  const QFileInfo info(helpFile);
+  const QFileInfo folder(info.path());
+  const QString resolvedFolder = ResolvePathIgnoringCase(folder.path(), folder.fileName());
+  return ResolvePathIgnoringCase(resolvedFolder, info.fileName());
+}
+
+QString ContentsFileOf(const QString& helpPath) {
+  const QFileInfo info(helpPath);
+  return ResolvePathIgnoringCase(info.path(), info.completeBaseName() + QStringLiteral(".cnt"));
+}
+
+}  // namespace
+
+QList<HelpContentsEntry> ParseHelpContents(const QString& text) {
+  QList<HelpContentsEntry> entries;
+  for (const QString& rawLine : SplitLines(text)) {
+    const QString line = rawLine.trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char(':')) || line.startsWith(QLatin1Char(';'))) continue;
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    bool ok = false;
+    const int level = line.left(blank).toInt(&ok);
+    if (blank < 0 || !ok || level < 1) continue;
+    const QString rest = line.mid(blank + 1);
+    const qsizetype equals = rest.indexOf(QLatin1Char('='));
+    HelpContentsEntry entry;
+    entry.Level = level;
+    entry.Title = equals < 0 ? rest : rest.left(equals);
+    // A topic may name another file or window after "@" or ">"; this help has only its own.
+    entry.Topic = equals < 0 ? QString() : rest.mid(equals + 1).section(QLatin1Char('@'), 0, 0).section(QLatin1Char('>'), 0, 0);
+    entries.append(entry);
+  }
+  return entries;
+}
+
+THelpWindow::THelpWindow(const QString& helpFile, const QString& contentsFile, QWidget* parent)
+    : QWidget(parent, Qt::Window), helpFile_(helpFile) {
+  setObjectName(QStringLiteral("HelpWindow"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("Zelmoor Stocks Help"));
+  setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.png")));
+
+  tvContents = new QTreeWidget;
+  tvContents->setObjectName(QStringLiteral("tvContents"));
+  tvContents->setHeaderHidden(true);
+  txtTopic = new QTextBrowser;
+  txtTopic->setObjectName(QStringLiteral("txtTopic"));
+  txtTopic->setOpenExternalLinks(true);
+
+  if (QFileInfo::exists(contentsFile)) {
+    QList<QTreeWidgetItem*> parents;
+    for (const HelpContentsEntry& entry : ParseHelpContents(Ansi::Decode(ReadFileBytes(contentsFile)))) {
+      while (parents.size() >= entry.Level) parents.removeLast();
+      auto* item = parents.isEmpty() ? new QTreeWidgetItem(tvContents) : new QTreeWidgetItem(parents.back());
+      item->setText(0, entry.Title);
+      item->setData(0, Qt::UserRole, entry.Topic);
+      if (entry.Topic.isEmpty()) parents.append(item);
+    }
+    tvContents->expandAll();
+  }
+  connect(tvContents, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    const QString topic = item->data(0, Qt::UserRole).toString();
+    if (!topic.isEmpty()) ShowTopic(topic);
+  });
+
+  auto* splitter = new QSplitter;
+  splitter->addWidget(tvContents);
+  splitter->addWidget(txtTopic);
+  splitter->setSizes({220, 560});
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(splitter);
+  resize(820, 600);
+}
+
+void THelpWindow::ShowTopic(const QString& topic) {
+  currentTopic_ = topic;
+  QUrl url = QUrl::fromLocalFile(helpFile_);
+  url.setFragment(topic);
+  txtTopic->setSource(url, QTextDocument::HtmlResource);
+}
+
+void ShowHelp(QWidget* parent, const QString& helpFile, const QString& topic) {
+  const QString path = ResolveHelpPath(helpFile);
+  if (!QFileInfo(path).isFile()) {
+    Ui::ShowMessage(parent, QStringLiteral("Cannot find the help file \"%1\".").arg(QDir::toNativeSeparators(helpFile)));
+    return;
+  }
+  QPointer<THelpWindow>& window = OpenHelpWindow();
+  if (!window) window = new THelpWindow(path, ContentsFileOf(path), parent);
+  window->ShowTopic(topic);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+THelpWindow* CurrentHelpWindow() { return OpenHelpWindow().data(); }

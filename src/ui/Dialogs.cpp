@@ -1,0 +1,166 @@
+#include "Dialogs.h"
+
+#include "Messages.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <deque>
+
+namespace {
+
+struct TestState {
+  bool on = false;
+  std::deque<bool> confirms;
+  std::deque<std::optional<QString>> inputs;
+  std::deque<std::optional<QString>> openFiles;
+  std::deque<std::optional<QString>> saveFiles;
+  std::deque<std::optional<QColor>> colors;
+  std::deque<std::function<bool(QPrinter&)>> printerSetups;
+  std::deque<std::function<void(QDialog&)>> modals;
+  std::vector<UiTest::Shown> record;
+};
+
+TestState& State() {
+  static TestState state;
+  return state;
+}
+
+// Takes the next queued answer, recording what was shown; `fallback` when nothing was queued.
+template <typename T>
+T Take(std::deque<T>& queue, UiTest::Kind kind, const QString& text, T fallback) {
+  const bool answered = !queue.empty();
+  State().record.push_back({kind, text, answered});
+  if (!answered) return fallback;
+  T answer = std::move(queue.front());
+  queue.pop_front();
+  return answer;
+}
+
+}  // namespace
+
+void Ui::ShowMessage(QWidget* parent, const QString& text) {
+  if (State().on) {
+    State().record.push_back({UiTest::Kind::Message, text, true});
+    return;
+  }
+  QMessageBox box(QMessageBox::NoIcon, Messages::ApplicationTitle(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+bool Ui::Confirm(QWidget* parent, const QString& text) {
+  if (State().on) return Take(State().confirms, UiTest::Kind::Confirm, text, false);
+  QMessageBox box(QMessageBox::Question, Messages::ConfirmCaption(), text, QMessageBox::Yes | QMessageBox::No, parent);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void Ui::ShowError(QWidget* parent, const QString& message) {
+  const QString text = Messages::ErrorReportText(message);
+  if (State().on) {
+    State().record.push_back({UiTest::Kind::Error, text, true});
+    return;
+  }
+  QMessageBox box(QMessageBox::Critical, Messages::ApplicationTitle(), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+std::optional<QString> Ui::InputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& text) {
+  if (State().on) return Take(State().inputs, UiTest::Kind::Input, caption, std::optional<QString>());
+  bool ok = false;
+  const QString result = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
+  if (!ok) return std::nullopt;
+  return result;
+}
+
+std::optional<QString> Ui::GetOpenFileName(QWidget* parent, const QString& directory, const QString& filter) {
+  if (State().on) return Take(State().openFiles, UiTest::Kind::OpenFile, directory, std::optional<QString>());
+  QFileDialog dialog(parent, QString(), directory, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Like the platform dialog the program was made with, Open accepts a name of a file that does not exist.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
+std::optional<QString> Ui::GetSaveFileName(QWidget* parent, const QString& directory, const QString& filter,
+                                           const QString& defaultSuffix) {
+  if (State().on) return Take(State().saveFiles, UiTest::Kind::SaveFile, directory, std::optional<QString>());
+  QFileDialog dialog(parent, QString(), directory, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(defaultSuffix);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
+std::optional<QColor> Ui::GetColor(QWidget* parent, const QColor& initial) {
+  if (State().on) return Take(State().colors, UiTest::Kind::Color, initial.name(), std::optional<QColor>());
+  const QColor color = QColorDialog::getColor(initial, parent);
+  if (!color.isValid()) return std::nullopt;
+  return color;
+}
+
+bool Ui::PrinterSetup(QWidget* parent, QPrinter& printer) {
+  if (State().on) {
+    const auto answer = Take(State().printerSetups, UiTest::Kind::PrinterSetup, QString(), std::function<bool(QPrinter&)>());
+    return answer ? answer(printer) : false;
+  }
+  QPrintDialog dialog(&printer, parent);
+  dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+  // Only the choice of printer and its settings: the page range belongs to a print job, not to the setup.
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+int Ui::RunModal(QDialog& dialog) {
+  if (State().on) {
+    const auto handler = Take(State().modals, UiTest::Kind::Modal, dialog.windowTitle(), std::function<void(QDialog&)>());
+    if (!handler) return QDialog::Rejected;
+    dialog.setResult(QDialog::Rejected);
+    handler(dialog);
+    return dialog.result();
+  }
+  return dialog.exec();
+}
+
+void UiTest::SetTestMode(bool on) { State().on = on; }
+bool UiTest::IsTestMode() { return State().on; }
+
+void UiTest::Reset() {
+  const bool on = State().on;
+  State() = TestState{};
+  State().on = on;
+}
+
+void UiTest::QueueConfirm(bool yes) { State().confirms.push_back(yes); }
+void UiTest::QueueInput(std::optional<QString> text) { State().inputs.push_back(std::move(text)); }
+void UiTest::QueueOpenFileName(std::optional<QString> path) { State().openFiles.push_back(std::move(path)); }
+void UiTest::QueueSaveFileName(std::optional<QString> path) { State().saveFiles.push_back(std::move(path)); }
+void UiTest::QueueColor(std::optional<QColor> color) { State().colors.push_back(color); }
+void UiTest::QueuePrinterSetup(std::function<bool(QPrinter&)> answer) { State().printerSetups.push_back(std::move(answer)); }
+void UiTest::QueueModal(std::function<void(QDialog&)> handler) { State().modals.push_back(std::move(handler)); }
+
+const std::vector<UiTest::Shown>& UiTest::Record() { return State().record; }
+
+std::vector<QString> UiTest::Texts(Kind kind) {
+  std::vector<QString> texts;
+  for (const Shown& shown : State().record) {
+    if (shown.kind == kind) texts.push_back(shown.text);
+  }
+  return texts;
+}
+
+bool UiTest::HasUnanswered() {
+  for (const Shown& shown : State().record) {
+    if (!shown.answered) return true;
+  }
+  return false;
+}

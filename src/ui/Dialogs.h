@@ -1,0 +1,75 @@
+#pragma once
+
+// Every message box, question, input box, file, colour and printer dialog of the program goes through
+// here, and every modal form is run through RunModal. Tests switch the seam into test mode, queue the
+// answers, and read back what the program showed.
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+namespace Ui {
+
+// A plain message box with an OK button, titled with the application's title.
+void ShowMessage(QWidget* parent, const QString& text);
+// A question with Yes and No, titled "Confirm"; true for Yes.
+bool Confirm(QWidget* parent, const QString& text);
+// The general error report: error icon, the application's title, the text with a full stop added after a
+// final letter or digit.
+void ShowError(QWidget* parent, const QString& message);
+// An input box; std::nullopt when cancelled.
+std::optional<QString> InputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& text);
+// File dialogs; std::nullopt when cancelled. `defaultSuffix` is added to a name without an extension.
+std::optional<QString> GetOpenFileName(QWidget* parent, const QString& directory, const QString& filter);
+std::optional<QString> GetSaveFileName(QWidget* parent, const QString& directory, const QString& filter,
+                                       const QString& defaultSuffix);
+// The colour dialog, opened with `initial`; std::nullopt when cancelled.
+std::optional<QColor> GetColor(QWidget* parent, const QColor& initial);
+// The printer setup dialog (which also offers printing to a PDF file); false when cancelled.
+bool PrinterSetup(QWidget* parent, QPrinter& printer);
+// Shows a modal form and returns its result (QDialog::Accepted or Rejected).
+int RunModal(QDialog& dialog);
+
+}  // namespace Ui
+
+// The test side of the seam.
+namespace UiTest {
+
+enum class Kind { Message, Confirm, Error, Input, OpenFile, SaveFile, Color, PrinterSetup, Modal };
+
+struct Shown {
+  Kind kind;
+  QString text;     // message text, or the caption of an input box or modal form
+  bool answered;    // false when nothing was queued for it (the dialog then counts as cancelled)
+};
+
+// In test mode no dialog is ever shown: each takes the next queued answer of its kind, or counts as
+// cancelled ("No" for a question) and is recorded as unanswered.
+void SetTestMode(bool on);
+bool IsTestMode();
+void Reset();  // drops queued answers and the record
+
+void QueueConfirm(bool yes);
+void QueueInput(std::optional<QString> text);
+void QueueOpenFileName(std::optional<QString> path);
+void QueueSaveFileName(std::optional<QString> path);
+void QueueColor(std::optional<QColor> color);
+void QueuePrinterSetup(std::function<bool(QPrinter&)> answer);
+// The next modal form is handed to `handler` instead of being shown; the handler fills it, presses its
+// buttons, and the form's result is returned.
+void QueueModal(std::function<void(QDialog&)> handler);
+
+const std::vector<Shown>& Record();
+// The texts of the shown items of one kind, in order.
+std::vector<QString> Texts(Kind kind);
+// True when something was shown that no queued answer covered.
+bool HasUnanswered();
+
+}  // namespace UiTest

@@ -1,0 +1,19 @@
+// The main of every test program: an offscreen application and the dialog seam in test mode.
+
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Histories written by a test that forgot its own folder must not land beside the test program.
+  QTemporaryDir fallbackData;
+  if (qEnvironmentVariableIsEmpty("ZELMOOR_DATA_DIR")) qputenv("ZELMOOR_DATA_DIR", fallbackData.path().toLocal8Bit());
+  QApplication application(argc, argv);
+  UiTest::SetTestMode(true);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// Helpers shared by the tests: a throw-away folder, file access, a device that fails after N bytes,
+// and ways to find and press the controls of a window.
+
+#include "Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace TestSupport {
+
+// A temporary folder that lives as long as the object.
+class TempFolder {
+ public:
+  TempFolder() { EXPECT_TRUE(dir_.isValid()); }
+  QString Path() const { return dir_.path(); }
+  QString File(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QByteArray ReadBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);
+
+// Accepts `limit` bytes, then fails every write (a full disk).
+class FailDevice : public QIODevice {
+ public:
+  explicit FailDevice(qint64 limit) : limit_(limit) { open(QIODevice::WriteOnly); }
+  QByteArray written;
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override;
+
+ private:
+  qint64 limit_;
+};
+
+// The child of `parent` with that object name and type; fails the test when there is none.
+template <typename T>
+T* Child(QObject* parent, const QString& name) {
+  T* child = parent->findChild<T*>(name);
+  EXPECT_NE(child, nullptr) << "no control named " << name.toStdString();
+  return child;
+}
+
+// Presses a button by name.
+void Click(QWidget* parent, const QString& buttonName);
+
+// Clears what the dialog seam recorded and its queued answers, and checks at the end of a test that every
+// dialog the program showed had an answer.
+class UiFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { UiTest::Reset(); }
+  void TearDown() override {
+    EXPECT_FALSE(UiTest::HasUnanswered()) << "a dialog was shown that the test did not answer";
+    UiTest::Reset();
+  }
+};
+
+}  // namespace TestSupport
