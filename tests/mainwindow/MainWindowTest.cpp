@@ -1,1 +1,423 @@
+#include "AboutBox.h"
+#include "HelpWindow.h"
+#include "MainUnit.h"
+#include "MdiChild.h"
+#include "Messages.h"
+#include "TestSupport.h"
+#include "WindowRegistry.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QTest>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+using TestSupport::ReadBytes;
+using TestSupport::TempFolder;
+using TestSupport::WriteBytes;
+using UiTest::Kind;
+
+const QByteArray ExamplePortfolio =
+    "My Portfolio\r\n2\r\nAcme Widgets\tACME\t40\t12.5\t\t\r\nGlobex\tGLX\t100\t30\t\t\r\n15\r\n";
+
+class MainWindowTest : public TestSupport::UiFixture {
+ protected:
+  TempFolder app;
+  TempFolder data;
+  std::unique_ptr<TfrmMainMenu> window;
+
+  void SetUp() override {
+    UiFixture::SetUp();
+    qputenv("ZELMOOR_DATA_DIR", data.File(QStringLiteral("Data")).toLocal8Bit());
+  }
+  void TearDown() override {
+    window.reset();
+    UiFixture::TearDown();
+  }
+
+  TfrmMainMenu& Start(const QStringList& arguments = {}) {
+    MainWindowSettings settings;
+    settings.Arguments = arguments;
+    settings.UserLocale = Locale::UnitedStates();
+    settings.AppDirectory = app.Path();
+    window = std::make_unique<TfrmMainMenu>(settings);
+    return *window;
+  }
+  TfrmMainMenu& StartWith(const QByteArray& portfolio) {
+    WriteBytes(app.File(QStringLiteral("p.sjp")), portfolio);
+    return Start({app.File(QStringLiteral("p.sjp"))});
+  }
+  QString Label(const char* name) { return TestSupport::Child<QLabel>(window.get(), QString::fromLatin1(name))->text(); }
+  QAction* Action(const char* name) { return TestSupport::Child<QAction>(window.get(), QString::fromLatin1(name)); }
+};
+
+// A registered child window for the registry tests.
+TMdiChildForm* OpenTestWindow(TfrmMainMenu& main, const QString& caption) {
+  return static_cast<TMdiChildForm*>(
+      OpenRegisteredWindow(main, caption, QSize(200, 100), [&main] { return new TMdiChildForm(&main.Registry()); }));
+}
+
+TEST_F(MainWindowTest, StartsUntitledUnsavedWithItsDataFolder) {
+  TfrmMainMenu& main = Start();
+  EXPECT_EQ(main.windowTitle(), QStringLiteral("Zelmoor Stocks - Untitled"));
+  EXPECT_FALSE(main.Globals().PortfolioSaved);
+  EXPECT_TRUE(main.Globals().PortfolioFileName.isEmpty());
+  EXPECT_TRUE(QDir(data.File(QStringLiteral("Data"))).exists());
+  EXPECT_EQ(main.Globals().AppDirectory, app.Path() + QStringLiteral("/"));
+  EXPECT_FALSE(main.DownloadTimer()->isActive());
+  EXPECT_TRUE(UiTest::Record().empty());
+}
+
+TEST_F(MainWindowTest, EveryMenuItemWithItsCaptionAndShortcut) {
+  Start();
+  const struct {
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+  } items[] = {
+      {"New1", "&New", "Ctrl+N"}, {"Open1", "&Open", "Ctrl+O"}, {"Close1", "&Close", "Ctrl+C"},
+      {"Save1", "&Save", "Ctrl+S"}, {"SaveAs1", "Save &As", "Ctrl+A"}, {"Exit1", "E&xit", "Ctrl+X"},
+      {"Name1", "&Name Portfolio", ""}, {"Options1", "&Options", ""}, {"AddStock1", "&Add Stock", ""},
+      {"DeleteStock1", "&Delete Stock", ""}, {"StockInformation1", "&Edit Stock", ""},
+      {"StockSplit1", "&Stock Split", ""}, {"BoughtMoreShares1", "&Bought More Shares", ""},
+      {"GetQuotes1", "&Get Quotes", "Ctrl+G"}, {"ManuallyEnterWuotes1", "&Manually Enter Quotes", ""},
+      {"StockList1", "&Stock List", ""}, {"SingleStock1", "S&ingle Stock", ""},
+      {"LatestQuotes1", "&Latest Quotes", "Ctrl+L"}, {"PastQuotes1", "&Past Quotes", ""}, {"Graphs1", "&Graphs", ""},
+      {"TileHorizontally1", "Tile &Vertically", ""}, {"TileHorizontally2", "Tile &Horizontally", ""},
+      {"Cascade1", "&Cascade", ""}, {"About2", "&About", ""}, {"Help1", "&Help", "F1"},
+      {"AddStock2", "Add Stock", ""}, {"DeleteStock2", "Delete Stock", ""}, {"EditStock1", "Edit Stock", ""},
+      {"StockSplit2", "Stock Split", ""}, {"BoughtMore1", "Bought More Shares", ""},
+  };
+  for (const auto& item : items) {
+    QAction* action = Action(item.name);
+    ASSERT_NE(action, nullptr) << item.name;
+    EXPECT_EQ(action->text(), QString::fromLatin1(item.caption)) << item.name;
+    EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(item.shortcut))) << item.name;
+  }
+  QStringList menus;
+  for (QAction* menu : window->menuBar()->actions()) menus.append(menu->text());
+  EXPECT_EQ(menus, (QStringList{"&File", "&Portfolio", "&Stocks", "&Quotes", "&Reports", "&Windows", "&About"}));
+}
+
+TEST_F(MainWindowTest, APortfolioNamedOnTheCommandLineIsLoadedAndSaved) {
+  TfrmMainMenu& main = StartWith(ExamplePortfolio);
+  EXPECT_EQ(main.windowTitle(), QStringLiteral("Zelmoor Stocks - My Portfolio"));
+  EXPECT_TRUE(main.Globals().PortfolioSaved);
+  EXPECT_EQ(main.Globals().PortfolioFileName, app.File(QStringLiteral("p.sjp")));
+  EXPECT_EQ(main.lstStocks->count(), 2);
+  EXPECT_EQ(main.lstStocks->item(0)->text(), QStringLiteral("Acme Widgets"));
+  EXPECT_EQ(main.lstStocks->currentRow(), -1);
+  // The portfolio asks for automatic downloads every 15 minutes.
+  EXPECT_TRUE(main.DownloadTimer()->isActive());
+  EXPECT_EQ(main.DownloadTimer()->interval(), 15 * 60000);
+  main.close();
+  EXPECT_TRUE(UiTest::Texts(Kind::Confirm).empty());
+}
+
+TEST_F(MainWindowTest, ExitAsksAboutAnUnsavedPortfolio) {
+  TfrmMainMenu& main = Start();
+  UiTest::QueueConfirm(false);
+  EXPECT_TRUE(main.close());
+  EXPECT_EQ(UiTest::Texts(Kind::Confirm),
+            std::vector<QString>{QStringLiteral("Changes to Untitled have not been saved.  Do you wish to save it?")});
+}
+
+TEST_F(MainWindowTest, AFailedSaveWhenClosingKeepsTheWindowOpen) {
+  TfrmMainMenu& main = StartWith(ExamplePortfolio);
+  main.Globals().PortfolioSaved = false;
+  main.Globals().PortfolioFileName = app.File(QStringLiteral("p.sjp/cannot.sjp"));
+  UiTest::QueueConfirm(true);
+  EXPECT_FALSE(main.close());
+  ASSERT_EQ(UiTest::Texts(Kind::Error).size(), 1u);
+  EXPECT_FALSE(main.Globals().PortfolioSaved);
+  EXPECT_EQ(ReadBytes(app.File(QStringLiteral("p.sjp"))), ExamplePortfolio);
+}
+
+TEST_F(MainWindowTest, AClickShowsTheStocksFiguresARightClickOnlySelects) {
+  TfrmMainMenu& main = StartWith(ExamplePortfolio);
+  QListWidget* list = main.lstStocks;
+  list->resize(200, 200);
+  const QPoint first = list->visualItemRect(list->item(0)).center();
+  QTest::mouseClick(list->viewport(), Qt::RightButton, {}, first);
+  EXPECT_EQ(main.SelectedListIndex(), 0);
+  EXPECT_EQ(Label("lblStockName"), QString());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+  EXPECT_EQ(Label("lblStockName"), QStringLiteral("Acme Widgets"));
+  EXPECT_EQ(Label("lblStockSymbol"), QStringLiteral("ACME"));
+  EXPECT_EQ(Label("lblBoughtPrice"), QStringLiteral("12.50"));
+  EXPECT_EQ(Label("lblSharesOwned"), QStringLiteral("40"));
+  EXPECT_EQ(Label("lblTotalCost"), QStringLiteral("500.00"));
+  // A press below the last item clears the selection.
+  QTest::mousePress(list->viewport(), Qt::RightButton, {}, QPoint(5, 190));
+  EXPECT_EQ(main.SelectedListIndex(), -1);
+  main.RefreshStockList();
+  EXPECT_EQ(Label("lblStockName"), QString());
+}
+
+TEST_F(MainWindowTest, TheTimerChangesOnlyWhenSwitchedOnOrOff) {
+  TfrmMainMenu& main = Start();
+  QTimer* timer = main.DownloadTimer();
+  const struct {
+    qint32 minutes;
+    bool active;
+    int interval;
+  } steps[] = {{5, true, 300000}, {10, true, 300000}, {0, false, 0}, {10, true, 600000}, {-1, false, 0}};
+  for (const auto& step : steps) {
+    main.Globals().DownloadInterval = step.minutes;
+    main.RefreshStockList();
+    EXPECT_EQ(timer->isActive(), step.active) << step.minutes;
+    EXPECT_EQ(timer->interval(), step.interval) << step.minutes;
+  }
+}
+
+TEST_F(MainWindowTest, FileCommandsAskFirstAndKeepGoing) {
+  TfrmMainMenu& main = Start();
+  WriteBytes(app.File(QStringLiteral("other.sjp")), ExamplePortfolio);
+  // Open while unsaved: Yes, the Save As dialog is cancelled, and the chosen file still loads.
+  UiTest::QueueOpenFileName(app.File(QStringLiteral("other.sjp")));
+  UiTest::QueueConfirm(true);
+  UiTest::QueueSaveFileName(std::nullopt);
+  main.Open1Click();
+  EXPECT_EQ(main.Globals().PortfolioName, QStringLiteral("My Portfolio"));
+  EXPECT_TRUE(main.Globals().PortfolioSaved);
+  ASSERT_EQ(UiTest::Texts(Kind::SaveFile).size(), 1u);
+  EXPECT_EQ(UiTest::Texts(Kind::OpenFile).front(), main.Globals().AppDirectory);
+
+  // Save As writes the file where the dialog says; Close then asks nothing.
+  UiTest::QueueSaveFileName(app.File(QStringLiteral("copy.sjp")));
+  main.SaveAs1Click();
+  EXPECT_EQ(ReadBytes(app.File(QStringLiteral("copy.sjp"))), ExamplePortfolio);
+  EXPECT_EQ(main.Globals().PortfolioFileName, app.File(QStringLiteral("copy.sjp")));
+  main.Globals().PortfolioSaved = true;
+  Action("Close1")->trigger();
+  EXPECT_EQ(main.Globals().PortfolioName, QStringLiteral("Untitled"));
+  EXPECT_EQ(UiTest::Texts(Kind::Confirm).size(), 1u);
+  EXPECT_FALSE(main.DownloadTimer()->isActive());
+}
+
+TEST_F(MainWindowTest, SaveWritesThePortfolioBackByteForByte) {
+  TfrmMainMenu& main = StartWith(ExamplePortfolio);
+  WriteBytes(app.File(QStringLiteral("p.sjp")), "changed on disk");
+  main.Save1Click();
+  EXPECT_EQ(ReadBytes(app.File(QStringLiteral("p.sjp"))), ExamplePortfolio);
+  EXPECT_TRUE(UiTest::Record().empty());
+}
+
+TEST_F(MainWindowTest, AFailedSaveShowsTheErrorAndChangesNothing) {
+  TfrmMainMenu& main = Start();
+  main.Globals().PortfolioFileName = app.File(QStringLiteral("missing folder/p.sjp"));
+  main.Save1Click();
+  ASSERT_EQ(UiTest::Texts(Kind::Error).size(), 1u);
+  EXPECT_FALSE(main.Globals().PortfolioSaved);
+  EXPECT_EQ(main.Globals().PortfolioFileName, app.File(QStringLiteral("missing folder/p.sjp")));
+}
+
+TEST_F(MainWindowTest, AMissingFileKeepsItsNameSoThatSaveCreatesIt) {
+  const QString path = app.File(QStringLiteral("new.sjp"));
+  TfrmMainMenu& main = Start({path});
+  EXPECT_EQ(UiTest::Texts(Kind::Error), std::vector<QString>{QStringLiteral("File not found.")});
+  EXPECT_EQ(main.Globals().PortfolioFileName, path);
+  EXPECT_TRUE(main.Globals().PortfolioSaved);
+  EXPECT_EQ(main.Globals().PortfolioName, QStringLiteral("Untitled"));
+  main.Save1Click();
+  EXPECT_EQ(ReadBytes(path), QByteArray("Untitled\r\n0\r\n0\r\n"));
+}
+
+TEST_F(MainWindowTest, ADamagedFileLeavesAnEmptyPortfolioThatCannotOverwriteIt) {
+  const QByteArray truncated = "Mine\r\n3\r\nAcme\tACME\t1\t2\t\t\r\nBolt\tB";
+  TfrmMainMenu& main = StartWith(truncated);
+  EXPECT_EQ(UiTest::Texts(Kind::Error),
+            std::vector<QString>{QStringLiteral("The portfolio file ends inside stock 2 of the 3 it announces.")});
+  EXPECT_EQ(main.Globals().PortfolioName, QStringLiteral("Untitled"));
+  EXPECT_EQ(main.Globals().PortfolioStocks.Count(), 0);
+  EXPECT_EQ(main.lstStocks->count(), 0);
+  EXPECT_TRUE(main.Globals().PortfolioFileName.isEmpty());
+  // Save now asks where to save instead of writing over the damaged file.
+  UiTest::QueueSaveFileName(std::nullopt);
+  main.Save1Click();
+  EXPECT_EQ(UiTest::Texts(Kind::SaveFile).size(), 1u);
+  EXPECT_EQ(ReadBytes(app.File(QStringLiteral("p.sjp"))), truncated);
+}
+
+TEST_F(MainWindowTest, LoadErrorsReachTheErrorReportWithAFullStop) {
+  Start();
+  const std::pair<QByteArray, const char*> cases[] = {
+      {"P\r\nx\r\n", "'x' is not a valid integer value."},
+      {"P\r\n1\r\nA\tA\t1\t1,5\t\t\r\n", "'1,5' is not a valid floating point value."},
+      {"P\r\n0\r\n5\r\n", "(no error)"},
+      {"P\r\n0\r\nsoon\r\n", "Invalid numeric input."},
+  };
+  for (const auto& [file, shown] : cases) {
+    WriteBytes(app.File(QStringLiteral("bad.sjp")), file);
+    UiTest::Reset();
+    window->Globals().PortfolioSaved = true;
+    UiTest::QueueOpenFileName(app.File(QStringLiteral("bad.sjp")));
+    window->Open1Click();
+    const auto errors = UiTest::Texts(Kind::Error);
+    EXPECT_EQ(errors.empty() ? QStringLiteral("(no error)") : errors.front(), QString::fromLatin1(shown));
+  }
+}
+
+TEST_F(MainWindowTest, NamePortfolio) {
+  TfrmMainMenu& main = StartWith(ExamplePortfolio);
+  UiTest::QueueInput(QString());
+  main.Name1Click();
+  EXPECT_EQ(main.windowTitle(), QStringLiteral("Zelmoor Stocks - "));
+  EXPECT_TRUE(main.Globals().PortfolioSaved);
+  UiTest::QueueInput(std::nullopt);
+  main.Name1Click();
+  EXPECT_EQ(main.Globals().PortfolioName, QString());
+  UiTest::QueueInput(QStringLiteral("Two\nlines"));
+  main.Name1Click();
+  EXPECT_EQ(main.Globals().PortfolioName, QString());
+  EXPECT_EQ(UiTest::Texts(Kind::Message), std::vector<QString>{QStringLiteral("The portfolio name cannot hold a line break.")});
+  EXPECT_EQ(UiTest::Texts(Kind::Input), std::vector<QString>(3, QStringLiteral("Portfolio Name")));
+}
+
+TEST_F(MainWindowTest, TheRegistryHoldsTwentyWindows) {
+  TfrmMainMenu& main = Start();
+  for (int i = 1; i <= 20; ++i) ASSERT_NE(OpenTestWindow(main, QStringLiteral("Window %1").arg(i)), nullptr);
+  EXPECT_EQ(main.lstWindows->count(), 20);
+  // The limit comes before the caption is looked up, so an open window is not brought forward either.
+  EXPECT_EQ(OpenTestWindow(main, QStringLiteral("Window 21")), nullptr);
+  EXPECT_EQ(OpenTestWindow(main, QStringLiteral("window 3")), nullptr);
+  EXPECT_EQ(UiTest::Texts(Kind::Message), std::vector<QString>(2, Messages::TooManyWindows()));
+  EXPECT_EQ(Messages::TooManyWindows(),
+            QStringLiteral("You have too many open windows.  You may only have 20 open windows.  Please close 1 or "
+                           "more before performing this operation."));
+  main.UnregisterWindow(QStringLiteral("WINDOW 20"));
+  main.UnregisterWindow(QStringLiteral("not registered"));
+  EXPECT_EQ(main.Registry().Count(), 19);
+}
+
+TEST_F(MainWindowTest, ACaptionAlreadyOpenBringsThatWindowForward) {
+  TfrmMainMenu& main = Start();
+  TMdiChildForm* first = OpenTestWindow(main, QStringLiteral("Single Stock List - Acme"));
+  OpenTestWindow(main, QStringLiteral("Other"));
+  MdiFrameOf(first)->showMinimized();
+  EXPECT_EQ(OpenTestWindow(main, QStringLiteral("SINGLE STOCK LIST - ACME")), first);
+  EXPECT_FALSE(MdiFrameOf(first)->isMinimized());
+  EXPECT_EQ(main.MdiArea()->activeSubWindow(), MdiFrameOf(first));
+  EXPECT_EQ(main.Registry().Count(), 2);
+}
+
+TEST_F(MainWindowTest, ClosingAWindowUnregistersItAndTheListFollows) {
+  TfrmMainMenu& main = Start();
+  TMdiChildForm* a = OpenTestWindow(main, QStringLiteral("A"));
+  OpenTestWindow(main, QStringLiteral("B"));
+  a->CloseWindow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(main.lstWindows->count(), 1);
+  EXPECT_EQ(main.lstWindows->item(0)->text(), QStringLiteral("B"));
+  EXPECT_EQ(main.MdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindowTest, OpenWindowsListBringsWindowsForward) {
+  TfrmMainMenu& main = Start();
+  TMdiChildForm* a = OpenTestWindow(main, QStringLiteral("A"));
+  TMdiChildForm* b = OpenTestWindow(main, QStringLiteral("B"));
+  MdiFrameOf(a)->showMaximized();
+  MdiFrameOf(b)->showMinimized();
+  main.lstWindows->setCurrentRow(1);
+  main.lstWindowsClick();
+  EXPECT_FALSE(MdiFrameOf(b)->isMinimized());
+  main.lstWindows->setCurrentRow(0);
+  main.lstWindowsClick();
+  EXPECT_TRUE(MdiFrameOf(a)->isMaximized());
+  EXPECT_EQ(main.MdiArea()->activeSubWindow(), MdiFrameOf(a));
+  // A window that went away without unregistering.
+  main.Registry().RegisterWindow(QStringLiteral("Gone"), nullptr);
+  main.lstWindows->setCurrentRow(2);
+  main.lstWindowsClick();
+  EXPECT_EQ(UiTest::Texts(Kind::Message), std::vector<QString>{QStringLiteral("form doesnt exist")});
+}
+
+TEST_F(MainWindowTest, NewClosesRegisteredWindowsOnly) {
+  TfrmMainMenu& main = Start();
+  main.Globals().PortfolioSaved = true;
+  for (const char* caption : {"A", "B", "C"}) OpenTestWindow(main, QString::fromLatin1(caption));
+  auto* unregistered = new TMdiChildForm(&main.Registry());
+  ShowMdiChild(main.MdiArea(), unregistered, QSize(100, 100));
+  main.New1Click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(main.Registry().Count(), 0);
+  EXPECT_EQ(main.lstWindows->count(), 0);
+  EXPECT_EQ(main.MdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(MainWindowTest, TilingArrangesSideBySideOrOneAboveTheOther) {
+  TfrmMainMenu& main = Start();
+  main.resize(1000, 700);
+  main.show();
+  OpenTestWindow(main, QStringLiteral("A"));
+  OpenTestWindow(main, QStringLiteral("B"));
+  const QList<QMdiSubWindow*> frames = main.MdiArea()->subWindowList(QMdiArea::CreationOrder);
+  main.TileHorizontally1Click();
+  EXPECT_EQ(frames[0]->geometry().top(), frames[1]->geometry().top());
+  EXPECT_LT(frames[0]->geometry().right(), frames[1]->geometry().left());
+  main.TileHorizontally2Click();
+  EXPECT_EQ(frames[0]->geometry().left(), frames[1]->geometry().left());
+  EXPECT_LT(frames[0]->geometry().bottom(), frames[1]->geometry().top());
+  UiTest::Reset();  // the About box of the first show
+}
+
+TEST_F(MainWindowTest, TheAboutBoxShowsTheVersionOnceAtStartUp) {
+  EXPECT_EQ(GetVersionString(), QStringLiteral("1.0.0.32"));
+  TfrmMainMenu& main = Start();
+  QStringList shown;
+  UiTest::QueueModal([&shown](QDialog& dialog) {
+    shown.append(dialog.windowTitle());
+    shown.append(TestSupport::Child<QLabel>(&dialog, QStringLiteral("lblVersion"))->text());
+    TestSupport::Click(&dialog, QStringLiteral("btnOK"));
+  });
+  main.show();
+  QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("About Zelmoor Stocks"), QStringLiteral("1.0.0.32")}));
+  main.hide();
+  main.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(UiTest::Texts(Kind::Modal).size(), 1u);
+}
+
+TEST_F(MainWindowTest, HelpOpensTheOverviewOrSaysTheFileIsMissing) {
+  TfrmMainMenu& main = Start();
+  main.Help1Click();
+  EXPECT_EQ(UiTest::Texts(Kind::Message),
+            std::vector<QString>{QStringLiteral("Cannot find the help file \"%1\".").arg(main.HelpFile())});
+  // Folder and file are found whatever their letter case.
+  QDir(app.Path()).mkdir(QStringLiteral("help"));
+  WriteBytes(app.File(QStringLiteral("help/ZELMOOR STOCKS HELP.HLP")),
+             "<html><body><a name=\"Overview\"></a><h1>Overview</h1><p>Start here.</p></body></html>");
+  WriteBytes(app.File(QStringLiteral("help/Zelmoor Stocks Help.cnt")), ":Base Zelmoor Stocks Help.hlp\r\n1 Basics\r\n2 Overview=Overview\r\n");
+  main.Help1Click();
+  THelpWindow* help = CurrentHelpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->CurrentTopic(), QStringLiteral("Overview"));
+  EXPECT_TRUE(help->txtTopic->toPlainText().contains(QStringLiteral("Start here.")));
+  EXPECT_EQ(help->tvContents->topLevelItemCount(), 1);
+  help->close();
+}
+
+TEST(HelpContents, HeadingsAndTopics) {
+  const QList<HelpContentsEntry> entries = ParseHelpContents(
+      QStringLiteral(":Base Zelmoor Stocks Help.hlp\n:Title Zelmoor Stocks Help\n1 The File menu\n2 New=FileNew\n"
+                     "2 Open=FileOpen@other.hlp>main\n; a comment\n"));
+  ASSERT_EQ(entries.size(), 3);
+  EXPECT_EQ(entries[0].Title, QStringLiteral("The File menu"));
+  EXPECT_TRUE(entries[0].Topic.isEmpty());
+  EXPECT_EQ(entries[1].Level, 2);
+  EXPECT_EQ(entries[1].Topic, QStringLiteral("FileNew"));
+  EXPECT_EQ(entries[2].Topic, QStringLiteral("FileOpen"));
+}
+
+}  // namespace
