@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
-PortfolioStockList::PortfolioStockList(const QLocale& collation) : collator_(collation) {
-  collator_.setCaseSensitivity(Qt::CaseInsensitive);
-}
+PortfolioStockList::PortfolioStockList(const QLocale& collation) : collation_(collation) {}
 
-int PortfolioStockList::Compare(const QString& a, const QString& b) const {
-  const int order = collator_.compare(a, b);
-  return order < 0 ? -1 : (order > 0 ? 1 : 0);
-}
+int PortfolioStockList::Compare(const QString& a, const QString& b) const { return collation_.Compare(a, b); }
 
 int PortfolioStockList::LowerBound(const QString& name) const {
   const auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
@@ -28,6 +23,17 @@ bool PortfolioStockList::Add(const StockPtr& stock) {
   if (index < Count() && Compare(entries_[size_t(index)].name, stock->Name) == 0) return false;
   entries_.insert(entries_.begin() + index, Entry{stock->Name, stock});
   return true;
+}
+
+int PortfolioStockList::Assign(const std::vector<StockPtr>& stocks) {
+  entries_.clear();
+  entries_.reserve(stocks.size());
+  for (const StockPtr& stock : stocks) entries_.push_back(Entry{stock->Name, stock});
+  const auto less = [this](const Entry& a, const Entry& b) { return Compare(a.name, b.name) < 0; };
+  std::stable_sort(entries_.begin(), entries_.end(), less);
+  const auto same = [this](const Entry& a, const Entry& b) { return Compare(a.name, b.name) == 0; };
+  entries_.erase(std::unique(entries_.begin(), entries_.end(), same), entries_.end());
+  return static_cast<int>(stocks.size() - entries_.size());
 }
 
 int PortfolioStockList::Rename(int index, const QString& newName) {

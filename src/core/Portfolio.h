@@ -4,9 +4,9 @@
 
 #include "DateTime.h"
 #include "Locale.h"
+#include "NameCollation.h"
 #include "Numbers.h"
 
-#include <QCollator>
 #include <QString>
 
 #include <memory>
@@ -41,6 +41,9 @@ class PortfolioStockList {
 
   // Adds the stock under its name in sorted place; false (and nothing added) when the name is taken.
   bool Add(const StockPtr& stock);
+  // Replaces the whole list by these stocks, in sorted order; of stocks whose names differ only in letter
+  // case, the first in `stocks` is kept. Returns how many were dropped that way.
+  int Assign(const std::vector<StockPtr>& stocks);
   // Gives the entry at `index` a new name (its record's too) and moves it to its sorted place.
   // Returns the new index.
   int Rename(int index, const QString& newName);
@@ -58,7 +61,7 @@ class PortfolioStockList {
   // Index of the first entry whose name does not order before `name`.
   int LowerBound(const QString& name) const;
 
-  QCollator collator_;
+  NameCollation collation_;
   std::vector<Entry> entries_;
 };
 

@@ -129,29 +129,43 @@ QString PortfolioTextProblem(const QString& text, bool tabAllowed) {
   return QString();
 }
 
+namespace {
+
+// The text's bytes for a portfolio file, or an error naming what the file cannot hold.
+QByteArray EncodedField(const QString& text, const QString& what, bool tabAllowed) {
+  const auto bytes = Ansi::Encode(text);
+  const bool clean = bytes && !bytes->contains('\r') && !bytes->contains('\n') && (tabAllowed || !bytes->contains('\t'));
+  if (!clean) {
+    throw AppError(QStringLiteral("The %1 \"%2\" holds %3, so the portfolio cannot be saved")
+                       .arg(what, text, PortfolioTextProblem(text, tabAllowed)));
+  }
+  return *bytes;
+}
+
+}  // namespace
+
 QByteArray FormatPortfolio(const QString& name, const PortfolioStockList& stocks, qint32 downloadInterval,
                            const Locale& locale) {
-  const auto check = [](const QString& text, const QString& what, bool tabAllowed = false) {
-    const QString problem = PortfolioTextProblem(text, tabAllowed);
-    if (!problem.isEmpty()) {
-      throw AppError(QStringLiteral("The %1 \"%2\" holds %3, so the portfolio cannot be saved").arg(what, text, problem));
-    }
-  };
-  check(name, QStringLiteral("portfolio name"), true);
-  QStringList lines;
-  lines.reserve(stocks.Count() + 3);
-  lines.append(name);
-  lines.append(QString::number(stocks.Count()));
+  QByteArray out;
+  out.reserve(64 + qsizetype(stocks.Count()) * 64);
+  out += EncodedField(name, QStringLiteral("portfolio name"), true);
+  out += "\r\n";
+  out += QByteArray::number(stocks.Count());
+  out += "\r\n";
   for (int i = 0; i < stocks.Count(); ++i) {
     const TStock& stock = *stocks.Stock(i);
-    check(stocks.Name(i), QStringLiteral("stock name"));
-    check(stock.Symbol, QStringLiteral("symbol"));
-    lines.append(stocks.Name(i) + QLatin1Char('\t') + stock.Symbol + QLatin1Char('\t') +
-                 QString::number(stock.SharesOwned) + QLatin1Char('\t') +
-                 CurrencyToShortestText(stock.BoughtPrice, locale.DecimalSeparator) + QStringLiteral("\t\t"));
+    out += EncodedField(stocks.Name(i), QStringLiteral("stock name"), false);
+    out += '\t';
+    out += EncodedField(stock.Symbol, QStringLiteral("symbol"), false);
+    out += '\t';
+    out += QByteArray::number(stock.SharesOwned);
+    out += '\t';
+    out += EncodedField(CurrencyToShortestText(stock.BoughtPrice, locale.DecimalSeparator), QStringLiteral("price"), false);
+    out += "\t\t\r\n";
   }
-  lines.append(QString::number(downloadInterval));
-  return EncodeAnsiLines(lines);
+  out += QByteArray::number(downloadInterval);
+  out += "\r\n";
+  return out;
 }
 
 void WritePortfolio(QIODevice& device, const QByteArray& bytes) { WriteAll(device, bytes); }

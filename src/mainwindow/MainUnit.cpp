@@ -442,7 +442,7 @@ void TfrmMainMenu::LoadPortfolio(const QString& path) {
     throw;
   }
   globals_.PortfolioName = contents.Name;
-  for (const StockPtr& stock : contents.Stocks) globals_.PortfolioStocks.Add(stock);
+  globals_.PortfolioStocks.Assign(contents.Stocks);
   globals_.DownloadInterval = contents.DownloadInterval;
   RefreshStockList();
 }

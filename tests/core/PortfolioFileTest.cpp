@@ -15,7 +15,7 @@ const Locale Us = Locale::UnitedStates();
 
 PortfolioStockList Sorted(const PortfolioFileContents& contents, const Locale& locale = Us) {
   PortfolioStockList list(locale.Collation);
-  for (const StockPtr& stock : contents.Stocks) list.Add(stock);
+  list.Assign(contents.Stocks);
   return list;
 }
 

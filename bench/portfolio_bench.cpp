@@ -1,0 +1,131 @@
+// Loading and saving a 10,000-stock portfolio, beside reading and writing the same bytes with no parsing,
+// and the time from creating the main window to its being on screen.
+
+#include "MainUnit.h"
+#include "PortfolioFile.h"
+#include "TextFile.h"
+#include "Dialogs.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const Locale Us = Locale::UnitedStates();
+
+struct Fixture {
+  QTemporaryDir dir;
+  QString path = dir.filePath(QStringLiteral("big.sjp"));
+  QString copy = dir.filePath(QStringLiteral("copy.sjp"));
+  QByteArray bytes;
+
+  Fixture() {
+    PortfolioStockList stocks;
+    for (int i = 0; i < 10000; ++i) {
+      auto stock = std::make_shared<TStock>();
+      stock->Name = QStringLiteral("Company %1 Holdings").arg((i * 7919) % 10000, 5, 10, QLatin1Char('0'));
+      stock->Symbol = QStringLiteral("S%1").arg(i);
+      stock->SharesOwned = 100 + i;
+      stock->BoughtPrice = 125000 + i * 37;
+      stocks.Add(stock);
+    }
+    bytes = FormatPortfolio(QStringLiteral("Big Portfolio"), stocks, 15, Us);
+    WriteFilesAtomically({{path, bytes}});
+  }
+};
+
+Fixture& Data() {
+  static Fixture fixture;
+  return fixture;
+}
+
+void BM_ReadBytesOnly(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(ReadFileBytes(Data().path));
+  state.SetBytesProcessed(state.iterations() * Data().bytes.size());
+}
+
+void BM_LoadPortfolio(benchmark::State& state) {
+  for (auto _ : state) {
+    const PortfolioFileContents contents = ReadPortfolioFile(Data().path, Us);
+    PortfolioStockList stocks(Us.Collation);
+    stocks.Assign(contents.Stocks);
+    benchmark::DoNotOptimize(stocks.Count());
+  }
+  state.SetBytesProcessed(state.iterations() * Data().bytes.size());
+}
+
+void BM_WriteBytesOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    QSaveFile file(Data().copy);
+    file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    WriteAll(file, Data().bytes);
+    file.commit();
+  }
+  state.SetBytesProcessed(state.iterations() * Data().bytes.size());
+}
+
+void BM_SavePortfolio(benchmark::State& state) {
+  const PortfolioFileContents contents = ReadPortfolioFile(Data().path, Us);
+  PortfolioStockList stocks(Us.Collation);
+  stocks.Assign(contents.Stocks);
+  for (auto _ : state) {
+    WritePortfolioFile(Data().copy, FormatPortfolio(contents.Name, stocks, contents.DownloadInterval, Us));
+  }
+  state.SetBytesProcessed(state.iterations() * Data().bytes.size());
+}
+
+// The main window loading the portfolio: the file, the sorted list and the stock list box.
+void BM_MainWindowLoadPortfolio(benchmark::State& state) {
+  MainWindowSettings settings;
+  settings.UserLocale = Us;
+  settings.AppDirectory = Data().dir.path();
+  TfrmMainMenu window(settings);
+  for (auto _ : state) window.LoadPortfolio(Data().path);
+}
+
+// From creating the main window to its first paint on the (offscreen) screen.
+void BM_MainWindowShown(benchmark::State& state) {
+  MainWindowSettings settings;
+  settings.UserLocale = Us;
+  settings.AppDirectory = Data().dir.path();
+  for (auto _ : state) {
+    TfrmMainMenu window(settings);
+    window.showMaximized();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    window.Globals().PortfolioSaved = true;
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_ReadBytesOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadPortfolio)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteBytesOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SavePortfolio)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainWindowLoadPortfolio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainWindowShown)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir data;
+  qputenv("ZELMOOR_DATA_DIR", data.path().toLocal8Bit());
+  // The application object is part of the time from main to a shown window; report it once.
+  QElapsedTimer startUp;
+  startUp.start();
+  QApplication application(argc, argv);
+  UiTest::SetTestMode(true);  // the About box is answered, not waited for
+  std::fprintf(stderr, "QApplication created in %.1f ms\n", double(startUp.nsecsElapsed()) / 1e6);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
