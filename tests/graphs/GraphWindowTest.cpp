@@ -72,13 +72,14 @@ class GraphWindowTest : public TestSupport::UiFixture {
     stocks.Add(std::make_shared<TStock>(TStock{QStringLiteral("Acme Widgets"), QStringLiteral("ACME"), 0, 0}));
   }
   void TearDown() override {
-    delete form.data();
+    delete alive.data();
     Clock::SetNowForTesting({});
     UiFixture::TearDown();
   }
 
   TfrmGraphs* Open() {
     form = new TfrmGraphs(&registry, QuoteHistoryStore(folder.Path(), Locale::UnitedStates()));
+    alive = form;
     form->FillStockList(stocks);
     form->resize(TfrmGraphs::InitialClientSize);
     form->show();
@@ -96,7 +97,8 @@ class GraphWindowTest : public TestSupport::UiFixture {
   TempFolder folder;
   WindowRegistry registry;
   PortfolioStockList stocks;
-  QPointer<TfrmGraphs> form;
+  TfrmGraphs* form = nullptr;
+  QPointer<TfrmGraphs> alive;  // null once the window is gone
 };
 
 TEST_F(GraphWindowTest, OpensWithTheOptionsPanelAndNothingChosen) {
