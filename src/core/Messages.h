@@ -73,4 +73,23 @@ inline QString ErrorReportText(const QString& message) {
   return message;
 }
 
+// Graph window.
+inline QString GraphsWindowCaption(int number) { return QStringLiteral("Graphs Window (%1)").arg(number); }
+inline QString GraphStockDeleted(const QString& name) {
+  return QStringLiteral("%1 has been deleted from the portfolio.  Choose another stock.").arg(name);
+}
+inline QString GraphHistoryShorterThanHeader(const QString& symbol, qint64 announced, qint64 present) {
+  return QStringLiteral("The quote history of %1 is damaged: its header announces %2 entries but it holds %3")
+      .arg(symbol)
+      .arg(announced)
+      .arg(present);
+}
+inline QString GraphPrintFailed() { return QStringLiteral("The graph could not be printed"); }
+inline QString GraphQuoteLineWithoutPrice(const QString& symbol, qint64 entry, const QString& line) {
+  return QStringLiteral("The quote history of %1 is damaged: entry %2 (\"%3\") has no price field")
+      .arg(symbol)
+      .arg(entry)
+      .arg(line);
+}
+
 }  // namespace Messages

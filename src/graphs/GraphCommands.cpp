@@ -1,6 +1,26 @@
 #include "GraphCommands.h"
 
+#include "Graph.h"
 #include "MainServices.h"
+#include "Messages.h"
+#include "WindowRegistry.h"
 
-// The graph window comes with the graphs work; until then the command does nothing.
-void Graphs::Graphs1Click(MainServices&) {}
+namespace {
+
+// Graph windows are numbered from 1; a number is free again once its window has closed.
+QString FreeGraphsCaption(const WindowRegistry& registry) {
+  for (int number = 1;; ++number) {
+    const QString caption = Messages::GraphsWindowCaption(number);
+    if (registry.IndexOf(caption) < 0) return caption;
+  }
+}
+
+}  // namespace
+
+void Graphs::Graphs1Click(MainServices& main) {
+  OpenRegisteredWindow(main, FreeGraphsCaption(main.Registry()), TfrmGraphs::InitialClientSize, [&main] {
+    auto* form = new TfrmGraphs(&main.Registry(), main.HistoryStore());
+    form->FillStockList(main.Globals().PortfolioStocks);
+    return form;
+  });
+}
