@@ -73,4 +73,9 @@ inline QString ErrorReportText(const QString& message) {
   return message;
 }
 
+// Reports.
+inline QString CannotStartPrinting(const QString& target) {
+  return QStringLiteral("Printing to %1 could not start.").arg(target);
+}
+
 }  // namespace Messages
