@@ -9,27 +9,18 @@ TfrmLatest::TfrmLatest(MainServices& main, QuoteReportRows rows, QWidget* parent
   QRLatest.Margins = {0.25, 0.25, 0.25, 0.5};
   QRLatest.FontPoints = 9;
   QRLatest.DateLocale = main.Globals().UserLocale;
-  QRLatest.Headings = {{QStringLiteral("Stock"), 0.05, 1.55, Qt::AlignLeft},
-                       {QStringLiteral("Date Updated"), 1.65, 0.8, Qt::AlignLeft},
-                       {QStringLiteral("Last Trade"), 2.5, 0.7, Qt::AlignLeft},
-                       {QStringLiteral("Last Price"), 3.2, 0.65, Qt::AlignRight},
-                       {QStringLiteral("Change"), 3.9, 0.6, Qt::AlignRight},
-                       {QStringLiteral("Shares"), 4.55, 0.65, Qt::AlignRight},
-                       {QStringLiteral("Bought $"), 5.25, 0.7, Qt::AlignRight},
-                       {QStringLiteral("Worth"), 6.0, 0.95, Qt::AlignRight},
-                       {QStringLiteral("+/-"), 7.0, 0.95, Qt::AlignRight}};
   StringsBand& band = QRLatest.Band;
   band.Height = 0.25;
   band.Items = rows_.Names;
-  band.Expression = {QString(), 0.05, 1.55, Qt::AlignLeft};
-  lblDate = {QString(), 1.65, 0.8, Qt::AlignLeft};
-  lblLastTrade = {QString(), 2.5, 0.7, Qt::AlignLeft};
-  lblPrice = {QString(), 3.2, 0.65, Qt::AlignRight};
-  lblChange = {QString(), 3.9, 0.6, Qt::AlignRight};
-  lblShares = {QString(), 4.55, 0.65, Qt::AlignRight};
-  lblBought = {QString(), 5.25, 0.7, Qt::AlignRight};
-  lblWorth = {QString(), 6.0, 0.95, Qt::AlignRight};
-  lblPlusMinus = {QString(), 7.0, 0.95, Qt::AlignRight};
+  QRLatest.AddColumn(QStringLiteral("Stock"), band.Expression, 0.05, 1.45);
+  QRLatest.AddColumn(QStringLiteral("Date Updated"), lblDate, 1.55, 0.9);
+  QRLatest.AddColumn(QStringLiteral("Last Trade"), lblLastTrade, 2.5, 0.75);
+  QRLatest.AddColumn(QStringLiteral("Last Price"), lblPrice, 3.25, 0.7, Qt::AlignRight);
+  QRLatest.AddColumn(QStringLiteral("Change"), lblChange, 4.0, 0.6, Qt::AlignRight);
+  QRLatest.AddColumn(QStringLiteral("Shares"), lblShares, 4.65, 0.65, Qt::AlignRight);
+  QRLatest.AddColumn(QStringLiteral("Bought $"), lblBought, 5.35, 0.7, Qt::AlignRight);
+  QRLatest.AddColumn(QStringLiteral("Worth"), lblWorth, 6.1, 0.9, Qt::AlignRight);
+  QRLatest.AddColumn(QStringLiteral("+/-"), lblPlusMinus, 7.05, 0.9, Qt::AlignRight);
   band.Labels = {&lblDate, &lblLastTrade, &lblPrice, &lblChange, &lblShares, &lblBought, &lblWorth, &lblPlusMinus};
   QRLatest.BeforePrint = [this] { QRLatestBeforePrint(); };
   band.BeforePrint = [this](int index) { QRStringsBand1BeforePrint(index); };

@@ -102,6 +102,11 @@ QString PrinterTarget(const QPrinter& printer) {
 
 }  // namespace
 
+void Report::AddColumn(const QString& heading, ReportLabel& label, double left, double width, Qt::Alignment alignment) {
+  label = {QString(), left, width, alignment};
+  Headings.push_back({heading, left, width, alignment});
+}
+
 int Report::Render(QPrinter& printer) {
   if (BeforePrint) BeforePrint();
   QPainter painter;

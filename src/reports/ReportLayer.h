@@ -59,6 +59,10 @@ class Report {
   // How the page header writes the date and time of each page.
   Locale DateLocale;
 
+  // A column: `label` gets its place and alignment, and its heading goes over it in the page header.
+  void AddColumn(const QString& heading, ReportLabel& label, double left, double width,
+                 Qt::Alignment alignment = Qt::AlignLeft);
+
   // Width of the printable area between the left and right margins, in inches.
   double BodyWidth() const { return PaperWidth - Margins.left() - Margins.right(); }
 

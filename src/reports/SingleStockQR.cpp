@@ -12,19 +12,14 @@ TfrmSingleReport::TfrmSingleReport(MainServices& main, const QString& stockName,
   QRSingle.Margins = {0.5, 0.5, 0.5, 0.5};
   QRSingle.FontPoints = 10;
   QRSingle.DateLocale = main.Globals().UserLocale;
-  QRSingle.Headings = {{QStringLiteral("Date Retreived"), 0.05, 1.9, Qt::AlignLeft},
-                       {QStringLiteral("Date Updated"), 2.0, 1.3, Qt::AlignLeft},
-                       {QStringLiteral("Last Trade"), 3.35, 1.2, Qt::AlignLeft},
-                       {QStringLiteral("Last Price"), 4.6, 1.2, Qt::AlignRight},
-                       {QStringLiteral("Change"), 5.9, 1.5, Qt::AlignRight}};
   StringsBand& band = QRSingle.Band;
   band.Height = 0.2;
   band.Items = rows.Times;
-  band.Expression = {QString(), 0.05, 1.9, Qt::AlignLeft};
-  lblDate = {QString(), 2.0, 1.3, Qt::AlignLeft};
-  lblLastTrade = {QString(), 3.35, 1.2, Qt::AlignLeft};
-  lblPrice = {QString(), 4.6, 1.2, Qt::AlignRight};
-  lblChange = {QString(), 5.9, 1.5, Qt::AlignRight};
+  QRSingle.AddColumn(QStringLiteral("Date Retreived"), band.Expression, 0.05, 1.9);
+  QRSingle.AddColumn(QStringLiteral("Date Updated"), lblDate, 2.0, 1.3);
+  QRSingle.AddColumn(QStringLiteral("Last Trade"), lblLastTrade, 3.35, 1.2);
+  QRSingle.AddColumn(QStringLiteral("Last Price"), lblPrice, 4.6, 1.2, Qt::AlignRight);
+  QRSingle.AddColumn(QStringLiteral("Change"), lblChange, 5.9, 1.5, Qt::AlignRight);
   band.Labels = {&lblDate, &lblLastTrade, &lblPrice, &lblChange};
   band.BeforePrint = [this](int index) { QRStringsBand1BeforePrint(index); };
 }

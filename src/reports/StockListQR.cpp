@@ -9,18 +9,13 @@ TfrmStockListQR::TfrmStockListQR(MainServices& main, QWidget* parent)
   QRStockList.Margins = {0.5, 0.5, 0.5, 0.5};
   QRStockList.FontPoints = 10;
   QRStockList.DateLocale = main.Globals().UserLocale;
-  QRStockList.Headings = {{QStringLiteral("Stock Name"), 0.05, 2.55, Qt::AlignLeft},
-                          {QStringLiteral("Stock Symbol"), 2.7, 1.2, Qt::AlignLeft},
-                          {QStringLiteral("Shares"), 3.9, 1.0, Qt::AlignRight},
-                          {QStringLiteral("Price Per Share"), 5.0, 1.2, Qt::AlignRight},
-                          {QStringLiteral("Cost"), 6.3, 1.15, Qt::AlignRight}};
   StringsBand& band = QRStockList.Band;
   band.Height = 0.2;
-  band.Expression = {QString(), 0.05, 2.55, Qt::AlignLeft};
-  lblSymbol = {QString(), 2.7, 1.2, Qt::AlignLeft};
-  lblShares = {QString(), 3.9, 1.0, Qt::AlignRight};
-  lblPPS = {QString(), 5.0, 1.2, Qt::AlignRight};
-  lblCost = {QString(), 6.3, 1.15, Qt::AlignRight};
+  QRStockList.AddColumn(QStringLiteral("Stock Name"), band.Expression, 0.05, 2.55);
+  QRStockList.AddColumn(QStringLiteral("Stock Symbol"), lblSymbol, 2.7, 1.2);
+  QRStockList.AddColumn(QStringLiteral("Shares"), lblShares, 3.9, 1.0, Qt::AlignRight);
+  QRStockList.AddColumn(QStringLiteral("Price Per Share"), lblPPS, 5.0, 1.2, Qt::AlignRight);
+  QRStockList.AddColumn(QStringLiteral("Cost"), lblCost, 6.3, 1.15, Qt::AlignRight);
   band.Labels = {&lblSymbol, &lblShares, &lblPPS, &lblCost};
   QRStockList.BeforePrint = [this] { QRStockListBeforePrint(); };
   band.BeforePrint = [this](int index) { QRStringsBand1BeforePrint(index); };

@@ -18,14 +18,14 @@ class ReportLayerTest : public ::testing::Test {
  protected:
   TestSupport::TempFolder folder;
   Report report;
-  ReportLabel lblValue{QString(), 3, 2, Qt::AlignRight};
+  ReportLabel lblValue;
   std::vector<QString> events;
 
   void SetUp() override {
     Clock::SetNowForTesting([] { return QDateTime(QDate(2001, 3, 9), QTime(0, 0)); });
     report.Title = QStringLiteral("Title");
-    report.Headings = {{QStringLiteral("Name"), 0.05, 2.5}, {QStringLiteral("Value"), 3, 2, Qt::AlignRight}};
-    report.Band.Expression = {QString(), 0.05, 2.5};
+    report.AddColumn(QStringLiteral("Name"), report.Band.Expression, 0.05, 2.5);
+    report.AddColumn(QStringLiteral("Value"), lblValue, 3, 2, Qt::AlignRight);
     report.Band.Labels = {&lblValue};
     report.BeforePrint = [this] { events.push_back(QStringLiteral("run")); };
     report.Band.BeforePrint = [this](int index) {
