@@ -95,35 +95,26 @@ QByteArray ReadAt(QFile& file, qint64 offset, qint64 length) {
   return bytes;
 }
 
-// Where the file's last line ends: a line end after the last line makes no empty line.
-qint64 EndOfLastLine(QFile& file, qint64 size) {
-  const QByteArray tail = ReadAt(file, std::max<qint64>(0, size - 2), std::min<qint64>(size, 2));
-  if (tail.endsWith("\r\n")) return size - 2;
-  if (!tail.isEmpty() && IsLineEnd(tail.back())) return size - 1;
-  return size;
-}
-
-// The offset of the first line end in the file, or -1 when it is all one line.
-qint64 EndOfFirstLine(QFile& file, qint64 size, qint64 chunk) {
-  for (qint64 offset = 0; offset < size; offset += chunk) {
-    const QByteArray bytes = ReadAt(file, offset, std::min(chunk, size - offset));
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-      if (IsLineEnd(bytes[i])) return offset + i;
-    }
+// Index of the first line end in `bytes` from `from` on, or -1.
+qsizetype FirstLineEndFrom(const QByteArray& bytes, qsizetype from) {
+  for (qsizetype i = from; i < bytes.size(); ++i) {
+    if (IsLineEnd(bytes[i])) return i;
   }
   return -1;
 }
 
-// The offset where the line that ends at `end` starts, searching back from `end`.
-qint64 StartOfLineEndingAt(QFile& file, qint64 end, qint64 chunk) {
-  for (qint64 stop = end; stop > 0; stop -= chunk) {
-    const qint64 offset = std::max<qint64>(0, stop - chunk);
-    const QByteArray bytes = ReadAt(file, offset, stop - offset);
-    for (qsizetype i = bytes.size() - 1; i >= 0; --i) {
-      if (IsLineEnd(bytes[i])) return offset + i + 1;
-    }
+// Index of the last line end in `bytes` before `end`, or -1.
+qsizetype LastLineEndBefore(const QByteArray& bytes, qsizetype end) {
+  for (qsizetype i = end - 1; i >= 0; --i) {
+    if (IsLineEnd(bytes[i])) return i;
   }
-  return 0;
+  return -1;
+}
+
+// The length of the line end after the last line: a line end there makes no empty line.
+qsizetype TrailingLineEndLength(const QByteArray& bytes) {
+  if (bytes.endsWith("\r\n")) return 2;
+  return !bytes.isEmpty() && IsLineEnd(bytes.back()) ? 1 : 0;
 }
 
 }  // namespace
@@ -159,20 +150,37 @@ FirstAndLastLine ReadFirstAndLastLine(const QString& path, qint64 chunk) {
   const qint64 size = file.size();
   if (size <= 2 * chunk) return FromLines(SplitLines(Ansi::Decode(ReadAt(file, 0, size))));
 
-  const qint64 firstEnd = EndOfFirstLine(file, size, chunk);
-  const qint64 lastEnd = EndOfLastLine(file, size);
+  // The head, read on until it holds the first line end (or the whole file).
+  QByteArray head;
+  qsizetype firstEnd = -1;
+  while (firstEnd < 0 && head.size() < size) {
+    const qsizetype searched = head.size();
+    head += ReadAt(file, searched, std::min<qint64>(chunk, size - searched));
+    firstEnd = FirstLineEndFrom(head, searched);
+  }
+  // The tail, which `tailStart` places in the file.
+  qint64 tailStart = size - std::max<qint64>(chunk, 2);
+  QByteArray tail = ReadAt(file, tailStart, size - tailStart);
+  const qint64 lastEnd = size - TrailingLineEndLength(tail);
+
   FirstAndLastLine result;
   if (firstEnd < 0 || firstEnd >= lastEnd) {
-    // One line, perhaps followed by a line end.
     result.LineCount = 1;
-    result.First = Ansi::Decode(ReadAt(file, 0, lastEnd));
+    result.First = Ansi::Decode(head.left(lastEnd));
     result.Last = result.First;
     return result;
   }
-  const qint64 lastStart = StartOfLineEndingAt(file, lastEnd, chunk);
+  // Two lines or more: a line end lies before the last line; read back until the tail holds it.
+  qsizetype lineEnd = LastLineEndBefore(tail, lastEnd - tailStart);
+  while (lineEnd < 0 && tailStart > 0) {
+    const qint64 start = std::max<qint64>(0, tailStart - chunk);
+    tail.prepend(ReadAt(file, start, tailStart - start));
+    lineEnd = LastLineEndBefore(tail, lastEnd - start);
+    tailStart = start;
+  }
   result.LineCount = 2;
-  result.First = Ansi::Decode(ReadAt(file, 0, firstEnd));
-  result.Last = Ansi::Decode(ReadAt(file, lastStart, lastEnd - lastStart));
+  result.First = Ansi::Decode(head.left(firstEnd));
+  result.Last = Ansi::Decode(tail.mid(lineEnd + 1, lastEnd - tailStart - lineEnd - 1));
   return result;
 }
 

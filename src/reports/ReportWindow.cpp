@@ -52,6 +52,9 @@ TReportWindow::TReportWindow(WindowRegistry* registry, const QString& designCapt
   layout->addWidget(StatusBar1);
 }
 
+// The preview draws on the window's own printer, so it goes first.
+TReportWindow::~TReportWindow() { delete ThePreview; }
+
 void TReportWindow::BuildToolbar() {
   Panel1 = new QFrame(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -17,6 +17,8 @@ class TReportWindow : public TMdiChildForm {
   Q_OBJECT
 
  public:
+  ~TReportWindow() override;
+
   // The client area every report window opens with.
   static QSize ClientSize() { return {542, 348}; }
   // The window opens with its client area at ClientSize().
