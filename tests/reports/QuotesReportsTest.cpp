@@ -79,7 +79,7 @@ TEST_F(QuotesReportsTest, EmptyPortfolioPrintsThePageHeaderAlone) {
   main->LatestQuotes1Click();
   main->PastQuotes1Click();
   EXPECT_EQ(ChildWindowCount(), 1);
-  EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Modal).size() == 1);  // the About box only
+  EXPECT_EQ(UiTest::Texts(UiTest::Kind::Modal).size(), 1u);  // the About box only
 }
 
 TEST_F(QuotesReportsTest, LatestQuotesOfTheWorkedExampleTotalledOnceHoweverOftenItRuns) {
