@@ -92,4 +92,9 @@ inline QString GraphQuoteLineWithoutPrice(const QString& symbol, qint64 entry, c
       .arg(line);
 }
 
+// Reports.
+inline QString CannotStartPrinting(const QString& target) {
+  return QStringLiteral("Printing to %1 could not start.").arg(target);
+}
+
 }  // namespace Messages

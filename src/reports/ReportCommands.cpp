@@ -1,9 +1,74 @@
 #include "ReportCommands.h"
 
+#include "Clock.h"
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "LatestQuotesQR.h"
 #include "MainServices.h"
+#include "MdiChild.h"
+#include "Messages.h"
+#include "ReportRows.h"
+#include "SelectDate.h"
+#include "SingleStock.h"
+#include "StockListQR.h"
+#include "WindowRegistry.h"
 
-// The report windows come with the reports work; until then the commands do nothing.
-void Reports::StockList1Click(MainServices&) {}
-void Reports::SingleStock1Click(MainServices&) {}
-void Reports::LatestQuotes1Click(MainServices&) {}
-void Reports::PastQuotes1Click(MainServices&) {}
+namespace {
+
+// Opens a quotes report under its caption, or brings forward the one already open under it.
+void OpenQuotesReport(MainServices& main, const QString& caption, QuoteReportRows rows) {
+  OpenRegisteredWindow(main, caption, TReportWindow::ClientSize(), [&] {
+    auto* form = new TfrmLatest(main, std::move(rows));
+    form->QRLatest.Title = main.Globals().PortfolioName;
+    return form;
+  });
+}
+
+}  // namespace
+
+void Reports::StockList1Click(MainServices& main) {
+  auto* form = new TfrmStockListQR(main);
+  form->QRStockList.Title = main.Globals().PortfolioName;
+  ShowMdiChild(main.MdiArea(), form, TReportWindow::ClientSize());
+}
+
+void Reports::SingleStock1Click(MainServices& main) {
+  TGlobals& globals = main.Globals();
+  const int index = main.SelectedListIndex();
+  if (!globals.PortfolioStocks.IsValidIndex(index)) {
+    Ui::ShowMessage(main.MainWidget(), Messages::SelectStockFirst());
+    return;
+  }
+  globals.SelectedStockIndex = index;
+  const TStock& stock = *globals.PortfolioStocks.Stock(index);
+  const QString caption = QStringLiteral("Single Stock List - ") + globals.PortfolioStocks.Name(index);
+  OpenRegisteredWindow(main, caption, TfrmSingleStock::ClientSize(), [&] {
+    auto* form = new TfrmSingleStock(main, stock);
+    // A history that cannot be read is reported; the window still opens with the rows read before.
+    RunGuarded(main.MainWidget(), [form] { form->RefreshQuotes(); });
+    return form;
+  });
+}
+
+void Reports::LatestQuotes1Click(MainServices& main) {
+  const TGlobals& globals = main.Globals();
+  if (globals.PortfolioStocks.IsEmpty()) return;
+  QuoteReportRows rows = BuildLatestQuotesRows(globals.PortfolioStocks, main.HistoryStore());
+  const QString stamp = DateTimeText(DateTimeToValue(Clock::Now()), globals.UserLocale);
+  OpenQuotesReport(main, QStringLiteral("Latest Quotes (") + stamp + QLatin1Char(')'), std::move(rows));
+}
+
+void Reports::PastQuotes1Click(MainServices& main) {
+  TGlobals& globals = main.Globals();
+  if (globals.PortfolioStocks.IsEmpty()) return;
+  {
+    TfrmSelectDate dialog(globals, main.MainWidget());
+    // However the dialog ended, only "OK" chooses a day.
+    if (Ui::RunModal(dialog) != QDialog::Accepted) globals.PastQuoteDate = 0;
+  }
+  if (globals.PastQuoteDate == 0) return;
+  QuoteReportRows rows =
+      BuildPastQuotesRows(globals.PortfolioStocks, main.HistoryStore(), DayOf(globals.PastQuoteDate));
+  const QString day = ShortDateText(globals.PastQuoteDate, globals.UserLocale);
+  OpenQuotesReport(main, QStringLiteral("Past Quotes (") + day + QLatin1Char(')'), std::move(rows));
+}

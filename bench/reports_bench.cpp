@@ -1,0 +1,115 @@
+// How fast the reports open on long histories: the rows of the latest quotes report for a large portfolio,
+// and the single stock window on a history at its longest.
+
+#include "Dialogs.h"
+#include "MainUnit.h"
+#include "ReportCommands.h"
+#include "ReportRows.h"
+#include "SingleStock.h"
+#include "WindowRegistry.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int LongestHistory = 4999;
+
+// A history of `entries` downloaded quotes, as the quote import writes them.
+QuoteHistoryLines LongHistory(int entries) {
+  QuoteHistoryLines lines{{QString::number(entries)}, {QString::number(entries)}};
+  for (int i = 1; i <= entries; ++i) {
+    lines.QuoteLines.append(QStringLiteral("%1/%2/2001\t4:00PM\t%3.25\t-0.125").arg(1 + i % 12).arg(1 + i % 28).arg(i));
+    lines.RetrievalTimes.append(QStringLiteral("%1.6805555556").arg(36000 + i));
+  }
+  return lines;
+}
+
+StockPtr MakeStock(const QString& name, const QString& symbol) {
+  auto stock = std::make_shared<TStock>();
+  stock->Name = name;
+  stock->Symbol = symbol;
+  stock->SharesOwned = 100;
+  stock->BoughtPrice = 105000;
+  return stock;
+}
+
+void BM_LatestQuotesRows(benchmark::State& state) {
+  const int stockCount = int(state.range(0));
+  QTemporaryDir folder;
+  QuoteHistoryStore store(folder.path(), Locale::UnitedStates());
+  store.SaveQuoteHistory(QStringLiteral("S0"), LongHistory(LongestHistory));
+  PortfolioStockList stocks;
+  for (int i = 0; i < stockCount; ++i) {
+    const QString symbol = QStringLiteral("S%1").arg(i);
+    // Every stock has a history file of its own; links keep the folder small on disk.
+    if (i > 0) {
+      for (const char* extension : {".SJS", ".SJT"}) {
+        std::filesystem::create_hard_link(
+            QDir(folder.path()).filePath(QStringLiteral("S0") + QLatin1String(extension)).toStdString(),
+            QDir(folder.path()).filePath(symbol + QLatin1String(extension)).toStdString());
+      }
+    }
+    stocks.Add(MakeStock(QStringLiteral("Stock %1").arg(i), symbol));
+  }
+  for (auto _ : state) {
+    const QuoteReportRows rows = BuildLatestQuotesRows(stocks, store);
+    benchmark::DoNotOptimize(rows.Lines.size());
+  }
+  state.SetItemsProcessed(state.iterations() * stockCount);
+}
+BENCHMARK(BM_LatestQuotesRows)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_OpenSingleStockWindow(benchmark::State& state) {
+  QTemporaryDir folder;
+  qputenv("ZELMOOR_DATA_DIR", folder.path().toLocal8Bit());
+  MainWindowSettings settings;
+  settings.UserLocale = Locale::UnitedStates();
+  settings.AppDirectory = folder.path();
+  TfrmMainMenu main(settings);
+  main.show();
+  QApplication::processEvents();
+  main.HistoryStore().SaveQuoteHistory(QStringLiteral("ACMW"), LongHistory(LongestHistory));
+  main.Globals().PortfolioStocks.Add(MakeStock(QStringLiteral("Acme Widgets"), QStringLiteral("ACMW")));
+  main.RefreshStockList();
+
+  for (auto _ : state) {
+    main.lstStocks->setCurrentRow(0);
+    main.lstStocks->item(0)->setSelected(true);
+    Reports::SingleStock1Click(main);
+    QApplication::processEvents();  // the window's first paint
+    state.PauseTiming();
+    const auto windows = main.Registry().WindowsOfType<TfrmSingleStock>();
+    if (windows.size() != 1 || windows.front()->grdQuotes->rowCount() != LongestHistory) {
+      state.SkipWithError("the window did not show the whole history");
+      break;
+    }
+    windows.front()->CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenSingleStockWindow)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  // No dialog may wait for an answer while measuring.
+  UiTest::SetTestMode(true);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

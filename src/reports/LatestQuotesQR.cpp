@@ -1,0 +1,50 @@
+#include "LatestQuotesQR.h"
+
+#include "MainServices.h"
+#include "WindowRegistry.h"
+
+TfrmLatest::TfrmLatest(MainServices& main, QuoteReportRows rows, QWidget* parent)
+    : TReportWindow(&main.Registry(), QStringLiteral("Latest Quotes"), parent), main_(main), rows_(std::move(rows)) {
+  setObjectName(QStringLiteral("frmLatest"));
+  QRLatest.Margins = {0.25, 0.25, 0.25, 0.5};
+  QRLatest.FontPoints = 9;
+  QRLatest.DateLocale = main.Globals().UserLocale;
+  StringsBand& band = QRLatest.Band;
+  band.Height = 0.25;
+  band.Items = rows_.Names;
+  QRLatest.AddColumn(QStringLiteral("Stock"), band.Expression, 0.05, 1.45);
+  QRLatest.AddColumn(QStringLiteral("Date Updated"), lblDate, 1.55, 0.9);
+  QRLatest.AddColumn(QStringLiteral("Last Trade"), lblLastTrade, 2.5, 0.75);
+  QRLatest.AddColumn(QStringLiteral("Last Price"), lblPrice, 3.25, 0.7, Qt::AlignRight);
+  QRLatest.AddColumn(QStringLiteral("Change"), lblChange, 4.0, 0.6, Qt::AlignRight);
+  QRLatest.AddColumn(QStringLiteral("Shares"), lblShares, 4.65, 0.65, Qt::AlignRight);
+  QRLatest.AddColumn(QStringLiteral("Bought $"), lblBought, 5.35, 0.7, Qt::AlignRight);
+  QRLatest.AddColumn(QStringLiteral("Worth"), lblWorth, 6.1, 0.9, Qt::AlignRight);
+  QRLatest.AddColumn(QStringLiteral("+/-"), lblPlusMinus, 7.05, 0.9, Qt::AlignRight);
+  band.Labels = {&lblDate, &lblLastTrade, &lblPrice, &lblChange, &lblShares, &lblBought, &lblWorth, &lblPlusMinus};
+  QRLatest.BeforePrint = [this] { QRLatestBeforePrint(); };
+  band.BeforePrint = [this](int index) { QRStringsBand1BeforePrint(index); };
+}
+
+void TfrmLatest::QRLatestBeforePrint() {
+  QRLatest.Band.TopLine = true;
+  for (ReportLabel* label : {&lblShares, &lblBought, &lblWorth, &lblPlusMinus, &QRLatest.Band.Expression}) {
+    label->Bold = false;
+  }
+  totals_ = {};
+}
+
+void TfrmLatest::QRStringsBand1BeforePrint(int index) {
+  const TGlobals& globals = main_.Globals();
+  const QuoteReportRow row = QuoteReportRowAt(index, rows_, globals.PortfolioStocks, totals_, globals.UserLocale);
+  QRLatest.Band.TopLine = row.TopLine;
+  lblDate.Caption = row.Date;
+  lblLastTrade.Caption = row.LastTrade;
+  lblPrice.Caption = row.Price;
+  lblChange.Caption = row.Change;
+  lblShares.Caption = row.Shares;
+  lblBought.Caption = row.Bought;
+  lblWorth.Caption = row.Worth;
+  lblPlusMinus.Caption = row.PlusMinus;
+  for (ReportLabel* label : {&lblShares, &lblBought, &lblWorth, &lblPlusMinus}) label->Bold = row.Bold;
+}

@@ -1,0 +1,42 @@
+#include "SelectDate.h"
+
+#include "Clock.h"
+#include "DateTime.h"
+#include "Portfolio.h"
+
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QPushButton>
+
+TfrmSelectDate::TfrmSelectDate(TGlobals& globals, QWidget* parent) : QDialog(parent), globals_(globals) {
+  setObjectName(QStringLiteral("frmSelectDate"));
+  setWindowTitle(QStringLiteral("Select Date"));
+  setFixedSize(213, 90);
+
+  Label1 = new QLabel(QStringLiteral("Show quotes from this date:"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(8, 8, 197, 16);
+
+  TheDate = new QDateTimeEdit(this);
+  TheDate->setObjectName(QStringLiteral("TheDate"));
+  TheDate->setDisplayFormat(globals.UserLocale.ShortDateFormat);
+  TheDate->setCalendarPopup(true);
+  TheDate->setDate(Clock::Today());
+  TheDate->setGeometry(8, 28, 197, 22);
+
+  btnOK = new QPushButton(QStringLiteral("OK"), this);
+  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnOK->setGeometry(34, 58, 70, 25);
+  btnOK->setDefault(true);
+  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setGeometry(110, 58, 70, 25);
+
+  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmSelectDate::done(int result) {
+  globals_.PastQuoteDate = result == QDialog::Accepted ? DateToValue(TheDate->date()) : 0;
+  QDialog::done(result);
+}
