@@ -28,8 +28,13 @@ class StockWindowTest : public TestSupport::UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     qputenv("ZELMOOR_DATA_DIR", data.Path().toLocal8Bit());
+    Start(Locale::UnitedStates());
+  }
+  // A fresh main window with an empty portfolio that counts as saved.
+  void Start(const Locale& locale) {
+    window.reset();
     MainWindowSettings settings;
-    settings.UserLocale = Locale::UnitedStates();
+    settings.UserLocale = locale;
     settings.AppDirectory = app.Path();
     window = std::make_unique<TfrmMainMenu>(settings);
     window->Globals().PortfolioSaved = true;
