@@ -32,6 +32,7 @@ TfrmStockSplit::TfrmStockSplit(MainServices& main, QWidget* parent)
   btnOK->setDefault(true);
 
   auto* ratio = new QHBoxLayout;
+  ratio->setSpacing(6);
   ratio->addWidget(edtLeftNumber);
   ratio->addWidget(NamedLabel(QStringLiteral("Label3"), QStringLiteral(":"), this));
   ratio->addWidget(edtRightNumber);
