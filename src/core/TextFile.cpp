@@ -35,6 +35,9 @@ namespace {
 QString DecodeSpan(const char* data, qsizetype size) {
   // Windows-1252 differs from Latin-1 only in 0x80..0x9F: decode as Latin-1 (fast), then mend those.
   QString text = QString::fromLatin1(data, size);
+  unsigned char highBits = 0;
+  for (qsizetype i = 0; i < size; ++i) highBits |= static_cast<unsigned char>(data[i]);
+  if (highBits < 0x80) return text;  // plain ASCII, as nearly every line is
   QChar* out = text.data();
   for (qsizetype i = 0; i < size; ++i) {
     const auto b = static_cast<unsigned char>(data[i]);
@@ -70,7 +73,19 @@ namespace {
 
 // Encodes into `out`, which has room for text.size() bytes; false at the first character that
 // Windows-1252 cannot hold.
+// Narrows `n` units to bytes in one pass without looking any up; true when all were ASCII.
+bool NarrowAscii(const char16_t* __restrict units, qsizetype n, char* __restrict out) {
+  char16_t highBits = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    highBits |= units[i];
+    out[i] = static_cast<char>(units[i]);
+  }
+  return highBits < 0x80;
+}
+
 bool EncodeInto(const QString& text, char* out) {
+  // Plain ASCII, as nearly every line is, goes across in one pass.
+  if (NarrowAscii(reinterpret_cast<const char16_t*>(text.constData()), text.size(), out)) return true;
   for (const QChar c : text) {
     const char16_t u = c.unicode();
     if (u < 0x80) {
