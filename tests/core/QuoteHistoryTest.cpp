@@ -71,6 +71,16 @@ TEST_F(QuoteHistoryTest, ASymbolWithoutFilesHasNoEntriesUntilItsFirstQuote) {
   EXPECT_EQ(File(QStringLiteral("NEW.SJT")), QByteArray("1\r\n37533\r\n"));
 }
 
+TEST_F(QuoteHistoryTest, Windows1252TextAndOldLineEndsSurviveARewrite) {
+  // Euro sign, e acute, an unassigned byte; LF and CR line ends come back as CR LF.
+  WriteBytes(folder.File(QStringLiteral("EU.SJS")), "2\n1/2/2002\t\x80 \xE9\x81\t1\t0\r1/3/2002\tx\t2\t0\r\n");
+  WriteBytes(folder.File(QStringLiteral("EU.SJT")), "2\r\n37258\n37259\n");
+  store.InsertQuoteByDay(QStringLiteral("EU"), 37260, QString::fromUtf8("1/4/2002\t\u20AC\u00E9\t3\t0"));
+  EXPECT_EQ(File(QStringLiteral("EU.SJS")),
+            QByteArray("3\r\n1/2/2002\t\x80 \xE9\x81\t1\t0\r\n1/3/2002\tx\t2\t0\r\n1/4/2002\t\x80\xE9\t3\t0\r\n"));
+  EXPECT_EQ(File(QStringLiteral("EU.SJT")), QByteArray("3\r\n37258\r\n37259\r\n37260\r\n"));
+}
+
 TEST_F(QuoteHistoryTest, AStoredQuoteIsNotAddedAgainButBothFilesAreRewritten) {
   WriteBytes(folder.File(QStringLiteral("ACME.SJS")), "1\na\tb\t1\t2\n");
   WriteBytes(folder.File(QStringLiteral("ACME.SJT")), "1\n37533.5\n");
