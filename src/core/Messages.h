@@ -97,4 +97,28 @@ inline QString CannotStartPrinting(const QString& target) {
   return QStringLiteral("Printing to %1 could not start.").arg(target);
 }
 
+// Stock dialogs: texts the portfolio file or the history files cannot take, and adjustments that
+// cannot be stored.
+inline QString CompanyNameCannotHold(const QString& problem) {
+  return QStringLiteral("The company name cannot hold %1.").arg(problem);
+}
+inline QString StockSymbolCannotHold(const QString& problem) {
+  return QStringLiteral("The stock symbol cannot hold %1.").arg(problem);
+}
+inline QString StockSymbolCannotNameFiles() {
+  return QStringLiteral(
+      "The stock symbol names the stock's quote history files, so it cannot be \".\" or \"..\" and cannot hold "
+      "\"/\", \"\\\" or a control character.");
+}
+inline QString NoSharesLeft() {
+  return QStringLiteral("This would leave 0 shares, which have no price per share.  Nothing was changed.");
+}
+inline QString TooManyShares() {
+  return QStringLiteral(
+      "The new number of shares must lie between -2147483648 and 2147483647.  Nothing was changed.");
+}
+inline QString BoughtPriceOutOfRange() {
+  return QStringLiteral("The new bought price is too large to be stored.  Nothing was changed.");
+}
+
 }  // namespace Messages

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,11 +33,52 @@ void SetHeadersToEntryCount(QuoteHistoryLines& lines) {
   lines.RetrievalTimes[0] = QString::number(lines.RetrievalTimes.size() - 1);
 }
 
+QuoteHistoryLines LoadLines(const QString& symbol, const QuoteHistoryPaths& paths) {
+  const bool hasQuotes = QFileInfo::exists(paths.QuoteFile);
+  const bool hasTimes = QFileInfo::exists(paths.RetrievalTimeFile);
+  if (!hasQuotes && !hasTimes) return {{QStringLiteral("0")}, {QStringLiteral("0")}};
+  if (hasQuotes != hasTimes) {
+    throw AppError(DamagedHistory(
+        symbol, QStringLiteral("%1 is missing").arg(hasQuotes ? paths.RetrievalTimeFile : paths.QuoteFile)));
+  }
+  QuoteHistoryLines lines{ReadAnsiLines(paths.QuoteFile), ReadAnsiLines(paths.RetrievalTimeFile)};
+  if (lines.QuoteLines.isEmpty() || lines.RetrievalTimes.isEmpty()) {
+    throw AppError(DamagedHistory(
+        symbol,
+        QStringLiteral("%1 is empty").arg(lines.QuoteLines.isEmpty() ? paths.QuoteFile : paths.RetrievalTimeFile)));
+  }
+  if (lines.QuoteLines.size() != lines.RetrievalTimes.size()) {
+    throw AppError(DamagedHistory(symbol, QStringLiteral("%1 has %2 lines but %3 has %4")
+                                              .arg(paths.QuoteFile)
+                                              .arg(lines.QuoteLines.size())
+                                              .arg(paths.RetrievalTimeFile)
+                                              .arg(lines.RetrievalTimes.size())));
+  }
+  // Readers take the header for the number of entries, so a header that says otherwise is damage too.
+  for (const auto& [file, fileLines] :
+       {std::pair(paths.QuoteFile, &lines.QuoteLines), std::pair(paths.RetrievalTimeFile, &lines.RetrievalTimes)}) {
+    const qint32 header = HistoryHeader(*fileLines);
+    if (header != fileLines->size() - 1) {
+      throw AppError(DamagedHistory(
+          symbol,
+          QStringLiteral("%1 announces %2 entries but holds %3").arg(file).arg(header).arg(fileLines->size() - 1)));
+    }
+  }
+  return lines;
+}
+
+// Both files' new contents, encoded before anything is written: a line that cannot be stored stops the
+// operation while every file is still as it was.
+std::vector<FileContents> EncodeHistory(const QuoteHistoryPaths& paths, const QuoteHistoryLines& lines) {
+  return {{paths.QuoteFile, EncodeAnsiLines(lines.QuoteLines)},
+          {paths.RetrievalTimeFile, EncodeAnsiLines(lines.RetrievalTimes)}};
+}
+
 }  // namespace
 
 void CheckSymbolCanNameFile(const QString& symbol) {
-  bool safe = !symbol.isEmpty() && symbol != QStringLiteral(".") && symbol != QStringLiteral("..") &&
-              Ansi::CanEncode(symbol);
+  bool safe =
+      !symbol.isEmpty() && symbol != QStringLiteral(".") && symbol != QStringLiteral("..") && Ansi::CanEncode(symbol);
   for (const QChar c : symbol) {
     if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F ||
         (c.unicode() >= 0x80 && c.unicode() < 0xA0)) {
@@ -56,6 +99,25 @@ DateTimeValue ParseRetrievalTime(const QString& text, const Locale& locale) {
   const auto value = TextToFloat(text, locale.DecimalSeparator);
   if (!value) throw AppError(Messages::NotValidFloatingPointValue(text));
   return static_cast<DateTimeValue>(*value);
+}
+
+qint32 DayOfRetrievalTime(const QString& text, const Locale& locale) {
+  // Nearly every retrieval time is plain "digits[separator digits]"; with at most 15 digits its value as a
+  // double lies below the next whole day, so the day is the digits before the separator. Anything else
+  // (a sign, blanks, an exponent, more digits) takes the full conversion.
+  const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  qint32 day = 0;
+  while (i < n && i < 9 && isDigit(text[i])) day = day * 10 + (text[i++].unicode() - '0');
+  const qsizetype wholeDigits = i;
+  if (wholeDigits > 0 && i < n && text[i] == locale.DecimalSeparator) {
+    ++i;
+    while (i < n && isDigit(text[i])) ++i;
+  }
+  const qsizetype digits = i - (i > wholeDigits ? 1 : 0);
+  if (wholeDigits > 0 && i == n && digits <= 15) return day;
+  return DayOf(ParseRetrievalTime(text, locale));
 }
 
 QString RetrievalTimeText(DateTimeValue value, const Locale& locale) {
@@ -85,6 +147,16 @@ std::optional<long double> ParseQuoteNumber(const QString& text, const Locale& l
   return std::nullopt;
 }
 
+std::optional<QString> ManualQuoteNumber(const QString& typed, QChar decimalSeparator) {
+  const auto amount = TextToCurrency(typed, decimalSeparator);
+  if (!amount) return std::nullopt;
+  return CurrencyToShortestText(RoundToEvenCents(*amount), decimalSeparator);
+}
+
+QString ManualQuoteLine(QDate day, const QString& price, const QString& change, const Locale& locale) {
+  return ShortDateText(day, locale) + QStringLiteral("\t12:00AM\t") + price + QLatin1Char('\t') + change;
+}
+
 QuoteHistoryStore::QuoteHistoryStore(QString dataDirectory, Locale locale)
     : dataDirectory_(std::move(dataDirectory)), locale_(std::move(locale)) {}
 
@@ -96,64 +168,46 @@ QuoteHistoryPaths QuoteHistoryStore::PathsOf(const QString& symbol) const {
 }
 
 QuoteHistoryLines QuoteHistoryStore::LoadQuoteHistory(const QString& symbol) const {
-  const QuoteHistoryPaths paths = PathsOf(symbol);
-  const bool hasQuotes = QFileInfo::exists(paths.QuoteFile);
-  const bool hasTimes = QFileInfo::exists(paths.RetrievalTimeFile);
-  if (!hasQuotes && !hasTimes) return {{QStringLiteral("0")}, {QStringLiteral("0")}};
-  if (hasQuotes != hasTimes) {
-    throw AppError(DamagedHistory(symbol, QStringLiteral("%1 is missing").arg(hasQuotes ? paths.RetrievalTimeFile : paths.QuoteFile)));
-  }
-  QuoteHistoryLines lines{ReadAnsiLines(paths.QuoteFile), ReadAnsiLines(paths.RetrievalTimeFile)};
-  if (lines.QuoteLines.isEmpty() || lines.RetrievalTimes.isEmpty()) {
-    throw AppError(DamagedHistory(symbol, QStringLiteral("%1 is empty").arg(lines.QuoteLines.isEmpty() ? paths.QuoteFile : paths.RetrievalTimeFile)));
-  }
-  if (lines.QuoteLines.size() != lines.RetrievalTimes.size()) {
-    throw AppError(DamagedHistory(symbol, QStringLiteral("%1 has %2 lines but %3 has %4")
-                                              .arg(paths.QuoteFile)
-                                              .arg(lines.QuoteLines.size())
-                                              .arg(paths.RetrievalTimeFile)
-                                              .arg(lines.RetrievalTimes.size())));
-  }
-  return lines;
+  return LoadLines(symbol, PathsOf(symbol));
 }
 
 void QuoteHistoryStore::SaveQuoteHistory(const QString& symbol, const QuoteHistoryLines& lines) const {
-  const QuoteHistoryPaths paths = PathsOf(symbol);
-  WriteFilesAtomically({{paths.QuoteFile, EncodeAnsiLines(lines.QuoteLines)},
-                        {paths.RetrievalTimeFile, EncodeAnsiLines(lines.RetrievalTimes)}});
+  WriteFilesAtomically(EncodeHistory(PathsOf(symbol), lines));
 }
 
 void QuoteHistoryStore::AppendQuote(const QString& symbol, const QString& entry) const {
-  QuoteHistoryLines lines = LoadQuoteHistory(symbol);
-  HistoryHeader(lines.QuoteLines);
-  HistoryHeader(lines.RetrievalTimes);
+  const QuoteHistoryPaths paths = PathsOf(symbol);
+  QuoteHistoryLines lines = LoadLines(symbol, paths);
 
+  // Letter case is folded one UTF-16 unit for another, so only lines of the same length can be equal.
   const bool stored = std::any_of(lines.QuoteLines.cbegin(), lines.QuoteLines.cend(), [&entry](const QString& line) {
-    return line.compare(entry, Qt::CaseInsensitive) == 0;
+    return line.size() == entry.size() && line.compare(entry, Qt::CaseInsensitive) == 0;
   });
+  QString overflowLine;
   if (!stored) {
     lines.QuoteLines.append(entry);
     lines.RetrievalTimes.append(RetrievalTimeText(DateTimeToValue(Clock::Now()), locale_));
     SetHeadersToEntryCount(lines);
     if (lines.QuoteLines.size() == OverflowLength) {
-      AppendOverflowLine(PathsOf(symbol).OverflowFile, lines.RetrievalTimes[1] + QLatin1Char('\t') + lines.QuoteLines[1]);
+      overflowLine = lines.RetrievalTimes[1] + QLatin1Char('\t') + lines.QuoteLines[1];
       lines.QuoteLines.removeAt(1);
       lines.RetrievalTimes.removeAt(1);
       SetHeadersToEntryCount(lines);
     }
   }
-  SaveQuoteHistory(symbol, lines);
+  const std::vector<FileContents> files = EncodeHistory(paths, lines);
+  if (!overflowLine.isEmpty()) AppendOverflowLine(paths.OverflowFile, overflowLine);
+  WriteFilesAtomically(files);
 }
 
 void QuoteHistoryStore::InsertQuoteByDay(const QString& symbol, qint32 day, const QString& entry) const {
-  QuoteHistoryLines lines = LoadQuoteHistory(symbol);
-  HistoryHeader(lines.QuoteLines);
-  HistoryHeader(lines.RetrievalTimes);
+  const QuoteHistoryPaths paths = PathsOf(symbol);
+  QuoteHistoryLines lines = LoadLines(symbol, paths);
 
   qsizetype k = lines.RetrievalTimes.size() - 1;
-  while (k >= 1 && day < DayOf(ParseRetrievalTime(lines.RetrievalTimes[k], locale_))) --k;
+  while (k >= 1 && day < DayOfRetrievalTime(lines.RetrievalTimes[k], locale_)) --k;
   lines.RetrievalTimes.insert(k + 1, QString::number(day));
   lines.QuoteLines.insert(k + 1, entry);
   SetHeadersToEntryCount(lines);
-  SaveQuoteHistory(symbol, lines);
+  WriteFilesAtomically(EncodeHistory(paths, lines));
 }

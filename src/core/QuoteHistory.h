@@ -33,8 +33,10 @@ class QuoteHistoryStore {
 
   QuoteHistoryStore(QString dataDirectory, Locale locale);
 
-  // The symbol's two lists; a symbol without files has the single line "0" in each. Throws AppError when
-  // the two files disagree (only one exists, or their line counts differ) or one of them is empty.
+  // The symbol's two lists; a symbol without files has the single line "0" in each. A damaged history is
+  // never read: AppError naming the symbol when the two files disagree (only one exists, or their line
+  // counts differ), one of them is empty, or a header is not the number of entries that follow it
+  // ("'x' is not a valid integer value" when it is not a number at all).
   QuoteHistoryLines LoadQuoteHistory(const QString& symbol) const;
   // Writes both files, each either whole or not at all.
   void SaveQuoteHistory(const QString& symbol, const QuoteHistoryLines& lines) const;
@@ -66,6 +68,8 @@ qint32 HistoryHeader(const QStringList& lines);
 // A retrieval time in the locale's notation ("'x' is not a valid floating point value" otherwise).
 DateTimeValue ParseRetrievalTime(const QString& text, const Locale& locale);
 QString RetrievalTimeText(DateTimeValue value, const Locale& locale);
+// The day (whole part) of a retrieval time, as DayOf(ParseRetrievalTime(...)) gives it, with the same error.
+qint32 DayOfRetrievalTime(const QString& text, const Locale& locale);
 
 // The four fields of a quote line: date, time, price, and everything after the third TAB. Fields
 // missing from a short line come out empty.
@@ -76,6 +80,14 @@ struct QuoteFields {
   QString Change;
 };
 QuoteFields SplitQuoteLine(const QString& line);
+
+// A price or change typed for a manual entry, as it is stored: read as a currency amount, rounded to whole
+// cents (a half cent to the even cent) and written in the shortest form ("12.50" -> "12.5", "+0.25" ->
+// "0.25"). std::nullopt when the text is not a number.
+std::optional<QString> ManualQuoteNumber(const QString& typed, QChar decimalSeparator);
+
+// The quote line of a manual entry: the day in the short date format, "12:00AM", the price and the change.
+QString ManualQuoteLine(QDate day, const QString& price, const QString& change, const Locale& locale);
 
 // A price or change of a quote line. Downloads store "." and manual entries the locale's separator,
 // so either is accepted. std::nullopt when the text is not a number.

@@ -15,10 +15,10 @@ namespace {
 
 // Windows-1252 bytes 0x80..0x9F. The five unassigned bytes map to the control characters of the same
 // value, as Windows does, so every byte survives a read and a write unchanged.
-constexpr std::array<char16_t, 32> HighControlRange = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> HighControlRange = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::optional<char> EncodeChar(char16_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
@@ -30,24 +30,80 @@ std::optional<char> EncodeChar(char16_t c) {
 
 }  // namespace
 
-QString Ansi::Decode(const QByteArray& bytes) {
-  QString text(bytes.size(), Qt::Uninitialized);
+namespace {
+
+QString DecodeSpan(const char* data, qsizetype size) {
+  // Windows-1252 differs from Latin-1 only in 0x80..0x9F: decode as Latin-1 (fast), then mend those.
+  QString text = QString::fromLatin1(data, size);
+  unsigned char highBits = 0;
+  for (qsizetype i = 0; i < size; ++i) highBits |= static_cast<unsigned char>(data[i]);
+  if (highBits < 0x80) return text;  // plain ASCII, as nearly every line is
   QChar* out = text.data();
-  for (const char byte : bytes) {
-    const auto b = static_cast<unsigned char>(byte);
-    *out++ = QChar((b >= 0x80 && b < 0xA0) ? HighControlRange[b - 0x80] : char16_t(b));
+  for (qsizetype i = 0; i < size; ++i) {
+    const auto b = static_cast<unsigned char>(data[i]);
+    if (b >= 0x80 && b < 0xA0) out[i] = QChar(HighControlRange[b - 0x80]);
   }
   return text;
 }
 
-std::optional<QByteArray> Ansi::Encode(const QString& text) {
-  QByteArray bytes(text.size(), Qt::Uninitialized);
-  char* out = bytes.data();
+// Calls `line(start, length)` for every line of the `n` units that `at(i)` gives, a line ending at CR LF,
+// CR or LF; a line end after the last line adds no empty line.
+template <typename At, typename Line>
+void ForEachLine(qsizetype n, const At& at, const Line& line) {
+  qsizetype start = 0;
+  qsizetype i = 0;
+  while (i < n) {
+    const char16_t c = at(i);
+    if (c == u'\r' || c == u'\n') {
+      line(start, i - start);
+      if (c == u'\r' && i + 1 < n && at(i + 1) == u'\n') ++i;
+      start = ++i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < n) line(start, n - start);
+}
+
+}  // namespace
+
+QString Ansi::Decode(const QByteArray& bytes) { return DecodeSpan(bytes.constData(), bytes.size()); }
+
+namespace {
+
+// Encodes into `out`, which has room for text.size() bytes; false at the first character that
+// Windows-1252 cannot hold.
+// Narrows `n` units to bytes in one pass without looking any up; true when all were ASCII.
+bool NarrowAscii(const char16_t* __restrict units, qsizetype n, char* __restrict out) {
+  char16_t highBits = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    highBits |= units[i];
+    out[i] = static_cast<char>(units[i]);
+  }
+  return highBits < 0x80;
+}
+
+bool EncodeInto(const QString& text, char* out) {
+  // Plain ASCII, as nearly every line is, goes across in one pass.
+  if (NarrowAscii(reinterpret_cast<const char16_t*>(text.constData()), text.size(), out)) return true;
   for (const QChar c : text) {
-    const auto encoded = EncodeChar(c.unicode());
-    if (!encoded) return std::nullopt;
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+      *out++ = static_cast<char>(u);
+      continue;
+    }
+    const auto encoded = EncodeChar(u);
+    if (!encoded) return false;
     *out++ = *encoded;
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<QByteArray> Ansi::Encode(const QString& text) {
+  QByteArray bytes(text.size(), Qt::Uninitialized);
+  if (!EncodeInto(text, bytes.data())) return std::nullopt;
   return bytes;
 }
 
@@ -60,20 +116,9 @@ bool Ansi::CanEncode(const QString& text) {
 
 QStringList SplitLines(const QString& text) {
   QStringList lines;
-  const qsizetype n = text.size();
-  qsizetype start = 0;
-  qsizetype i = 0;
-  while (i < n) {
-    const QChar c = text[i];
-    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-      lines.append(text.mid(start, i - start));
-      if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
-      start = ++i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < n) lines.append(text.mid(start));
+  ForEachLine(
+      text.size(), [&text](qsizetype i) { return text[i].unicode(); },
+      [&](qsizetype start, qsizetype length) { lines.append(text.mid(start, length)); });
   return lines;
 }
 
@@ -85,20 +130,28 @@ QByteArray ReadFileBytes(const QString& path) {
   return bytes;
 }
 
-QStringList ReadAnsiLines(const QString& path) { return SplitLines(Ansi::Decode(ReadFileBytes(path))); }
+QStringList ReadAnsiLines(const QString& path) {
+  // Line by line straight from the bytes: no copy of the whole file as text on the way.
+  const QByteArray bytes = ReadFileBytes(path);
+  QStringList lines;
+  ForEachLine(
+      bytes.size(), [&bytes](qsizetype i) { return char16_t(static_cast<unsigned char>(bytes[i])); },
+      [&](qsizetype start, qsizetype length) { lines.append(DecodeSpan(bytes.constData() + start, length)); });
+  return lines;
+}
 
 QByteArray EncodeAnsiLines(const QStringList& lines) {
-  QByteArray bytes;
   qsizetype size = 0;
   for (const QString& line : lines) size += line.size() + 2;
-  bytes.reserve(size);
+  QByteArray bytes(size, Qt::Uninitialized);
+  char* out = bytes.data();
   for (const QString& line : lines) {
-    const auto encoded = Ansi::Encode(line);
-    if (!encoded) {
+    if (!EncodeInto(line, out)) {
       throw AppError(QStringLiteral("The text \"%1\" holds a character that cannot be stored in the file").arg(line));
     }
-    bytes += *encoded;
-    bytes += "\r\n";
+    out += line.size();
+    *out++ = '\r';
+    *out++ = '\n';
   }
   return bytes;
 }

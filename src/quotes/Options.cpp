@@ -1,5 +1,155 @@
+#include "Options.h"
+
+#include "Dialogs.h"
 #include "MainServices.h"
+#include "Numbers.h"
 #include "QuoteCommands.h"
 
-// The options dialog comes with its own work; until then the command does nothing.
-void Quotes::Options1Click(MainServices&) {}
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int MinimumMinutes = 5;
+constexpr int MaximumMinutes = 120;
+
+// The outer size of the form is 271 x 153; with a dialog frame of 3 pixels and a caption bar of 19 the
+// client area is this.
+constexpr QSize ClientSize(265, 128);
+
+QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  return label;
+}
+
+}  // namespace
+
+TSpinEdit::TSpinEdit(QChar decimalSeparator, QWidget* parent) : QSpinBox(parent), decimalSeparator_(decimalSeparator) {
+  setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+}
+
+QValidator::State TSpinEdit::validate(QString& input, int&) const {
+  for (const QChar c : input) {
+    if (!c.isDigit() && c != QLatin1Char('+') && c != QLatin1Char('-') && c != decimalSeparator_) {
+      return QValidator::Invalid;
+    }
+  }
+  return QValidator::Acceptable;
+}
+
+int TSpinEdit::valueFromText(const QString& text) const {
+  const auto typed = TextToInt32(text);
+  if (!typed) return minimum();
+  return std::clamp(*typed, minimum(), maximum());
+}
+
+int TSpinEdit::Value() {
+  interpretText();
+  return value();
+}
+
+TfrmOptions::TfrmOptions(MainServices& main, QWidget* parent) : QDialog(parent), main_(main) {
+  setObjectName(QStringLiteral("frmOptions"));
+  setWindowTitle(QStringLiteral("Portfolio Options"));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  BuildLayout();
+  setFixedSize(ClientSize);
+  Ui::CentreOnScreen(*this);
+  Ui::IgnoreEnterAndEscape(*this);
+  FormCreate();
+}
+
+void TfrmOptions::BuildLayout() {
+  auto* panel = new QFrame(this);
+  panel->setObjectName(QStringLiteral("Panel1"));
+  panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+  QLabel* label1 = NamedLabel(QStringLiteral("Label1"),
+                              QStringLiteral("Automatically Download Quotes While Portfolio Is Open"), panel);
+  label1->setFont(QFont(QStringLiteral("Arial"), 8));
+  label1->setWordWrap(true);
+  cbxAutoDownload = new QCheckBox(panel);
+  cbxAutoDownload->setObjectName(QStringLiteral("cbxAutoDownload"));
+  Label2 = NamedLabel(QStringLiteral("Label2"), QStringLiteral("Download Every"), panel);
+  spnMinutes = new TSpinEdit(main_.Globals().UserLocale.DecimalSeparator, panel);
+  spnMinutes->setObjectName(QStringLiteral("spnMinutes"));
+  spnMinutes->setRange(MinimumMinutes, MaximumMinutes);
+  spnMinutes->setSingleStep(1);
+  spnMinutes->setValue(MinimumMinutes);
+  spnMinutes->setFixedWidth(56);
+  Label3 = NamedLabel(QStringLiteral("Label3"), QStringLiteral("Minutes."), panel);
+  for (QWidget* control : std::initializer_list<QWidget*>{Label2, spnMinutes, Label3}) control->setEnabled(false);
+  btnOK = new QPushButton(QStringLiteral("OK"), panel);
+  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnCancel = new QPushButton(QStringLiteral("Cancel"), panel);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(6);
+  grid->addWidget(label1, 0, 0, 1, 3);
+  grid->addWidget(cbxAutoDownload, 0, 3, Qt::AlignLeft | Qt::AlignVCenter);
+  grid->addWidget(Label2, 1, 0);
+  grid->addWidget(spnMinutes, 1, 1);
+  grid->addWidget(Label3, 1, 2);
+  grid->setColumnStretch(2, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnOK);
+  buttons->addWidget(btnCancel);
+
+  auto* inner = new QVBoxLayout(panel);
+  inner->setContentsMargins(10, 8, 10, 8);
+  inner->addLayout(grid);
+  inner->addStretch();
+  inner->addLayout(buttons);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(panel);
+
+  setTabOrder(cbxAutoDownload, spnMinutes);
+  setTabOrder(spnMinutes, btnOK);
+  setTabOrder(btnOK, btnCancel);
+
+  connect(cbxAutoDownload, &QCheckBox::toggled, this, [this] { cbxAutoDownloadClick(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+}
+
+void TfrmOptions::FormCreate() {
+  const qint32 interval = main_.Globals().DownloadInterval;
+  spnMinutes->setValue(std::clamp(interval, MinimumMinutes, MaximumMinutes));
+  cbxAutoDownload->setChecked(interval > 0);
+  cbxAutoDownloadClick();
+}
+
+void TfrmOptions::cbxAutoDownloadClick() {
+  const bool on = cbxAutoDownload->isChecked();
+  for (QWidget* control : std::initializer_list<QWidget*>{Label2, spnMinutes, Label3}) control->setEnabled(on);
+}
+
+void TfrmOptions::btnOKClick() {
+  TGlobals& globals = main_.Globals();
+  globals.PortfolioSaved = false;
+  globals.DownloadInterval = cbxAutoDownload->isChecked() ? spnMinutes->Value() : 0;
+  accept();
+}
+
+void TfrmOptions::btnCancelClick() { reject(); }
+
+void Quotes::Options1Click(MainServices& main) {
+  {
+    TfrmOptions dialog(main, main.MainWidget());
+    Ui::RunModal(dialog);
+  }
+  main.RefreshStockList();
+}

@@ -7,9 +7,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
 
 #include <deque>
 
@@ -129,6 +132,35 @@ int Ui::RunModal(QDialog& dialog) {
     return dialog.result();
   }
   return dialog.exec();
+}
+
+void Ui::CentreOnScreen(QWidget& window) {
+  const QWidget* parent = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+  const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+}
+
+namespace {
+class EscapeFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
+    return QObject::eventFilter(watched, event);
+  }
+};
+}  // namespace
+
+void Ui::IgnoreEnterAndEscape(QDialog& dialog) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+  dialog.installEventFilter(new EscapeFilter(&dialog));
 }
 
 void UiTest::SetTestMode(bool on) { State().on = on; }

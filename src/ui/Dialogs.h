@@ -37,6 +37,12 @@ bool PrinterSetup(QWidget* parent, QPrinter& printer);
 // Shows a modal form and returns its result (QDialog::Accepted or Rejected).
 int RunModal(QDialog& dialog);
 
+// Puts a window in the middle of the screen it will open on; call once its size is set.
+void CentreOnScreen(QWidget& window);
+// For forms whose buttons answer neither Enter nor Esc: no button is the default, and Esc does not close
+// the form (its close box still does, as Cancel).
+void IgnoreEnterAndEscape(QDialog& dialog);
+
 }  // namespace Ui
 
 // The test side of the seam.

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace {
 
@@ -71,6 +71,16 @@ TEST_F(QuoteHistoryTest, ASymbolWithoutFilesHasNoEntriesUntilItsFirstQuote) {
   EXPECT_EQ(File(QStringLiteral("NEW.SJT")), QByteArray("1\r\n37533\r\n"));
 }
 
+TEST_F(QuoteHistoryTest, Windows1252TextAndOldLineEndsSurviveARewrite) {
+  // Euro sign, e acute, an unassigned byte; LF and CR line ends come back as CR LF.
+  WriteBytes(folder.File(QStringLiteral("EU.SJS")), "2\n1/2/2002\t\x80 \xE9\x81\t1\t0\r1/3/2002\tx\t2\t0\r\n");
+  WriteBytes(folder.File(QStringLiteral("EU.SJT")), "2\r\n37258\n37259\n");
+  store.InsertQuoteByDay(QStringLiteral("EU"), 37260, QString::fromUtf8("1/4/2002\t\u20AC\u00E9\t3\t0"));
+  EXPECT_EQ(File(QStringLiteral("EU.SJS")),
+            QByteArray("3\r\n1/2/2002\t\x80 \xE9\x81\t1\t0\r\n1/3/2002\tx\t2\t0\r\n1/4/2002\t\x80\xE9\t3\t0\r\n"));
+  EXPECT_EQ(File(QStringLiteral("EU.SJT")), QByteArray("3\r\n37258\r\n37259\r\n37260\r\n"));
+}
+
 TEST_F(QuoteHistoryTest, AStoredQuoteIsNotAddedAgainButBothFilesAreRewritten) {
   WriteBytes(folder.File(QStringLiteral("ACME.SJS")), "1\na\tb\t1\t2\n");
   WriteBytes(folder.File(QStringLiteral("ACME.SJT")), "1\n37533.5\n");
@@ -94,7 +104,8 @@ TEST_F(QuoteHistoryTest, The4999thEntryMovesTheOldestToTheOverflowFile) {
 
   store.AppendQuote(QStringLiteral("BIG"), QStringLiteral("newer\tquote\t1\t0"));
   EXPECT_EQ(store.LoadQuoteHistory(QStringLiteral("BIG")).QuoteLines[0], QStringLiteral("4998"));
-  EXPECT_EQ(File(QStringLiteral("BIG.SJO")), QByteArray("1001.5\t1/1/2000\t4:00pm\t1\t0\r\n1002.5\t1/1/2000\t4:00pm\t2\t0\r\n"));
+  EXPECT_EQ(File(QStringLiteral("BIG.SJO")),
+            QByteArray("1001.5\t1/1/2000\t4:00pm\t1\t0\r\n1002.5\t1/1/2000\t4:00pm\t2\t0\r\n"));
 }
 
 TEST_F(QuoteHistoryTest, ManualEntriesAreNeverMovedOut) {
@@ -128,7 +139,8 @@ TEST_F(QuoteHistoryTest, TwoLetterCasesOfASymbolShareTheirFiles) {
   store.AppendQuote(QStringLiteral("acmw"), QStringLiteral("a\tb\t1\t2"));
   store.AppendQuote(QStringLiteral("ACMW"), QStringLiteral("c\td\t3\t4"));
   EXPECT_EQ(store.LoadQuoteHistory(QStringLiteral("AcMw")).QuoteLines.size(), 3);
-  EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), (QStringList{QStringLiteral("acmw.SJS"), QStringLiteral("acmw.SJT")}));
+  EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files),
+            (QStringList{QStringLiteral("acmw.SJS"), QStringLiteral("acmw.SJT")}));
 }
 
 TEST_F(QuoteHistoryTest, RetrievalTimesUseTheLocaleSeparator) {
@@ -142,9 +154,9 @@ TEST_F(QuoteHistoryTest, RetrievalTimesUseTheLocaleSeparator) {
 }
 
 TEST_F(QuoteHistoryTest, UnsafeSymbolsAreRefusedBeforeAnyFileIsTouched) {
-  for (const QString& symbol : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../x"),
-                                QStringLiteral("a/b"), QStringLiteral("..\\x"), QStringLiteral("A\tB"),
-                                QStringLiteral("A\nB"), QStringLiteral("\u4E2D")}) {
+  for (const QString& symbol :
+       {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../x"), QStringLiteral("a/b"),
+        QStringLiteral("..\\x"), QStringLiteral("A\tB"), QStringLiteral("A\nB"), QStringLiteral("\u4E2D")}) {
     EXPECT_EQ(Error([&] { store.AppendQuote(symbol, QStringLiteral("a\tb\t1\t2")); }),
               QStringLiteral("The symbol \"%1\" cannot name a quote history file").arg(symbol));
     EXPECT_THROW(store.LoadQuoteHistory(symbol), AppError);
@@ -154,16 +166,41 @@ TEST_F(QuoteHistoryTest, UnsafeSymbolsAreRefusedBeforeAnyFileIsTouched) {
 
 TEST_F(QuoteHistoryTest, DamagedHistoriesAreReportedNotRead) {
   WriteBytes(folder.File(QStringLiteral("ONE.SJS")), "0\r\n");
-  EXPECT_TRUE(Error([&] { store.LoadQuoteHistory(QStringLiteral("ONE")); })
-                  .startsWith(QStringLiteral("The quote history of ONE is damaged: ")));
+  EXPECT_TRUE(Error([&] {
+                store.LoadQuoteHistory(QStringLiteral("ONE"));
+              }).startsWith(QStringLiteral("The quote history of ONE is damaged: ")));
   WriteBytes(folder.File(QStringLiteral("LEN.SJS")), "2\r\na\r\nb\r\n");
   WriteBytes(folder.File(QStringLiteral("LEN.SJT")), "2\r\n1\r\n");
-  EXPECT_TRUE(Error([&] { store.AppendQuote(QStringLiteral("LEN"), QStringLiteral("c")); }).contains(QStringLiteral("has 3 lines but")));
+  EXPECT_TRUE(Error([&] {
+                store.AppendQuote(QStringLiteral("LEN"), QStringLiteral("c"));
+              }).contains(QStringLiteral("has 3 lines but")));
   WriteBytes(folder.File(QStringLiteral("NIL.SJS")), "");
   WriteBytes(folder.File(QStringLiteral("NIL.SJT")), "");
-  EXPECT_TRUE(Error([&] { store.InsertQuoteByDay(QStringLiteral("NIL"), 1, QStringLiteral("c")); }).contains(QStringLiteral("is empty")));
+  EXPECT_TRUE(Error([&] {
+                store.InsertQuoteByDay(QStringLiteral("NIL"), 1, QStringLiteral("c"));
+              }).contains(QStringLiteral("is empty")));
   // Nothing was written over the damaged files.
   EXPECT_EQ(File(QStringLiteral("LEN.SJT")), QByteArray("2\r\n1\r\n"));
+}
+
+TEST_F(QuoteHistoryTest, AHeaderThatMiscountsItsEntriesIsDamage) {
+  // Readers take the header for the number of entries: believing this one would read past the end.
+  WriteBytes(folder.File(QStringLiteral("CNT.SJS")), "5\r\na\r\n");
+  WriteBytes(folder.File(QStringLiteral("CNT.SJT")), "1\r\n1\r\n");
+  EXPECT_EQ(Error([&] { store.LoadQuoteHistory(QStringLiteral("CNT")); }),
+            QStringLiteral("The quote history of CNT is damaged: %1 announces 5 entries but holds 1")
+                .arg(folder.File(QStringLiteral("CNT.SJS"))));
+  EXPECT_THROW(store.AppendQuote(QStringLiteral("CNT"), QStringLiteral("b")), AppError);
+  EXPECT_EQ(File(QStringLiteral("CNT.SJS")), QByteArray("5\r\na\r\n"));
+}
+
+TEST_F(QuoteHistoryTest, AQuoteThatCannotBeStoredMovesNothingToTheOverflowFile) {
+  WriteHistory(QStringLiteral("BIG"), 4998);
+  const QByteArray quotes = File(QStringLiteral("BIG.SJS"));
+  EXPECT_EQ(Error([&] { store.AppendQuote(QStringLiteral("BIG"), QStringLiteral("\u4E2D\tquote\t1\t0")); }),
+            QStringLiteral("The text \"\u4E2D\tquote\t1\t0\" holds a character that cannot be stored in the file"));
+  EXPECT_FALSE(QFileInfo::exists(folder.File(QStringLiteral("BIG.SJO"))));
+  EXPECT_EQ(File(QStringLiteral("BIG.SJS")), quotes);
 }
 
 TEST_F(QuoteHistoryTest, HeadersAndTimesThatAreNotNumbers) {
@@ -193,6 +230,60 @@ TEST_F(QuoteHistoryTest, AFailedWriteLeavesThePreviousHistoryWhole) {
   EXPECT_NE(error, QStringLiteral("(no error)"));
   EXPECT_EQ(File(QStringLiteral("OLD.SJS")), quotes);
   EXPECT_EQ(File(QStringLiteral("OLD.SJT")), times);
+}
+
+TEST(RetrievalTimes, TheDayIsTheWholePartOfTheNumber) {
+  const Locale us = Locale::UnitedStates();
+  const Locale de = Locale::Germany();
+  const struct {
+    const char* text;
+    const Locale& locale;
+  } cases[] = {
+      {"37533", us},
+      {"37533.6805555556", us},
+      {"5.", us},
+      {"37533,5", de},
+      {" 37533.5", us},
+      {"+37533.5", us},
+      {"-1.5", us},
+      {"3.75335E4", us},
+      {"37533.99999999999999999", us},
+      {"1234567890.5", us},
+      {"0.25", us},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromLatin1(c.text);
+    EXPECT_EQ(DayOfRetrievalTime(text, c.locale), DayOf(ParseRetrievalTime(text, c.locale))) << c.text;
+  }
+  EXPECT_EQ(DayOfRetrievalTime(QStringLiteral("37533.99999999999999999"), us), 37534);
+  EXPECT_EQ(DayOfRetrievalTime(QStringLiteral("37533.6805555556"), us), 37533);
+  for (const char* text : {"37533,5", "", "later", "37533.5.5"}) {
+    try {
+      DayOfRetrievalTime(QString::fromLatin1(text), us);
+      ADD_FAILURE() << text << " was read as a number";
+    } catch (const AppError& error) {
+      EXPECT_EQ(error.Message(),
+                QStringLiteral("'%1' is not a valid floating point value").arg(QString::fromLatin1(text)));
+    }
+  }
+}
+
+TEST(ManualQuotes, NumbersAreStoredInWholeCentsInTheShortestForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"12.345", "12.34"}, {"12.355", "12.36"}, {"12.50", "12.5"}, {"12.00", "12"},
+      {"+0.25", "0.25"},   {"-0.125", "-0.12"}, {"0.015", "0.02"}, {"-0", "0"},
+  };
+  for (const auto& [typed, stored] : cases) {
+    EXPECT_EQ(ManualQuoteNumber(QString::fromLatin1(typed), QLatin1Char('.')), QString::fromLatin1(stored)) << typed;
+  }
+  EXPECT_EQ(ManualQuoteNumber(QStringLiteral("12,345"), QLatin1Char(',')), QStringLiteral("12,34"));
+  for (const char* typed : {"", "abc", "12,5", "1.2.3"}) {
+    EXPECT_FALSE(ManualQuoteNumber(QString::fromLatin1(typed), QLatin1Char('.'))) << typed;
+  }
+  EXPECT_EQ(ManualQuoteLine(QDate(2001, 3, 7), QStringLiteral("12.5"), QStringLiteral("-0.25"), Locale::UnitedStates()),
+            QStringLiteral("3/7/2001\t12:00AM\t12.5\t-0.25"));
+  EXPECT_EQ(ManualQuoteLine(QDate(2001, 3, 7), QStringLiteral("12,5"), QStringLiteral("0"), Locale::Germany()),
+            QStringLiteral("07.03.2001\t12:00AM\t12,5\t0"));
 }
 
 TEST(QuoteLines, FieldsAndNumbers) {

@@ -1,0 +1,119 @@
+// The quote history store against the plain file work it cannot avoid: each operation reads both files of
+// a full history and writes them back. The store should stay within three times the time that reading and
+// writing the same bytes takes without parsing them.
+
+#include "QuoteHistory.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A history of `entries` downloaded quotes, one a day, as the store writes it.
+struct HistoryBytes {
+  QByteArray quotes;
+  QByteArray times;
+};
+
+HistoryBytes MakeHistory(int entries) {
+  HistoryBytes bytes;
+  bytes.quotes = QByteArray::number(entries) + "\r\n";
+  bytes.times = bytes.quotes;
+  for (int i = 1; i <= entries; ++i) {
+    bytes.quotes += "10/" + QByteArray::number(i % 28 + 1) + "/2002\t4:00pm\t" + QByteArray::number(10 + i % 90) +
+                    ".38\t-0.12\r\n";
+    bytes.times += QByteArray::number(30000 + i) + ".6805555556\r\n";
+  }
+  return bytes;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) std::abort();
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) std::abort();
+  return file.readAll();
+}
+
+class HistoryFolder {
+ public:
+  explicit HistoryFolder(int entries) : bytes_(MakeHistory(entries)) { Restore(); }
+
+  void Restore() const {
+    WriteFile(Path(QStringLiteral("ACME.SJS")), bytes_.quotes);
+    WriteFile(Path(QStringLiteral("ACME.SJT")), bytes_.times);
+  }
+  QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+  QString Folder() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+  HistoryBytes bytes_;
+};
+
+// What any store must do: both files read whole, both written whole and put in place together.
+void ReadAndWriteBothFiles(const HistoryFolder& folder) {
+  const QByteArray quotes = ReadFile(folder.Path(QStringLiteral("ACME.SJS")));
+  const QByteArray times = ReadFile(folder.Path(QStringLiteral("ACME.SJT")));
+  WriteFilesAtomically({{folder.Path(QStringLiteral("ACME.SJS")), quotes}, {folder.Path(QStringLiteral("ACME.SJT")), times}});
+}
+
+// A history of 4,998 entries: every new quote makes 4,999, moves the oldest to the overflow file and
+// leaves 4,998 again, so each iteration is the full overflow case.
+void BM_AppendQuoteWithOverflow(benchmark::State& state) {
+  const HistoryFolder folder(4998);
+  const QuoteHistoryStore store(folder.Folder(), Locale::UnitedStates());
+  qint64 n = 0;
+  for (auto _ : state) {
+    store.AppendQuote(QStringLiteral("ACME"), QStringLiteral("11/1/2002\t4:00pm\t%1\t0.5").arg(++n));
+  }
+}
+BENCHMARK(BM_AppendQuoteWithOverflow)->Unit(benchmark::kMicrosecond);
+
+void BM_RawAppendBytes(benchmark::State& state) {
+  const HistoryFolder folder(4998);
+  const QString overflow = folder.Path(QStringLiteral("ACME.SJO"));
+  for (auto _ : state) {
+    ReadAndWriteBothFiles(folder);
+    QFile file(overflow);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) std::abort();
+    file.write("30001.6805555556\t10/2/2002\t4:00pm\t11.38\t-0.12\r\n");
+  }
+}
+BENCHMARK(BM_RawAppendBytes)->Unit(benchmark::kMicrosecond);
+
+// A history of 4,999 entries; the manual entry goes before all of them, so every retrieval time is read.
+void BM_InsertQuoteByDayAtTheFront(benchmark::State& state) {
+  const HistoryFolder folder(4999);
+  const QuoteHistoryStore store(folder.Folder(), Locale::UnitedStates());
+  for (auto _ : state) {
+    store.InsertQuoteByDay(QStringLiteral("ACME"), 29000, QStringLiteral("5/25/1979\t12:00AM\t12.5\t-0.25"));
+    state.PauseTiming();
+    folder.Restore();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_InsertQuoteByDayAtTheFront)->Unit(benchmark::kMicrosecond);
+
+void BM_RawInsertBytes(benchmark::State& state) {
+  const HistoryFolder folder(4999);
+  for (auto _ : state) {
+    ReadAndWriteBothFiles(folder);
+    state.PauseTiming();
+    folder.Restore();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RawInsertBytes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

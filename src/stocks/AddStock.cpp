@@ -1,0 +1,188 @@
+#include "AddStock.h"
+
+#include "AppError.h"
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "MainServices.h"
+#include "Messages.h"
+#include "PortfolioFile.h"
+#include "QuoteHistory.h"
+#include "StockDialog.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+using StockDialog::NamedButton;
+using StockDialog::NamedEdit;
+using StockDialog::NamedLabel;
+
+namespace {
+
+QLabel* Heading(const QString& name, const QString& caption, QWidget* parent) {
+  QLabel* label = NamedLabel(name, caption, parent);
+  QFont bold = label->font();
+  bold.setBold(true);
+  label->setFont(bold);
+  return label;
+}
+
+// The symbol also names the history files; a symbol they cannot take is refused here rather than at the
+// first quote.
+bool SymbolCanNameFiles(const QString& symbol) {
+  try {
+    CheckSymbolCanNameFile(symbol);
+  } catch (const AppError&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TfrmAddStock::TfrmAddStock(MainServices& main, QWidget* parent) : QDialog(parent), main_(main) {
+  setObjectName(QStringLiteral("frmAddStock"));
+  if (main_.Globals().SelectedStockIndex != -1) stock_ = StockDialog::SelectedStock(main_);
+  BuildLayout();
+  FillFromStock();
+  connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnOKClick(); }); });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  StockDialog::Finish(*this, QStringLiteral("Add Stock To List"));
+}
+
+void TfrmAddStock::BuildLayout() {
+  edtStockName = NamedEdit(QStringLiteral("edtStockName"), this);
+  edtStockSymbol = NamedEdit(QStringLiteral("edtStockSymbol"), this);
+  edtBuyPrice = NamedEdit(QStringLiteral("edtBuyPrice"), this);
+  edtAmountOwned = NamedEdit(QStringLiteral("edtAmountOwned"), this);
+  btnOK = NamedButton(QStringLiteral("btnOK"), QStringLiteral("OK"), this);
+  btnCancel = NamedButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), this);
+  btnOK->setDefault(true);
+  edtStockName->setMinimumWidth(200);
+
+  auto* bevel1 = new QFrame(this);
+  bevel1->setObjectName(QStringLiteral("Bevel1"));
+  bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+
+  auto* fields = new QGridLayout;
+  fields->setHorizontalSpacing(4);
+  fields->setVerticalSpacing(2);
+  fields->setColumnMinimumWidth(0, 12);
+  int row = 0;
+  fields->addWidget(Heading(QStringLiteral("Label3"), QStringLiteral("Required Information"), this), row++, 0, 1, 2);
+  fields->addWidget(NamedLabel(QStringLiteral("Label1"), QStringLiteral("Company Name"), this), row++, 1);
+  fields->addWidget(edtStockName, row++, 1);
+  fields->addWidget(NamedLabel(QStringLiteral("Label2"), QStringLiteral("Stock Symbol"), this), row++, 1);
+  fields->addWidget(edtStockSymbol, row++, 1);
+  fields->setRowMinimumHeight(row++, 6);
+  fields->addWidget(bevel1, row++, 0, 1, 2);
+  fields->setRowMinimumHeight(row++, 6);
+  fields->addWidget(Heading(QStringLiteral("Label8"), QStringLiteral("Optional Information"), this), row++, 0, 1, 2);
+  fields->addWidget(NamedLabel(QStringLiteral("Label4"), QStringLiteral("Bought Price (Decimal)"), this), row++, 1);
+  fields->addWidget(NamedLabel(QStringLiteral("Label7"), QStringLiteral("$"), this), row, 0, Qt::AlignRight);
+  fields->addWidget(edtBuyPrice, row++, 1);
+  fields->addWidget(NamedLabel(QStringLiteral("Label5"), QStringLiteral("Shares Owned"), this), row++, 1);
+  fields->addWidget(edtAmountOwned, row++, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnOK);
+  buttons->addWidget(btnCancel);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(12, 10, 12, 10);
+  layout->addLayout(fields);
+  layout->addSpacing(10);
+  layout->addLayout(buttons);
+
+  setTabOrder(edtStockName, edtStockSymbol);
+  setTabOrder(edtStockSymbol, edtBuyPrice);
+  setTabOrder(edtBuyPrice, edtAmountOwned);
+  setTabOrder(edtAmountOwned, btnOK);
+  setTabOrder(btnOK, btnCancel);
+}
+
+void TfrmAddStock::FillFromStock() {
+  if (!stock_) return;
+  edtStockName->setText(stock_->Name);
+  edtStockSymbol->setText(stock_->Symbol);
+  if (stock_->BoughtPrice > 0) {
+    edtBuyPrice->setText(CurrencyToFixed2Text(stock_->BoughtPrice, main_.Globals().UserLocale.DecimalSeparator));
+  }
+  if (stock_->SharesOwned > 0) edtAmountOwned->setText(QString::number(stock_->SharesOwned));
+}
+
+void TfrmAddStock::btnOKClick() {
+  TGlobals& globals = main_.Globals();
+  const QString name = edtStockName->text();
+  const QString symbol = edtStockSymbol->text();
+  if (name.isEmpty() || symbol.isEmpty()) return;
+
+  // Stock lines of the portfolio file are TAB-separated lines of Windows-1252 text.
+  if (const QString problem = PortfolioTextProblem(name); !problem.isEmpty()) {
+    Ui::ShowMessage(this, Messages::CompanyNameCannotHold(problem));
+    return;
+  }
+  if (const QString problem = PortfolioTextProblem(symbol); !problem.isEmpty()) {
+    Ui::ShowMessage(this, Messages::StockSymbolCannotHold(problem));
+    return;
+  }
+  if (!SymbolCanNameFiles(symbol)) {
+    Ui::ShowMessage(this, Messages::StockSymbolCannotNameFiles());
+    return;
+  }
+
+  Currency price = 0;
+  if (!edtBuyPrice->text().isEmpty()) {
+    const auto typed = TextToCurrency(edtBuyPrice->text(), globals.UserLocale.DecimalSeparator);
+    if (!typed) {
+      Ui::ShowMessage(this, Messages::NotValidPurchasePrice(edtBuyPrice->text()));
+      return;
+    }
+    price = RoundToEvenCents(*typed);
+  }
+
+  qint32 shares = 0;
+  if (!edtAmountOwned->text().isEmpty()) {
+    const auto typed = TextToInt32(edtAmountOwned->text());
+    if (!typed) {
+      Ui::ShowMessage(this, Messages::NotValidAmount(edtAmountOwned->text()));
+      return;
+    }
+    shares = *typed;
+  }
+
+  // The unchanged-name test is case-sensitive while the lookup is not: a change of letter case alone
+  // finds the stock itself and is refused.
+  PortfolioStockList& stocks = globals.PortfolioStocks;
+  const bool nameChanged = !stock_ || stock_->Name != name;
+  if (nameChanged && stocks.IndexOf(name) >= 0) {
+    Ui::ShowMessage(this, Messages::StockNameExists());
+    return;
+  }
+
+  if (stock_) {
+    int index = -1;
+    for (int i = 0; i < stocks.Count() && index < 0; ++i) {
+      if (stocks.Stock(i) == stock_) index = i;
+    }
+    if (index < 0) throw AppError(QStringLiteral("The stock %1 is no longer in the portfolio").arg(stock_->Name));
+    if (nameChanged) stocks.Rename(index, name);
+  } else {
+    auto stock = std::make_shared<TStock>();
+    stock->Name = name;
+    stocks.Add(stock);
+    stock_ = stock;
+  }
+  stock_->Symbol = symbol;
+  stock_->BoughtPrice = price;
+  stock_->SharesOwned = shares;
+  globals.PortfolioSaved = false;
+  accept();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// "Add Stock To List": adds a stock, or edits the stock at SelectedStockIndex (when it is not -1).
+
+#include "Portfolio.h"
+
+#include <QDialog>
+
+class MainServices;
+class QLineEdit;
+class QPushButton;
+
+class TfrmAddStock : public QDialog {
+  Q_OBJECT
+
+ public:
+  TfrmAddStock(MainServices& main, QWidget* parent = nullptr);
+
+  // Checks the fields and stores the stock; a field that is wrong keeps the dialog open.
+  void btnOKClick();
+
+  QLineEdit* edtStockName = nullptr;
+  QLineEdit* edtStockSymbol = nullptr;
+  QLineEdit* edtBuyPrice = nullptr;
+  QLineEdit* edtAmountOwned = nullptr;
+  QPushButton* btnOK = nullptr;
+  QPushButton* btnCancel = nullptr;
+
+ private:
+  void BuildLayout();
+  void FillFromStock();
+
+  MainServices& main_;
+  StockPtr stock_;  // the stock edited; null when adding
+};

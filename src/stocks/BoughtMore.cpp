@@ -1,0 +1,75 @@
+#include "BoughtMore.h"
+
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "MainServices.h"
+#include "Messages.h"
+#include "StockDialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using StockDialog::NamedButton;
+using StockDialog::NamedEdit;
+using StockDialog::NamedLabel;
+
+TfrmBoughtMore::TfrmBoughtMore(MainServices& main, QWidget* parent)
+    : QDialog(parent), main_(main), stock_(StockDialog::SelectedStock(main)) {
+  setObjectName(QStringLiteral("frmBoughtMore"));
+  lblStockName = NamedLabel(QStringLiteral("lblStockName"), stock_->Name, this);
+  edtShares = NamedEdit(QStringLiteral("edtShares"), this);
+  edtPricePerShare = NamedEdit(QStringLiteral("edtPricePerShare"), this);
+  btnOK = NamedButton(QStringLiteral("btnOK"), QStringLiteral("OK"), this);
+  btnCancel = NamedButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), this);
+  edtShares->setFixedWidth(100);
+  edtPricePerShare->setFixedWidth(100);
+  btnOK->setDefault(true);
+
+  auto* fields = new QGridLayout;
+  fields->setHorizontalSpacing(8);
+  fields->addWidget(NamedLabel(QStringLiteral("Label1"), QStringLiteral("Stock Name:"), this), 0, 0);
+  fields->addWidget(lblStockName, 0, 1);
+  fields->addWidget(NamedLabel(QStringLiteral("Label2"), QStringLiteral("Shares Bought:"), this), 1, 0);
+  fields->addWidget(edtShares, 1, 1, Qt::AlignLeft);
+  fields->addWidget(NamedLabel(QStringLiteral("Label3"), QStringLiteral("Price Per Share:"), this), 2, 0);
+  fields->addWidget(edtPricePerShare, 2, 1, Qt::AlignLeft);
+  fields->setColumnMinimumWidth(1, 150);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnOK);
+  buttons->addWidget(btnCancel);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(12, 10, 12, 10);
+  layout->addLayout(fields);
+  layout->addSpacing(10);
+  layout->addLayout(buttons);
+
+  setTabOrder(edtShares, edtPricePerShare);
+  setTabOrder(edtPricePerShare, btnOK);
+  setTabOrder(btnOK, btnCancel);
+
+  connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnOKClick(); }); });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  StockDialog::Finish(*this, QStringLiteral("Bought More Shares"));
+}
+
+void TfrmBoughtMore::btnOKClick() {
+  const auto bought = TextToInt32(edtShares->text());
+  if (!bought) {
+    Ui::ShowMessage(this, Messages::NotValidInteger(edtShares->text()));
+    return;
+  }
+  const auto price = PricePerShareFromText(edtPricePerShare->text(), main_.Globals().UserLocale.DecimalSeparator);
+  if (!price) {
+    Ui::ShowMessage(this, Messages::NotValidCurrency(edtPricePerShare->text()));
+    return;
+  }
+  const Adjustment purchase = BuyMoreShares({stock_->SharesOwned, stock_->BoughtPrice}, *bought, *price);
+  StockDialog::ApplyAdjustment(*this, main_, *stock_, purchase);
+}

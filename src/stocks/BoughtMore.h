@@ -1,0 +1,32 @@
+#pragma once
+
+// "Bought More Shares": adds shares bought at a price to the stock at SelectedStockIndex, whose bought
+// price becomes the average price of the whole holding.
+
+#include "Portfolio.h"
+
+#include <QDialog>
+
+class MainServices;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TfrmBoughtMore : public QDialog {
+  Q_OBJECT
+
+ public:
+  TfrmBoughtMore(MainServices& main, QWidget* parent = nullptr);
+
+  void btnOKClick();
+
+  QLabel* lblStockName = nullptr;
+  QLineEdit* edtShares = nullptr;
+  QLineEdit* edtPricePerShare = nullptr;
+  QPushButton* btnOK = nullptr;
+  QPushButton* btnCancel = nullptr;
+
+ private:
+  MainServices& main_;
+  StockPtr stock_;
+};

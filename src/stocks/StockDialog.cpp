@@ -1,0 +1,65 @@
+#include "StockDialog.h"
+
+#include "AppError.h"
+#include "Dialogs.h"
+#include "MainServices.h"
+#include "Messages.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+QLabel* StockDialog::NamedLabel(const QString& name, const QString& caption, QWidget* parent) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(name);
+  return label;
+}
+
+QLineEdit* StockDialog::NamedEdit(const QString& name, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  return edit;
+}
+
+QPushButton* StockDialog::NamedButton(const QString& name, const QString& caption, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  return button;
+}
+
+void StockDialog::Finish(QDialog& dialog, const QString& caption) {
+  dialog.setWindowTitle(caption);
+  dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  dialog.setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  dialog.setFixedSize(dialog.sizeHint());
+  Ui::CentreOnScreen(dialog);
+}
+
+StockPtr StockDialog::SelectedStock(MainServices& main) {
+  const TGlobals& globals = main.Globals();
+  if (!globals.PortfolioStocks.IsValidIndex(globals.SelectedStockIndex)) {
+    throw AppError(QStringLiteral("List index out of bounds (%1)").arg(globals.SelectedStockIndex));
+  }
+  return globals.PortfolioStocks.Stock(globals.SelectedStockIndex);
+}
+
+void StockDialog::ApplyAdjustment(QDialog& dialog, MainServices& main, TStock& stock, const Adjustment& adjustment) {
+  switch (adjustment.Problem) {
+    case AdjustmentProblem::None:
+      stock.SharesOwned = adjustment.After.SharesOwned;
+      stock.BoughtPrice = adjustment.After.BoughtPrice;
+      main.Globals().PortfolioSaved = false;
+      dialog.accept();
+      return;
+    case AdjustmentProblem::NoSharesLeft:
+      Ui::ShowMessage(&dialog, Messages::NoSharesLeft());
+      return;
+    case AdjustmentProblem::TooManyShares:
+      Ui::ShowMessage(&dialog, Messages::TooManyShares());
+      return;
+    case AdjustmentProblem::PriceOutOfRange:
+      Ui::ShowMessage(&dialog, Messages::BoughtPriceOutOfRange());
+      return;
+  }
+}

@@ -1,0 +1,82 @@
+#include "StockSplit.h"
+
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "MainServices.h"
+#include "Messages.h"
+#include "StockDialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using StockDialog::NamedButton;
+using StockDialog::NamedEdit;
+using StockDialog::NamedLabel;
+
+TfrmStockSplit::TfrmStockSplit(MainServices& main, QWidget* parent)
+    : QDialog(parent), main_(main), stock_(StockDialog::SelectedStock(main)) {
+  setObjectName(QStringLiteral("frmStockSplit"));
+  lblStockName = NamedLabel(QStringLiteral("lblStockName"), stock_->Name, this);
+  edtLeftNumber = NamedEdit(QStringLiteral("edtLeftNumber"), this);
+  edtRightNumber = NamedEdit(QStringLiteral("edtRightNumber"), this);
+  btnOK = NamedButton(QStringLiteral("btnOK"), QStringLiteral("OK"), this);
+  btnCancel = NamedButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), this);
+  edtLeftNumber->setText(QStringLiteral("2"));
+  edtRightNumber->setText(QStringLiteral("1"));
+  edtLeftNumber->setFixedWidth(50);
+  edtRightNumber->setFixedWidth(50);
+  btnOK->setDefault(true);
+
+  auto* ratio = new QHBoxLayout;
+  ratio->setSpacing(6);
+  ratio->addWidget(edtLeftNumber);
+  ratio->addWidget(NamedLabel(QStringLiteral("Label3"), QStringLiteral(":"), this));
+  ratio->addWidget(edtRightNumber);
+  ratio->addStretch();
+
+  auto* fields = new QGridLayout;
+  fields->setHorizontalSpacing(8);
+  fields->addWidget(NamedLabel(QStringLiteral("Label1"), QStringLiteral("Stock Name:"), this), 0, 0);
+  fields->addWidget(lblStockName, 0, 1);
+  fields->addWidget(NamedLabel(QStringLiteral("Label2"), QStringLiteral("Stock Split:"), this), 1, 0);
+  fields->addLayout(ratio, 1, 1);
+  fields->setColumnMinimumWidth(1, 150);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnOK);
+  buttons->addWidget(btnCancel);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(12, 10, 12, 10);
+  layout->addLayout(fields);
+  layout->addSpacing(10);
+  layout->addLayout(buttons);
+
+  setTabOrder(edtLeftNumber, edtRightNumber);
+  setTabOrder(edtRightNumber, btnOK);
+  setTabOrder(btnOK, btnCancel);
+
+  connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnOKClick(); }); });
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  StockDialog::Finish(*this, QStringLiteral("Stock Split"));
+}
+
+void TfrmStockSplit::btnOKClick() {
+  const auto left = TextToInt32(edtLeftNumber->text());
+  if (!left) {
+    Ui::ShowMessage(this, Messages::NotValidInteger(edtLeftNumber->text()));
+    return;
+  }
+  const auto right = TextToInt32(edtRightNumber->text());
+  if (!right) {
+    Ui::ShowMessage(this, Messages::NotValidInteger(edtRightNumber->text()));
+    return;
+  }
+  const Adjustment split = SplitPosition({stock_->SharesOwned, stock_->BoughtPrice}, *left, *right);
+  StockDialog::ApplyAdjustment(*this, main_, *stock_, split);
+}
