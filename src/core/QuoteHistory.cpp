@@ -54,16 +54,11 @@ QuoteHistoryLines LoadLines(const QString& symbol, const QuoteHistoryPaths& path
                                               .arg(paths.RetrievalTimeFile)
                                               .arg(lines.RetrievalTimes.size())));
   }
-  // Readers take the header for the number of entries, so a header that says otherwise is damage too.
-  for (const auto& [file, fileLines] :
-       {std::pair(paths.QuoteFile, &lines.QuoteLines), std::pair(paths.RetrievalTimeFile, &lines.RetrievalTimes)}) {
-    const qint32 header = HistoryHeader(*fileLines);
-    if (header != fileLines->size() - 1) {
-      throw AppError(DamagedHistory(
-          symbol,
-          QStringLiteral("%1 announces %2 entries but holds %3").arg(file).arg(header).arg(fileLines->size() - 1)));
-    }
-  }
+  // A header that is a number but miscounts the entries is read as it stands: readers go by it and never
+  // past the lines there are (a header of 0 means no data even when lines follow), and the next write
+  // sets it to the count again.
+  HistoryHeader(lines.QuoteLines);
+  HistoryHeader(lines.RetrievalTimes);
   return lines;
 }
 

@@ -183,15 +183,16 @@ TEST_F(QuoteHistoryTest, DamagedHistoriesAreReportedNotRead) {
   EXPECT_EQ(File(QStringLiteral("LEN.SJT")), QByteArray("2\r\n1\r\n"));
 }
 
-TEST_F(QuoteHistoryTest, AHeaderThatMiscountsItsEntriesIsDamage) {
-  // Readers take the header for the number of entries: believing this one would read past the end.
-  WriteBytes(folder.File(QStringLiteral("CNT.SJS")), "5\r\na\r\n");
-  WriteBytes(folder.File(QStringLiteral("CNT.SJT")), "1\r\n1\r\n");
-  EXPECT_EQ(Error([&] { store.LoadQuoteHistory(QStringLiteral("CNT")); }),
-            QStringLiteral("The quote history of CNT is damaged: %1 announces 5 entries but holds 1")
-                .arg(folder.File(QStringLiteral("CNT.SJS"))));
-  EXPECT_THROW(store.AppendQuote(QStringLiteral("CNT"), QStringLiteral("b")), AppError);
-  EXPECT_EQ(File(QStringLiteral("CNT.SJS")), QByteArray("5\r\na\r\n"));
+TEST_F(QuoteHistoryTest, AHeaderThatMiscountsItsEntriesIsReadAsItStandsAndRewrittenByTheNextQuote) {
+  WriteBytes(folder.File(QStringLiteral("CNT.SJS")), "0\r\na\r\n");
+  WriteBytes(folder.File(QStringLiteral("CNT.SJT")), "5\r\n1\r\n");
+  const QuoteHistoryLines lines = store.LoadQuoteHistory(QStringLiteral("CNT"));
+  EXPECT_EQ(lines.QuoteLines, (QStringList{QStringLiteral("0"), QStringLiteral("a")}));
+  EXPECT_EQ(lines.RetrievalTimes[0], QStringLiteral("5"));
+  SetNow(QDate(2002, 10, 4), QTime(12, 0));
+  store.AppendQuote(QStringLiteral("CNT"), QStringLiteral("b"));
+  EXPECT_EQ(File(QStringLiteral("CNT.SJS")), QByteArray("2\r\na\r\nb\r\n"));
+  EXPECT_EQ(File(QStringLiteral("CNT.SJT")), QByteArray("2\r\n1\r\n37533.5\r\n"));
 }
 
 TEST_F(QuoteHistoryTest, AQuoteThatCannotBeStoredMovesNothingToTheOverflowFile) {
