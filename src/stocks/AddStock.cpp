@@ -52,7 +52,6 @@ TfrmAddStock::TfrmAddStock(MainServices& main, QWidget* parent) : QDialog(parent
   BuildLayout();
   FillFromStock();
   connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnOKClick(); }); });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   StockDialog::Finish(*this, QStringLiteral("Add Stock To List"));
 }
 
@@ -90,16 +89,7 @@ void TfrmAddStock::BuildLayout() {
   fields->addWidget(NamedLabel(QStringLiteral("Label5"), QStringLiteral("Shares Owned"), this), row++, 1);
   fields->addWidget(edtAmountOwned, row++, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(12, 10, 12, 10);
-  layout->addLayout(fields);
-  layout->addSpacing(10);
-  layout->addLayout(buttons);
+  StockDialog::LayOut(*this, fields, btnOK, btnCancel);
 
   setTabOrder(edtStockName, edtStockSymbol);
   setTabOrder(edtStockSymbol, edtBuyPrice);

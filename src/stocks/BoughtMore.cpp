@@ -39,23 +39,13 @@ TfrmBoughtMore::TfrmBoughtMore(MainServices& main, QWidget* parent)
   fields->addWidget(edtPricePerShare, 2, 1, Qt::AlignLeft);
   fields->setColumnMinimumWidth(1, 150);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(12, 10, 12, 10);
-  layout->addLayout(fields);
-  layout->addSpacing(10);
-  layout->addLayout(buttons);
+  StockDialog::LayOut(*this, fields, btnOK, btnCancel);
 
   setTabOrder(edtShares, edtPricePerShare);
   setTabOrder(edtPricePerShare, btnOK);
   setTabOrder(btnOK, btnCancel);
 
   connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnOKClick(); }); });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   StockDialog::Finish(*this, QStringLiteral("Bought More Shares"));
 }
 

@@ -6,6 +6,9 @@
 #include "Messages.h"
 
 #include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +29,20 @@ QPushButton* StockDialog::NamedButton(const QString& name, const QString& captio
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
   return button;
+}
+
+void StockDialog::LayOut(QDialog& dialog, QGridLayout* fields, QPushButton* ok, QPushButton* cancel) {
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->setContentsMargins(12, 10, 12, 10);
+  layout->addLayout(fields);
+  layout->addSpacing(10);
+  layout->addLayout(buttons);
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
 }
 
 void StockDialog::Finish(QDialog& dialog, const QString& caption) {

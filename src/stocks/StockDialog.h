@@ -9,6 +9,7 @@
 
 class MainServices;
 class QDialog;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +21,9 @@ namespace StockDialog {
 QLabel* NamedLabel(const QString& name, const QString& caption, QWidget* parent);
 QLineEdit* NamedEdit(const QString& name, QWidget* parent);
 QPushButton* NamedButton(const QString& name, const QString& caption, QWidget* parent);
+
+// The fields above, OK and Cancel at the bottom right; Cancel closes the dialog without changes.
+void LayOut(QDialog& dialog, QGridLayout* fields, QPushButton* ok, QPushButton* cancel);
 
 // Caption, font and a size that fits the contents, fixed; the dialog opens in the middle of the screen.
 void Finish(QDialog& dialog, const QString& caption);

@@ -46,23 +46,13 @@ TfrmStockSplit::TfrmStockSplit(MainServices& main, QWidget* parent)
   fields->addLayout(ratio, 1, 1);
   fields->setColumnMinimumWidth(1, 150);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(12, 10, 12, 10);
-  layout->addLayout(fields);
-  layout->addSpacing(10);
-  layout->addLayout(buttons);
+  StockDialog::LayOut(*this, fields, btnOK, btnCancel);
 
   setTabOrder(edtLeftNumber, edtRightNumber);
   setTabOrder(edtRightNumber, btnOK);
   setTabOrder(btnOK, btnCancel);
 
   connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnOKClick(); }); });
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   StockDialog::Finish(*this, QStringLiteral("Stock Split"));
 }
 
