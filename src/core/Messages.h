@@ -84,7 +84,6 @@ inline QString GraphHistoryShorterThanHeader(const QString& symbol, qint64 annou
       .arg(announced)
       .arg(present);
 }
-inline QString GraphPrintFailed() { return QStringLiteral("The graph could not be printed"); }
 inline QString GraphQuoteLineWithoutPrice(const QString& symbol, qint64 entry, const QString& line) {
   return QStringLiteral("The quote history of %1 is damaged: entry %2 (\"%3\") has no price field")
       .arg(symbol)

@@ -70,9 +70,9 @@ void PrintLandscape(const QImage& image, QPrinter& printer) {
   printer.setPageOrientation(QPageLayout::Landscape);
   const auto upright = qScopeGuard([&printer] { printer.setPageOrientation(QPageLayout::Portrait); });
   QPainter painter;
-  if (!painter.begin(&printer)) throw AppError(Messages::GraphPrintFailed());
+  Printing::BeginPrinting(painter, printer);
   painter.drawImage(QRect(QPoint(0, 0), FitToPage(image.size(), QSize(printer.width(), printer.height()))), image);
-  if (!painter.end()) throw AppError(Messages::GraphPrintFailed());
+  painter.end();
 }
 
 }  // namespace

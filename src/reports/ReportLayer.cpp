@@ -1,5 +1,7 @@
 #include "ReportLayer.h"
 
+#include "Printing.h"
+
 #include "AppError.h"
 #include "Clock.h"
 #include "DateTime.h"
@@ -95,11 +97,6 @@ void PaintBand(QPainter& painter, const PageGeometry& page, const Report& report
   for (const ReportLabel* label : band.Labels) PaintLabel(painter, page, *label, top, band.Height, report.FontPoints);
 }
 
-QString PrinterTarget(const QPrinter& printer) {
-  if (printer.outputFormat() == QPrinter::PdfFormat) return printer.outputFileName();
-  return printer.printerName();
-}
-
 }  // namespace
 
 void Report::AddColumn(const QString& heading, ReportLabel& label, double left, double width, Qt::Alignment alignment) {
@@ -110,7 +107,7 @@ void Report::AddColumn(const QString& heading, ReportLabel& label, double left, 
 int Report::Render(QPrinter& printer) {
   if (BeforePrint) BeforePrint();
   QPainter painter;
-  if (!painter.begin(&printer)) throw AppError(Messages::CannotStartPrinting(PrinterTarget(printer)));
+  Printing::BeginPrinting(painter, printer);
   painter.setRenderHint(QPainter::Antialiasing);
   const PageGeometry page(printer, *this);
 

@@ -1,9 +1,12 @@
 #include "Printing.h"
 
+#include "AppError.h"
 #include "Dialogs.h"
+#include "Messages.h"
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -31,4 +34,10 @@ bool Printing::EnsurePrinterReady(QWidget* parent) {
                                                         "to print to, now?"));
   if (!setUp) return false;
   return PrinterSetup(parent) && IsPrinterReady(ApplicationPrinter());
+}
+
+void Printing::BeginPrinting(QPainter& painter, QPrinter& printer) {
+  if (painter.begin(&printer)) return;
+  const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
+  throw AppError(Messages::CannotStartPrinting(target));
 }

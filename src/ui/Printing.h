@@ -1,5 +1,6 @@
 #pragma once
 
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -13,6 +14,9 @@ bool PrinterSetup(QWidget* parent);
 // True when the application's printer can print now. Otherwise says so, offers the printer setup (which
 // includes printing to a PDF file), and returns whether a usable printer was chosen.
 bool EnsurePrinterReady(QWidget* parent);
+// Starts painting on the printer; throws AppError naming the printer or PDF file when it cannot start.
+void BeginPrinting(QPainter& painter, QPrinter& printer);
+
 // True when a printer, or a PDF file, is chosen.
 bool IsPrinterReady(const QPrinter& printer);
 
