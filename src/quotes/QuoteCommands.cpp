@@ -20,7 +20,7 @@ namespace {
 
 // Each download shows its steps in its own progress window, which the user may have closed.
 void SetOperation(const QPointer<TfrmProgress>& progress, const QString& text) {
-  if (progress) progress->SetOperation(text);
+  if (TfrmProgress* window = progress.data()) window->SetOperation(text);
 }
 
 void HTTPClientRequestHeaderBegin(const QPointer<TfrmProgress>& progress) {
@@ -64,7 +64,7 @@ void Quotes::Downloader::GetQuotes1Click() {
     HTTPClient.Get();
   } catch (const HttpRequestAbandoned&) {
     // The program is closing: nothing more of this download may run.
-    if (progress) progress->close();
+    if (TfrmProgress* window = progress.data()) window->close();
     return;
   } catch (...) {
     HTTPClient.RcvdStream = nullptr;
@@ -89,11 +89,11 @@ void Quotes::Downloader::MainWindowClosing() { HTTPClient.Abandon(); }
 
 void Quotes::Downloader::TheHTMLParseComplete(const QPointer<TfrmProgress>& progress) {
   SetOperation(progress, Messages::ProcessingInformation());
-  if (progress) {
-    progress->lblOperation->repaint();
+  if (TfrmProgress* window = progress.data()) {
+    window->lblOperation->repaint();
     // An empty answer gives an empty range, not an error: there is simply nothing to store.
-    progress->prgProgress->setMaximum(std::max(int(main_.DownloadedLines().size()) - 1, 0));
-    progress->prgProgress->setMinimum(0);
+    window->prgProgress->setMaximum(std::max(int(main_.DownloadedLines().size()) - 1, 0));
+    window->prgProgress->setMinimum(0);
   }
   const QStringList refusals = ImportQuoteLines(progress);
 
@@ -103,12 +103,12 @@ void Quotes::Downloader::TheHTMLParseComplete(const QPointer<TfrmProgress>& prog
   if (!refusals.isEmpty()) throw AppError(RefusalsText(refusals));
 
   SetOperation(progress, Messages::Finished());
-  if (progress) progress->close();
+  if (TfrmProgress* window = progress.data()) window->close();
 }
 
 QStringList Quotes::Downloader::ImportQuoteLines(const QPointer<TfrmProgress>& progress) {
   return StoreDownloadedQuotes(main_.DownloadedLines(), main_.Globals().PortfolioStocks, main_.HistoryStore(),
                                [&progress](int line) {
-                                 if (progress) progress->prgProgress->setValue(line);
+                                 if (TfrmProgress* window = progress.data()) window->prgProgress->setValue(line);
                                });
 }
