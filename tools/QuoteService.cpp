@@ -161,17 +161,18 @@ QByteArray QuoteService::Respond(const ServedRequest& request) {
 }
 
 QuoteService::Quote& QuoteService::MoveOn(const QByteArray& symbol) {
-  auto found = quotes_.find(symbol.toUpper());
+  const QByteArray key = symbol.toUpper();
+  auto found = quotes_.find(key);
   if (found == quotes_.end()) {
     // Every symbol starts from a price of its own between 10 and 250.
-    const size_t seed = qHash(symbol.toUpper(), 0);
+    const size_t seed = qHash(key, 0);
     Quote quote;
     quote.Open = 10 + double(seed % 24000) / 100;
     quote.Last = quote.High = quote.Low = quote.Open;
     quote.Volume = 1000 + qint64(seed % 50000);
-    found = quotes_.insert(symbol.toUpper(), quote);
+    found = quotes_.emplace(key, quote).first;
   }
-  Quote& quote = *found;
+  Quote& quote = found->second;
   const double step = (random_.generateDouble() - 0.5) * 0.03;  // up to 1.5 % either way
   quote.Last = std::max(0.01, std::round(quote.Last * (1 + step) * 100) / 100);
   quote.High = std::max(quote.High, quote.Last);

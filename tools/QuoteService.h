@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 class QTcpServer;
@@ -102,6 +102,6 @@ class QuoteService : public QObject {
   QList<Held> held_;
   Responder responder_;
   bool hold_ = false;
-  QHash<QByteArray, Quote> quotes_;
+  std::map<QByteArray, Quote> quotes_;
   QRandomGenerator random_;
 };

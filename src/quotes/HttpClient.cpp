@@ -101,7 +101,11 @@ HttpClient::Request::Request(const HttpClient& settings)
 
   easy_ = curl_easy_init();
   multi_ = curl_multi_init();
-  if (!easy_ || !multi_) throw AppError(Messages::RequestFailed(QStringLiteral("the network library could not start")));
+  if (!easy_ || !multi_) {
+    if (easy_) curl_easy_cleanup(easy_);
+    if (multi_) curl_multi_cleanup(multi_);
+    throw AppError(Messages::RequestFailed(QStringLiteral("the network library could not start")));
+  }
   headers_ = curl_slist_append(nullptr, AcceptHeader);
 
   curl_easy_setopt(easy_, CURLOPT_URL, settings.URL.toUtf8().constData());
