@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -133,7 +134,14 @@ void QuoteService::ReadRequest(QTcpSocket* socket) {
   if (held) held_.append({socket, *request});
   const QPointer<QTcpSocket> guard(socket);
   Q_EMIT RequestArrived(*request);
-  if (!held && guard) Answer(socket, *request);
+  if (held || !guard) return;
+  if (options_.DelayMs > 0) {
+    QTimer::singleShot(options_.DelayMs, this, [this, guard, answered = *request] {
+      if (guard) Answer(guard, answered);
+    });
+    return;
+  }
+  Answer(socket, *request);
 }
 
 void QuoteService::Answer(QTcpSocket* socket, const ServedRequest& request) {

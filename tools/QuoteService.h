@@ -26,6 +26,8 @@ struct QuoteServiceOptions {
   std::optional<QByteArray> FixedAnswer;
   // Every request is answered with this status and its usual reason phrase.
   int Status = 200;
+  // Every answer waits this long, so that a download can be watched while it waits.
+  int DelayMs = 0;
 };
 
 // One request as the service received it.

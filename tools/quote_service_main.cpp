@@ -1,5 +1,5 @@
 // zelmoor-quote-service: the local quote service, for running the program without the internet.
-//   zelmoor-quote-service [--port N] [--lines FILE] [--status CODE]
+//   zelmoor-quote-service [--port N] [--lines FILE] [--status CODE] [--delay MS]
 // then start the program with ZELMOOR_QUOTE_URL=http://127.0.0.1:N.
 
 #include "QuoteService.h"
@@ -36,7 +36,9 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption statusOption(QStringLiteral("status"),
                                         QStringLiteral("Answer every request with this HTTP status, e.g. 404."),
                                         QStringLiteral("CODE"));
-  parser.addOptions({portOption, linesOption, statusOption});
+  const QCommandLineOption delayOption(QStringLiteral("delay"),
+                                       QStringLiteral("Wait MS milliseconds before each answer."), QStringLiteral("MS"));
+  parser.addOptions({portOption, linesOption, statusOption, delayOption});
   parser.process(application);
 
   bool ok = false;
@@ -52,6 +54,11 @@ int main(int argc, char* argv[]) {
   if (parser.isSet(statusOption)) {
     options.Status = parser.value(statusOption).toInt(&ok);
     if (!ok || options.Status < 200 || options.Status > 599) Fail(QStringLiteral("--status needs an HTTP status from 200 to 599"));
+  }
+
+  if (parser.isSet(delayOption)) {
+    options.DelayMs = parser.value(delayOption).toInt(&ok);
+    if (!ok || options.DelayMs < 0) Fail(QStringLiteral("--delay needs a number of milliseconds"));
   }
 
   QuoteService service(options);
