@@ -26,7 +26,8 @@ class Histories {
     QByteArray quotes = QByteArray::number(HistoryEntries) + "\r\n";
     QByteArray times = quotes;
     for (int e = 1; e <= HistoryEntries; ++e) {
-      quotes += "3/7/2001\t" + QByteArray::number(e % 1440) + "\t" + QByteArray::number(10 + e % 90) + ".25\t+0.125\r\n";
+      quotes +=
+          "3/7/2001\t" + QByteArray::number(e % 1440) + "\t" + QByteArray::number(10 + e % 90) + ".25\t+0.125\r\n";
       times += QByteArray::number(36957.0 + e / 100.0, 'f', 10) + "\r\n";
     }
     for (int i = 0; i < StockCount; ++i) {
@@ -60,9 +61,8 @@ Histories& TheHistories() {
 QStringList Answer(int round) {
   QStringList lines;
   for (int i = StockCount - 1; i >= 0; --i) {
-    lines.append(QStringLiteral("\"%1\",12 3/8,\"3/8/2001\",\"%2\",-1/8,12 1/2,12 1/2,12 1/4,104300")
-                     .arg(Symbol(i))
-                     .arg(round));
+    lines.append(
+        QStringLiteral("\"%1\",12 3/8,\"3/8/2001\",\"%2\",-1/8,12 1/2,12 1/2,12 1/4,104300").arg(Symbol(i)).arg(round));
   }
   return lines;
 }

@@ -69,24 +69,40 @@ QByteArray ServedRequest::Header(const QByteArray& name) const {
 
 QByteArray ReasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return {};
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return {};
   }
 }
 
 QuoteService::QuoteService(QuoteServiceOptions options, QObject* parent)
-    : QObject(parent), options_(std::move(options)), server_(new QTcpServer(this)), random_(QRandomGenerator::securelySeeded()) {
+    : QObject(parent),
+      options_(std::move(options)),
+      server_(new QTcpServer(this)),
+      random_(QRandomGenerator::securelySeeded()) {
   connect(server_, &QTcpServer::newConnection, this, &QuoteService::Accept);
 }
 
@@ -162,9 +178,9 @@ QByteArray QuoteService::Respond(const ServedRequest& request) {
   const qsizetype question = request.Target.indexOf('?');
   const QByteArray path = request.Target.left(question);
   if (path != "/d/quotes.csv" || question < 0) return ErrorAnswer(404);
-  const QByteArray body =
-      options_.FixedAnswer ? *options_.FixedAnswer
-                           : QuoteLines(RequestedSymbols(request.Target.mid(question + 1)), QDateTime::currentDateTime());
+  const QByteArray body = options_.FixedAnswer ? *options_.FixedAnswer
+                                               : QuoteLines(RequestedSymbols(request.Target.mid(question + 1)),
+                                                            QDateTime::currentDateTime());
   return HttpAnswer(200, "text/csv", body);
 }
 
@@ -198,8 +214,8 @@ QByteArray QuoteService::QuoteLines(const QList<QByteArray>& symbols, const QDat
     const double change = std::round((quote.Last - quote.Open) * 100) / 100;
     const QByteArray changeText = (change > 0 ? "+" : "") + Price(change == 0 ? 0 : change);
     lines += '"' + symbol + "\"," + Price(quote.Last) + ",\"" + date + "\",\"" + time + "\"," + changeText + ',' +
-             Price(quote.Open) + ',' + Price(quote.High) + ',' + Price(quote.Low) + ',' + QByteArray::number(quote.Volume) +
-             "\r\n";
+             Price(quote.Open) + ',' + Price(quote.High) + ',' + Price(quote.Low) + ',' +
+             QByteArray::number(quote.Volume) + "\r\n";
   }
   return lines;
 }

@@ -34,8 +34,8 @@ struct QuoteServiceOptions {
 struct ServedRequest {
   QByteArray RequestLine;  // "GET /d/quotes.csv?... HTTP/1.0"
   QByteArray Method;
-  QByteArray Target;       // path and query
-  QByteArray Version;      // "HTTP/1.0"
+  QByteArray Target;   // path and query
+  QByteArray Version;  // "HTTP/1.0"
   QList<QByteArray> HeaderLines;
 
   // The value of a header, the name compared ignoring case; empty when it is missing.

@@ -24,9 +24,9 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("zelmoor-quote-service"));
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Answers quote requests (/d/quotes.csv?s=SYM1+SYM2&f=sl1d1t1c1ohgv&e=.csv) on 127.0.0.1 "
-      "in the quote service's CSV form."));
+  parser.setApplicationDescription(
+      QStringLiteral("Answers quote requests (/d/quotes.csv?s=SYM1+SYM2&f=sl1d1t1c1ohgv&e=.csv) on 127.0.0.1 "
+                     "in the quote service's CSV form."));
   parser.addHelpOption();
   const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free one)."),
                                       QStringLiteral("N"), QStringLiteral("8765"));
@@ -36,8 +36,8 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption statusOption(QStringLiteral("status"),
                                         QStringLiteral("Answer every request with this HTTP status, e.g. 404."),
                                         QStringLiteral("CODE"));
-  const QCommandLineOption delayOption(QStringLiteral("delay"),
-                                       QStringLiteral("Wait MS milliseconds before each answer."), QStringLiteral("MS"));
+  const QCommandLineOption delayOption(
+      QStringLiteral("delay"), QStringLiteral("Wait MS milliseconds before each answer."), QStringLiteral("MS"));
   parser.addOptions({portOption, linesOption, statusOption, delayOption});
   parser.process(application);
 
@@ -48,12 +48,14 @@ int main(int argc, char* argv[]) {
   QuoteServiceOptions options;
   if (parser.isSet(linesOption)) {
     QFile file(parser.value(linesOption));
-    if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    if (!file.open(QIODevice::ReadOnly))
+      Fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
     options.FixedAnswer = file.readAll();
   }
   if (parser.isSet(statusOption)) {
     options.Status = parser.value(statusOption).toInt(&ok);
-    if (!ok || options.Status < 200 || options.Status > 599) Fail(QStringLiteral("--status needs an HTTP status from 200 to 599"));
+    if (!ok || options.Status < 200 || options.Status > 599)
+      Fail(QStringLiteral("--status needs an HTTP status from 200 to 599"));
   }
 
   if (parser.isSet(delayOption)) {
@@ -62,7 +64,8 @@ int main(int argc, char* argv[]) {
   }
 
   QuoteService service(options);
-  if (!service.Listen(quint16(port))) Fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(service.ErrorString()));
+  if (!service.Listen(quint16(port)))
+    Fail(QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(service.ErrorString()));
   QObject::connect(&service, &QuoteService::RequestArrived, [](const ServedRequest& request) {
     std::printf("%s\n", request.RequestLine.constData());
     std::fflush(stdout);

@@ -37,7 +37,8 @@ long double FractionValue(const QString& fraction, const QString& value) {
   const auto denominator = TextToFloat(fraction.mid(slash + 1), QLatin1Char('.'));
   if (!numerator || !denominator || *denominator == 0) throw AppError(Messages::NotValidFloatingPointValue(value));
   const long double quotient = *numerator / *denominator;
-  if (!std::isfinite(quotient) || std::fabs(quotient) >= 1e15L) throw AppError(Messages::NotValidFloatingPointValue(value));
+  if (!std::isfinite(quotient) || std::fabs(quotient) >= 1e15L)
+    throw AppError(Messages::NotValidFloatingPointValue(value));
   return quotient;
 }
 
@@ -48,7 +49,8 @@ QString WithoutBlanks(QString text) { return text.remove(Blank); }
 QString MixedNumberToDecimal(const QString& value, qsizetype firstBlank) {
   const QString whole = value.left(firstBlank);
   const QString fraction = WithoutBlanks(value.mid(firstBlank + 1));
-  if (!IsWholeNumberText(whole) || !fraction.contains(Slash)) throw AppError(Messages::NotValidFloatingPointValue(value));
+  if (!IsWholeNumberText(whole) || !fraction.contains(Slash))
+    throw AppError(Messages::NotValidFloatingPointValue(value));
   const QString decimals = FloatToFixed2Text(double(std::fabs(FractionValue(fraction, value))), QLatin1Char('.'));
   const qsizetype point = decimals.indexOf(QLatin1Char('.'));
   const QString carried = decimals.left(point);
@@ -82,9 +84,7 @@ char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c +
 
 }  // namespace
 
-void SplitDownloadedLines(QStringList& lines, const QByteArray& body) {
-  lines.append(SplitLines(Ansi::Decode(body)));
-}
+void SplitDownloadedLines(QStringList& lines, const QByteArray& body) { lines.append(SplitLines(Ansi::Decode(body))); }
 
 bool NextCsvField(QString& line, QString& field) {
   if (line.startsWith(Quote)) {
@@ -122,8 +122,8 @@ std::optional<DownloadedQuote> ParseQuoteAnswerLine(const QString& line) {
   }
   if (HoldsControlCharacter(date) || HoldsControlCharacter(time)) return std::nullopt;
   const QChar tab = QLatin1Char('\t');
-  return DownloadedQuote{symbol, date + tab + time + tab + FractionToDecimalOrZero(price) + tab +
-                                     FractionToDecimalOrZero(change)};
+  return DownloadedQuote{
+      symbol, date + tab + time + tab + FractionToDecimalOrZero(price) + tab + FractionToDecimalOrZero(change)};
 }
 
 bool SameSymbol(const QString& a, const QString& b) {

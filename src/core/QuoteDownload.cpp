@@ -23,7 +23,8 @@ QString SymbolForRequest(const QString& symbol) {
     }
     const auto ansi = Ansi::Encode(QString(c));
     const QByteArray bytes = ansi ? *ansi : QString(c).toUtf8();
-    for (const char byte : bytes) text += QStringLiteral("%%1").arg(uint(quint8(byte)), 2, 16, QLatin1Char('0')).toUpper();
+    for (const char byte : bytes)
+      text += QStringLiteral("%%1").arg(uint(quint8(byte)), 2, 16, QLatin1Char('0')).toUpper();
   }
   return text;
 }

@@ -181,7 +181,8 @@ void HttpClient::Request::CollectResult() {
 std::unique_ptr<QSocketNotifier> HttpClient::Request::Notifier(curl_socket_t socket, QSocketNotifier::Type type,
                                                                int selectMask) {
   auto notifier = std::make_unique<QSocketNotifier>(qintptr(socket), type);
-  QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, socket, selectMask] { Act(socket, selectMask); });
+  QObject::connect(notifier.get(), &QSocketNotifier::activated,
+                   [this, socket, selectMask] { Act(socket, selectMask); });
   return notifier;
 }
 
@@ -283,7 +284,8 @@ void HttpClient::Request::ThrowOnFailure() const {
     case CURLE_GOT_NOTHING:
       throw AppError(Messages::ConnectionBroken(address_));
     default: {
-      const QString detail = errorText_[0] ? QString::fromUtf8(errorText_) : QString::fromUtf8(curl_easy_strerror(result_));
+      const QString detail =
+          errorText_[0] ? QString::fromUtf8(errorText_) : QString::fromUtf8(curl_easy_strerror(result_));
       throw AppError(Messages::RequestFailed(detail));
     }
   }

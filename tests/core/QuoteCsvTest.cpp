@@ -41,11 +41,11 @@ TEST(NextCsvField, TakesOneFieldAndItsComma) {
   const FieldCase cases[] = {
       {"\"ZAF\",12 3/8,\"3/7/2001\"", "ZAF", "12 3/8,\"3/7/2001\""},
       {"12 3/8,\"3/7/2001\"", "12 3/8", "\"3/7/2001\""},
-      {"\"A, B\",1", "A, B", "1"},          // a comma inside quotes belongs to the field
-      {" 31.05 ,x", " 31.05 ", "x"},        // blanks are kept
-      {",x", "", "x"},                      // an empty field
+      {"\"A, B\",1", "A, B", "1"},    // a comma inside quotes belongs to the field
+      {" 31.05 ,x", " 31.05 ", "x"},  // blanks are kept
+      {",x", "", "x"},                // an empty field
       {"\"\",x", "", "x"},
-      {"31.05", std::nullopt, "31.05"},     // the last field of a short line
+      {"31.05", std::nullopt, "31.05"},  // the last field of a short line
       {"", std::nullopt, ""},
       {"\"ZAF,12.5,1", std::nullopt, "\"ZAF,12.5,1"},  // no closing quote
       {"\"ZAF\"", std::nullopt, "\"ZAF\""},            // nothing after the closing quote
@@ -62,28 +62,46 @@ TEST(NextCsvField, TakesOneFieldAndItsComma) {
 
 TEST(FractionToDecimal, TheServiceNumberForms) {
   const std::pair<const char*, const char*> cases[] = {
-      {"12.375", "12.375"}, {"+0.45", "0.45"}, {"12 3/8", "12.38"}, {"12 1/2", "12.50"},
-      {"+1 1/4", "1.25"},   {"-1 1/4", "-1.25"}, {"3/8", ".38"},    {"+1/8", ".13"},
-      {"-1/8", "-.13"},     {"5/16", ".31"},    {"0", "0"},       {"-2", "-2"},
+      {"12.375", "12.375"},
+      {"+0.45", "0.45"},
+      {"12 3/8", "12.38"},
+      {"12 1/2", "12.50"},
+      {"+1 1/4", "1.25"},
+      {"-1 1/4", "-1.25"},
+      {"3/8", ".38"},
+      {"+1/8", ".13"},
+      {"-1/8", "-.13"},
+      {"5/16", ".31"},
+      {"0", "0"},
+      {"-2", "-2"},
       // Blanks inside the fraction go; one right before the "/" makes a plain fraction.
-      {"12 3 / 8", "12.38"}, {"3 /8", ".38"}, {" 3/8 ", ".38"},
+      {"12 3 / 8", "12.38"},
+      {"3 /8", ".38"},
+      {" 3/8 ", ".38"},
   };
   for (const auto& [value, result] : cases) EXPECT_EQ(FractionToDecimal(L(value)), L(result)) << value;
 }
 
 TEST(FractionToDecimal, FractionsOfOneOrMoreKeepTheirWholePart) {
   const std::pair<const char*, const char*> cases[] = {
-      {"9/8", "1.13"},     {"-9/8", "-1.13"},   {"8/8", "1.00"},     {"17/4", "4.25"},
-      {"12 9/8", "13.13"}, {"-1 5/4", "-2.25"}, {"12 8/8", "13.00"},
+      {"9/8", "1.13"},
+      {"-9/8", "-1.13"},
+      {"8/8", "1.00"},
+      {"17/4", "4.25"},
+      {"12 9/8", "13.13"},
+      {"-1 5/4", "-2.25"},
+      {"12 8/8", "13.00"},
       // Proper fractions that round up to a whole one.
-      {"199/200", "1.00"}, {"12 199/200", "13.00"}, {"-12 199/200", "-13.00"},
+      {"199/200", "1.00"},
+      {"12 199/200", "13.00"},
+      {"-12 199/200", "-13.00"},
   };
   for (const auto& [value, result] : cases) EXPECT_EQ(FractionToDecimal(L(value)), L(result)) << value;
 }
 
 TEST(FractionToDecimal, ValuesThatAreNoNumberRaise) {
-  const char* cases[] = {"7/0", "N/A", "", " ", "+", "abc", "12 abc", "1/2/3", "x 1/2", "12.5 1/2",
-                         "1/", "/8", "1\t2", "3\t/8", "1e30/1"};
+  const char* cases[] = {"7/0",   "N/A",      "",   " ",  "+",    "abc",   "12 abc", "1/2/3",
+                         "x 1/2", "12.5 1/2", "1/", "/8", "1\t2", "3\t/8", "1e30/1"};
   for (const char* value : cases) EXPECT_THROW(FractionToDecimal(L(value)), AppError) << value;
 }
 

@@ -31,16 +31,24 @@ PortfolioStockList Stocks(std::initializer_list<std::pair<const char*, QString>>
 TEST(QuoteRequest, SymbolsInStockNameOrderJoinedWithPlus) {
   EXPECT_EQ(QuoteRequestPath(QuoteSymbolList(Stocks({{"Beta Mills", L("BML")}, {"Alpha Foods", L("ZAF")}}))),
             L("/d/quotes.csv?s=ZAF+BML&f=sl1d1t1c1ohgv&e=.csv"));
-  EXPECT_EQ(QuoteRequestPath(QuoteSymbolList(Stocks({{"Only", L("ABC")}}))), L("/d/quotes.csv?s=ABC&f=sl1d1t1c1ohgv&e=.csv"));
+  EXPECT_EQ(QuoteRequestPath(QuoteSymbolList(Stocks({{"Only", L("ABC")}}))),
+            L("/d/quotes.csv?s=ABC&f=sl1d1t1c1ohgv&e=.csv"));
   // As stored: no change of case, duplicates sent twice.
   EXPECT_EQ(QuoteSymbolList(Stocks({{"A", L("acmw")}, {"B", L("GLX")}, {"C", L("acmw")}})), L("acmw+GLX+acmw"));
 }
 
 TEST(QuoteRequest, OnlyCharactersThatWouldBreakTheRequestAreEscaped) {
   const std::pair<QString, const char*> cases[] = {
-      {L("^GSPC"), "^GSPC"},     {L("BRK.B"), "BRK.B"},   {L("BRK-B"), "BRK-B"},   {L("BRK B"), "BRK%20B"},
-      {L("A&B"), "A%26B"},       {L("X+Y"), "X%2BY"},     {L("50%"), "50%25"},     {L("A#1"), "A%231"},
-      {QStringLiteral("CAF\u00C9"), "CAF%C9"},             {QStringLiteral("\u20AC"), "%80"},
+      {L("^GSPC"), "^GSPC"},
+      {L("BRK.B"), "BRK.B"},
+      {L("BRK-B"), "BRK-B"},
+      {L("BRK B"), "BRK%20B"},
+      {L("A&B"), "A%26B"},
+      {L("X+Y"), "X%2BY"},
+      {L("50%"), "50%25"},
+      {L("A#1"), "A%231"},
+      {QStringLiteral("CAF\u00C9"), "CAF%C9"},
+      {QStringLiteral("\u20AC"), "%80"},
   };
   for (const auto& [symbol, sent] : cases) {
     EXPECT_EQ(QuoteSymbolList(Stocks({{"Stock", symbol}})), L(sent)) << symbol.toStdString();
@@ -134,7 +142,8 @@ TEST_F(StoreDownloadedQuotesTest, ASymbolThatCannotNameAFileIsRefusedAndTheOther
 
 TEST_F(StoreDownloadedQuotesTest, TheServicesNumbersAreStoredAsSentUnderACommaLocale) {
   const QuoteHistoryStore german(folder.Path(), Locale::Germany());
-  StoreDownloadedQuotes({L(BmlLine), L(ZafLine)}, Stocks({{"Beta Mills", L("BML")}, {"Alpha Foods", L("ZAF")}}), german);
+  StoreDownloadedQuotes({L(BmlLine), L(ZafLine)}, Stocks({{"Beta Mills", L("BML")}, {"Alpha Foods", L("ZAF")}}),
+                        german);
   EXPECT_EQ(File(L("BML.SJS")), QByteArray("1\r\n3/7/2001\t3:58pm\t31.05\t0.45\r\n"));
   EXPECT_EQ(File(L("ZAF.SJS")), QByteArray("1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n"));
   EXPECT_EQ(File(L("BML.SJT")), QByteArray("1\r\n36957,6805555556\r\n"));

@@ -136,12 +136,12 @@ TEST_F(DownloadTest, GetQuotesStoresTheWorkedExampleByteForByte) {
   EXPECT_EQ(DataFile("ZAF.SJT"), QByteArray("1\r\n36957.6805555556\r\n"));
   EXPECT_EQ(DataFile("BML.SJS"), QByteArray("1\r\n3/7/2001\t3:58pm\t31.05\t0.45\r\n"));
   EXPECT_EQ(DataFile("BML.SJT"), QByteArray("1\r\n36957.6805555556\r\n"));
-  EXPECT_EQ(w->DownloadedLines(), (QStringList{L("\"ZAF\",12 3/8,\"3/7/2001\",\"4:01pm\",-1/8,12 1/2,12 1/2,12 1/4,104300"),
-                                               L("\"BML\",31.05,\"3/7/2001\",\"3:58pm\",+0.45,30.60,31.20,30.55,5200")}));
-  EXPECT_EQ(progressTexts.texts,
-            (QStringList{Messages::RequestingInformation(), Messages::RequestingInformation(),
-                         Messages::RetrievingInformation(), Messages::ProcessingInformation(),
-                         Messages::UpdatingOpenStockLists(), Messages::Finished()}));
+  EXPECT_EQ(w->DownloadedLines(),
+            (QStringList{L("\"ZAF\",12 3/8,\"3/7/2001\",\"4:01pm\",-1/8,12 1/2,12 1/2,12 1/4,104300"),
+                         L("\"BML\",31.05,\"3/7/2001\",\"3:58pm\",+0.45,30.60,31.20,30.55,5200")}));
+  EXPECT_EQ(progressTexts.texts, (QStringList{Messages::RequestingInformation(), Messages::RequestingInformation(),
+                                              Messages::RetrievingInformation(), Messages::ProcessingInformation(),
+                                              Messages::UpdatingOpenStockLists(), Messages::Finished()}));
   EXPECT_TRUE(OpenProgressWindows().empty());
   EXPECT_TRUE(Errors().empty());
   EXPECT_TRUE(w->Globals().PortfolioSaved);
@@ -154,8 +154,8 @@ TEST_F(DownloadTest, TheProgressWindow) {
     TfrmProgress* progress = OpenProgressWindows().front();
     EXPECT_EQ(progress->windowTitle(), L("Progress"));
     EXPECT_EQ(progress->size(), QSize(349, 91));
-    EXPECT_FALSE(progress->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
-                                            Qt::WindowMinMaxButtonsHint));
+    EXPECT_FALSE(progress->windowFlags() &
+                 (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
     EXPECT_EQ(progress->lblOperation->font().pixelSize(), 16);
     EXPECT_TRUE(progress->lblOperation->font().bold());
     EXPECT_EQ(progress->lblOperation->text(), Messages::RequestingInformation());

@@ -142,8 +142,8 @@ TEST_F(HttpClientTest, ASecondGetWhileOneWaitsIsRefusedAndDisturbsNothing) {
 
 TEST_F(HttpClientTest, AbandoningAWaitingGetEndsItAndFreesTheClient) {
   service.SetHold(true);
-  QObject::connect(&service, &QuoteService::RequestArrived, &service, [this] { client.Abandon(); },
-                   Qt::SingleShotConnection);
+  QObject::connect(
+      &service, &QuoteService::RequestArrived, &service, [this] { client.Abandon(); }, Qt::SingleShotConnection);
   EXPECT_THROW(client.Get(), HttpRequestAbandoned);
   EXPECT_FALSE(client.Busy());
   EXPECT_TRUE(body.isEmpty());

@@ -47,7 +47,8 @@ TEST(QuoteService, AnswersEachRequestedSymbolInTheFormTheImportReads) {
 TEST(QuoteService, PricesMoveFromRequestToRequest) {
   QuoteService service;
   QSet<QByteArray> answers;
-  for (int i = 0; i < 10; ++i) answers.insert(service.QuoteLines({"ZAF", "BML", "ACMW"}, QDateTime(QDate(2001, 3, 7), QTime(16, 1))));
+  for (int i = 0; i < 10; ++i)
+    answers.insert(service.QuoteLines({"ZAF", "BML", "ACMW"}, QDateTime(QDate(2001, 3, 7), QTime(16, 1))));
   EXPECT_GT(answers.size(), 1);
 }
 
