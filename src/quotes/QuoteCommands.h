@@ -29,8 +29,6 @@ class Downloader {
   // The main window is closing: a request that still waits is given up, and nothing of it is stored.
   void MainWindowClosing();
 
-  const HttpClient& Client() const { return HTTPClient; }
-
  private:
   void TheHTMLParseComplete(const QPointer<TfrmProgress>& progress);
   QStringList ImportQuoteLines(const QPointer<TfrmProgress>& progress);
