@@ -120,4 +120,27 @@ inline QString BoughtPriceOutOfRange() {
   return QStringLiteral("The new bought price is too large to be stored.  Nothing was changed.");
 }
 
+// Quote download: the HTTP client's errors.
+inline QString BadQuoteServiceAddress(const QString& address) {
+  return QStringLiteral(
+             "The quote service address \"%1\" (ZELMOOR_QUOTE_URL) is not usable: it must be http:// or https:// "
+             "followed by a host and an optional port")
+      .arg(address);
+}
+inline QString QuoteHostNotFound(const QString& host) { return QStringLiteral("Host %1 not found").arg(host); }
+inline QString CannotConnect(const QString& address) { return QStringLiteral("Could not connect to %1").arg(address); }
+inline QString ConnectionBroken(const QString& address) {
+  return QStringLiteral("The connection to %1 was broken before the whole answer arrived").arg(address);
+}
+inline QString HttpStatusWithoutReason(long status) {
+  return QStringLiteral("The quote service answered with HTTP status %1").arg(status);
+}
+inline QString AnswerTooLarge(qint64 limitBytes) {
+  return QStringLiteral("The quote service's answer is larger than %1 MB; it was not read")
+      .arg(limitBytes / (1024 * 1024));
+}
+inline QString HttpClientBusy() { return QStringLiteral("Busy: an earlier quote request is still waiting for its answer"); }
+inline QString RequestFailed(const QString& detail) { return QStringLiteral("The quote request failed: %1").arg(detail); }
+inline QString RequestAbandoned() { return QStringLiteral("The quote request was abandoned"); }
+
 }  // namespace Messages

@@ -285,6 +285,8 @@ void TfrmMainMenu::closeEvent(QCloseEvent* event) {
     return;
   }
   tmrDownload->stop();
+  // A download that still waits is given up, so that nothing of it runs on after the window closed.
+  downloader_->MainWindowClosing();
   mdiArea_->closeAllSubWindows();
   event->accept();
 }

@@ -1,9 +1,114 @@
 #include "QuoteCommands.h"
 
+#include "ErrorReport.h"
+#include "Graph.h"
 #include "MainServices.h"
+#include "Messages.h"
+#include "OpenWindowRefresh.h"
+#include "ProgressBar.h"
+#include "QuoteCsv.h"
+#include "QuoteDownload.h"
+#include "SingleStock.h"
 
-// The download comes with its own work; until then Get Quotes and the timer do nothing.
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <algorithm>
+
+namespace {
+
+// Each download shows its steps in its own progress window, which the user may have closed.
+void SetOperation(const QPointer<TfrmProgress>& progress, const QString& text) {
+  if (TfrmProgress* window = progress.data()) window->SetOperation(text);
+}
+
+void HTTPClientRequestHeaderBegin(const QPointer<TfrmProgress>& progress) {
+  SetOperation(progress, Messages::RequestingInformation());
+}
+
+void TheHTMLBeginRetrieval(const QPointer<TfrmProgress>& progress) {
+  SetOperation(progress, Messages::RetrievingInformation());
+}
+
+// One error text for every symbol that could not be stored.
+QString RefusalsText(const QStringList& refusals) {
+  QStringList texts;
+  for (qsizetype i = 0; i + 1 < refusals.size(); ++i) texts.append(Messages::ErrorReportText(refusals[i]));
+  texts.append(refusals.back());
+  return texts.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 Quotes::Downloader::Downloader(MainServices& main) : main_(main) {}
 Quotes::Downloader::~Downloader() = default;
-void Quotes::Downloader::GetQuotes1Click() {}
-void Quotes::Downloader::tmrDownloadTimer() {}
+
+void Quotes::Downloader::GetQuotes1Click() {
+  const PortfolioStockList& stocks = main_.Globals().PortfolioStocks;
+  if (stocks.IsEmpty()) return;
+
+  const QPointer<TfrmProgress> progress = new TfrmProgress(main_.MainWidget());
+  progress->show();
+  SetOperation(progress, Messages::RequestingInformation());
+  const QString symbols = QuoteSymbolList(stocks);
+  main_.DownloadedLines().clear();
+  QByteArray answer;
+  HTTPClient.URL = QuoteServiceAddress(qEnvironmentVariable("ZELMOOR_QUOTE_URL")) + QuoteRequestPath(symbols);
+  HTTPClient.Proxy.clear();
+  HTTPClient.ProxyPort = QStringLiteral("80");
+  HTTPClient.RcvdStream = &answer;
+  HTTPClient.OnRequestHeaderBegin = [progress] { HTTPClientRequestHeaderBegin(progress); };
+  HTTPClient.OnDocBegin = [progress] { TheHTMLBeginRetrieval(progress); };
+  try {
+    HTTPClient.Get();
+  } catch (const HttpRequestAbandoned&) {
+    // The program is closing: nothing more of this download may run.
+    if (TfrmProgress* window = progress.data()) window->close();
+    return;
+  } catch (...) {
+    HTTPClient.RcvdStream = nullptr;
+    throw;
+  }
+  HTTPClient.RcvdStream = nullptr;
+  SplitDownloadedLines(main_.DownloadedLines(), answer);
+  answer = QByteArray();
+  TheHTMLParseComplete(progress);
+}
+
+void Quotes::Downloader::tmrDownloadTimer() {
+  // Without a network every period would otherwise add one more waiting download, progress window and
+  // error box to the last ones, until the program runs out of stack.
+  if (HTTPClient.Busy() || timerDownloadRunning_) return;
+  timerDownloadRunning_ = true;
+  RunGuarded(main_.MainWidget(), [this] { GetQuotes1Click(); });
+  timerDownloadRunning_ = false;
+}
+
+void Quotes::Downloader::MainWindowClosing() { HTTPClient.Abandon(); }
+
+void Quotes::Downloader::TheHTMLParseComplete(const QPointer<TfrmProgress>& progress) {
+  SetOperation(progress, Messages::ProcessingInformation());
+  if (TfrmProgress* window = progress.data()) {
+    window->lblOperation->repaint();
+    // An empty answer gives an empty range, not an error: there is simply nothing to store.
+    window->prgProgress->setMaximum(std::max(int(main_.DownloadedLines().size()) - 1, 0));
+    window->prgProgress->setMinimum(0);
+  }
+  const QStringList refusals = ImportQuoteLines(progress);
+
+  SetOperation(progress, Messages::UpdatingOpenStockLists());
+  QCoreApplication::processEvents();
+  RefreshOpenWindows<TfrmSingleStock, TfrmGraphs>(main_.Registry());
+  if (!refusals.isEmpty()) throw AppError(RefusalsText(refusals));
+
+  SetOperation(progress, Messages::Finished());
+  if (TfrmProgress* window = progress.data()) window->close();
+}
+
+QStringList Quotes::Downloader::ImportQuoteLines(const QPointer<TfrmProgress>& progress) {
+  return StoreDownloadedQuotes(main_.DownloadedLines(), main_.Globals().PortfolioStocks, main_.HistoryStore(),
+                               [&progress](int line) {
+                                 if (TfrmProgress* window = progress.data()) window->prgProgress->setValue(line);
+                               });
+}

@@ -2,13 +2,18 @@
 
 // The Quotes menu and the portfolio options: downloads, manual entry, automatic download interval.
 
-#include <memory>
+#include "HttpClient.h"
+
+#include <QPointer>
+#include <QStringList>
 
 class MainServices;
+class TfrmProgress;
 
 namespace Quotes {
 
-// The download of the quotes of all stocks, on demand or on the timer. Owned by the main window.
+// The download of the quotes of all stocks, on demand or on the timer, and their import into the quote
+// histories. Owned by the main window, which must outlive every download it starts.
 class Downloader {
  public:
   explicit Downloader(MainServices& main);
@@ -16,11 +21,22 @@ class Downloader {
   Downloader(const Downloader&) = delete;
   Downloader& operator=(const Downloader&) = delete;
 
+  // Quotes > Get Quotes. Errors are thrown to the caller, which shows them; a download that was given up
+  // because the main window closed ends quietly.
   void GetQuotes1Click();
+  // A tick of the download timer; shows its own errors.
   void tmrDownloadTimer();
+  // The main window is closing: a request that still waits is given up, and nothing of it is stored.
+  void MainWindowClosing();
 
  private:
+  void TheHTMLParseComplete(const QPointer<TfrmProgress>& progress);
+  QStringList ImportQuoteLines(const QPointer<TfrmProgress>& progress);
+
   MainServices& main_;
+  HttpClient HTTPClient;
+  // True from the start of a timer-started download until its error report is closed.
+  bool timerDownloadRunning_ = false;
 };
 
 void ManuallyEnterWuotes1Click(MainServices& main);

@@ -1,0 +1,86 @@
+#include "QuoteDownload.h"
+
+#include "AppError.h"
+#include "Messages.h"
+#include "QuoteCsv.h"
+#include "TextFile.h"
+
+#include <QUrl>
+
+namespace {
+
+bool TravelsUnchanged(QChar c) {
+  const char16_t u = c.unicode();
+  return u > 0x20 && u < 0x7F && u != '#' && u != '%' && u != '&' && u != '+';
+}
+
+QString SymbolForRequest(const QString& symbol) {
+  QString text;
+  for (const QChar c : symbol) {
+    if (TravelsUnchanged(c)) {
+      text += c;
+      continue;
+    }
+    const auto ansi = Ansi::Encode(QString(c));
+    const QByteArray bytes = ansi ? *ansi : QString(c).toUtf8();
+    for (const char byte : bytes)
+      text += QStringLiteral("%%1").arg(uint(quint8(byte)), 2, 16, QLatin1Char('0')).toUpper();
+  }
+  return text;
+}
+
+}  // namespace
+
+QString QuoteServiceAddress(const QString& configured) {
+  if (configured.isEmpty()) return DefaultQuoteServiceAddress;
+  QString address = configured.trimmed();
+  if (address.endsWith(QLatin1Char('/'))) address.chop(1);
+  const QUrl url(address, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  const bool usable = url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) &&
+                      !url.host().isEmpty() && url.path().isEmpty() && !url.hasQuery() && !url.hasFragment() &&
+                      url.userInfo().isEmpty();
+  if (!usable) throw AppError(Messages::BadQuoteServiceAddress(configured));
+  return address;
+}
+
+QString QuoteSymbolList(const PortfolioStockList& stocks) {
+  QStringList symbols;
+  for (int i = 0; i < stocks.Count(); ++i) symbols.append(SymbolForRequest(stocks.Stock(i)->Symbol));
+  return symbols.join(QLatin1Char('+'));
+}
+
+QString QuoteRequestPath(const QString& symbolList) {
+  return QStringLiteral("/d/quotes.csv?s=") + symbolList + QStringLiteral("&f=sl1d1t1c1ohgv&e=.csv");
+}
+
+QString StatusLineReason(const QByteArray& statusLine) {
+  // "HTTP/1.1" SP code SP reason
+  const QByteArray line = statusLine.trimmed();
+  const qsizetype afterVersion = line.indexOf(' ');
+  if (afterVersion < 0) return {};
+  const qsizetype afterCode = line.indexOf(' ', afterVersion + 1);
+  if (afterCode < 0) return {};
+  return Ansi::Decode(line.mid(afterCode + 1)).trimmed();
+}
+
+QStringList StoreDownloadedQuotes(const QStringList& lines, const PortfolioStockList& stocks,
+                                  const QuoteHistoryStore& store, const std::function<void(int)>& beforeLine) {
+  QStringList refusals;
+  for (int i = 0; i < lines.size(); ++i) {
+    if (beforeLine) beforeLine(i);
+    const auto quote = ParseQuoteAnswerLine(lines[i]);
+    if (!quote) continue;
+    for (int k = 0; k < stocks.Count(); ++k) {
+      if (!SameSymbol(quote->Symbol, stocks.Stock(k)->Symbol)) continue;
+      try {
+        CheckSymbolCanNameFile(quote->Symbol);
+      } catch (const AppError& refusal) {
+        if (!refusals.contains(refusal.Message())) refusals.append(refusal.Message());
+        break;
+      }
+      store.AppendQuote(quote->Symbol, quote->QuoteLine);
+    }
+  }
+  return refusals;
+}

@@ -1,0 +1,53 @@
+#include "ProgressBar.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+TfrmProgress::TfrmProgress(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setObjectName(QStringLiteral("frmProgress"));
+  setWindowTitle(QStringLiteral("Progress"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFixedSize(349, 91);
+
+  auto* panel = new QFrame(this);
+  panel->setObjectName(QStringLiteral("Panel1"));
+  panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel->setGeometry(0, 0, 349, 91);
+
+  lblOperation = new QLabel(QStringLiteral("TheLabel"), panel);
+  lblOperation->setObjectName(QStringLiteral("lblOperation"));
+  QFont labelFont(QStringLiteral("Arial"));
+  labelFont.setPixelSize(16);
+  labelFont.setBold(true);
+  lblOperation->setFont(labelFont);
+  lblOperation->setGeometry(12, 8, 325, 22);
+
+  prgProgress = new QProgressBar(panel);
+  prgProgress->setObjectName(QStringLiteral("prgProgress"));
+  prgProgress->setOrientation(Qt::Horizontal);
+  prgProgress->setRange(0, 100);
+  prgProgress->setValue(0);
+  prgProgress->setTextVisible(false);
+  prgProgress->setGeometry(12, 34, 325, 16);
+
+  btnCancel = new QPushButton(QStringLiteral("Cancel"), panel);
+  btnCancel->setObjectName(QStringLiteral("btnCancel"));
+  btnCancel->setGeometry(137, 57, 75, 25);
+  connect(btnCancel, &QPushButton::clicked, this, &TfrmProgress::btnCancelClick);
+}
+
+void TfrmProgress::SetOperation(const QString& text) {
+  lblOperation->setText(text);
+  Q_EMIT OperationChanged(text);
+}
+
+void TfrmProgress::btnCancelClick() { close(); }
+
+void TfrmProgress::showEvent(QShowEvent* event) {
+  if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  QWidget::showEvent(event);
+}

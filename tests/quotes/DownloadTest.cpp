@@ -1,0 +1,341 @@
+#include "Clock.h"
+#include "MainUnit.h"
+#include "Messages.h"
+#include "ProgressBar.h"
+#include "QuoteService.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using TestSupport::ReadBytes;
+using TestSupport::TempFolder;
+
+QString L(const char* text) { return QString::fromLatin1(text); }
+
+const QByteArray WorkedExampleAnswer =
+    "\"ZAF\",12 3/8,\"3/7/2001\",\"4:01pm\",-1/8,12 1/2,12 1/2,12 1/4,104300\r\n"
+    "\"BML\",31.05,\"3/7/2001\",\"3:58pm\",+0.45,30.60,31.20,30.55,5200\r\n";
+
+// Records the step texts of every progress window from the moment it is shown.
+class ProgressTexts : public QObject {
+ public:
+  QStringList texts;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* progress = qobject_cast<TfrmProgress*>(watched);
+    if (event->type() == QEvent::Show && progress && !seen_.contains(progress)) {
+      seen_.insert(progress);
+      connect(progress, &TfrmProgress::OperationChanged, this, [this](const QString& text) { texts.append(text); });
+    }
+    return false;
+  }
+
+ private:
+  QSet<QObject*> seen_;
+};
+
+class DownloadTest : public TestSupport::UiFixture {
+ protected:
+  TempFolder data;
+  TempFolder app;
+  QuoteService service;
+  ProgressTexts progressTexts;
+  std::unique_ptr<TfrmMainMenu> w;
+
+  void SetUp() override {
+    UiFixture::SetUp();
+    ASSERT_TRUE(service.Listen(0));
+    qputenv("ZELMOOR_DATA_DIR", data.Path().toLocal8Bit());
+    qputenv("ZELMOOR_QUOTE_URL", service.Address().toLatin1());
+    MainWindowSettings settings;
+    settings.UserLocale = Locale::UnitedStates();
+    settings.AppDirectory = app.Path();
+    w = std::make_unique<TfrmMainMenu>(settings);
+    w->Globals().PortfolioSaved = true;
+    Clock::SetNowForTesting([] { return QDateTime(QDate(2001, 3, 7), QTime(16, 20)); });
+    qApp->installEventFilter(&progressTexts);
+  }
+
+  void TearDown() override {
+    qApp->removeEventFilter(&progressTexts);
+    UiTest::SetTestMode(true);
+    w.reset();
+    Clock::SetNowForTesting({});
+    qunsetenv("ZELMOOR_QUOTE_URL");
+    UiFixture::TearDown();
+  }
+
+  void AddStock(const char* name, const char* symbol) {
+    auto stock = std::make_shared<TStock>();
+    stock->Name = L(name);
+    stock->Symbol = L(symbol);
+    w->Globals().PortfolioStocks.Add(stock);
+    w->RefreshStockList();
+  }
+
+  void AnswerWith(const QByteArray& lines) {
+    QuoteServiceOptions options;
+    options.FixedAnswer = lines;
+    service.SetOptions(options);
+  }
+
+  // Holds the first request back, runs `action` while the download waits for it, then answers it.
+  void WhileTheRequestWaits(const std::function<void()>& action) {
+    service.SetHold(true);
+    QObject::connect(
+        &service, &QuoteService::RequestArrived, &service,
+        [this, action] {
+          service.SetHold(false);
+          action();
+          service.ReleaseHeld();
+        },
+        Qt::SingleShotConnection);
+  }
+
+  std::vector<TfrmProgress*> OpenProgressWindows() const {
+    std::vector<TfrmProgress*> open;
+    for (TfrmProgress* progress : w->findChildren<TfrmProgress*>()) {
+      if (progress->isVisible()) open.push_back(progress);
+    }
+    return open;
+  }
+
+  QStringList DataFiles() const { return QDir(data.Path()).entryList(QDir::Files, QDir::Name); }
+  QByteArray DataFile(const char* name) const { return ReadBytes(data.File(L(name))); }
+  std::vector<QString> Errors() const { return UiTest::Texts(UiTest::Kind::Error); }
+};
+
+TEST_F(DownloadTest, GetQuotesStoresTheWorkedExampleByteForByte) {
+  AddStock("Beta Mills", "BML");
+  AddStock("Alpha Foods", "ZAF");
+  AnswerWith(WorkedExampleAnswer);
+
+  w->findChild<QAction*>(L("GetQuotes1"))->trigger();
+
+  ASSERT_EQ(service.Requests().size(), 1);
+  EXPECT_EQ(service.Requests().front().RequestLine, "GET /d/quotes.csv?s=ZAF+BML&f=sl1d1t1c1ohgv&e=.csv HTTP/1.0");
+  EXPECT_EQ(DataFiles(), (QStringList{L("BML.SJS"), L("BML.SJT"), L("ZAF.SJS"), L("ZAF.SJT")}));
+  EXPECT_EQ(DataFile("ZAF.SJS"), QByteArray("1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n"));
+  EXPECT_EQ(DataFile("ZAF.SJT"), QByteArray("1\r\n36957.6805555556\r\n"));
+  EXPECT_EQ(DataFile("BML.SJS"), QByteArray("1\r\n3/7/2001\t3:58pm\t31.05\t0.45\r\n"));
+  EXPECT_EQ(DataFile("BML.SJT"), QByteArray("1\r\n36957.6805555556\r\n"));
+  EXPECT_EQ(w->DownloadedLines(),
+            (QStringList{L("\"ZAF\",12 3/8,\"3/7/2001\",\"4:01pm\",-1/8,12 1/2,12 1/2,12 1/4,104300"),
+                         L("\"BML\",31.05,\"3/7/2001\",\"3:58pm\",+0.45,30.60,31.20,30.55,5200")}));
+  EXPECT_EQ(progressTexts.texts, (QStringList{Messages::RequestingInformation(), Messages::RequestingInformation(),
+                                              Messages::RetrievingInformation(), Messages::ProcessingInformation(),
+                                              Messages::UpdatingOpenStockLists(), Messages::Finished()}));
+  EXPECT_TRUE(OpenProgressWindows().empty());
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_TRUE(w->Globals().PortfolioSaved);
+}
+
+TEST_F(DownloadTest, TheProgressWindow) {
+  AddStock("Alpha Foods", "ZAF");
+  WhileTheRequestWaits([this] {
+    ASSERT_EQ(OpenProgressWindows().size(), 1u);
+    TfrmProgress* progress = OpenProgressWindows().front();
+    EXPECT_EQ(progress->windowTitle(), L("Progress"));
+    EXPECT_EQ(progress->size(), QSize(349, 91));
+    EXPECT_FALSE(progress->windowFlags() &
+                 (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
+    EXPECT_EQ(progress->lblOperation->font().pixelSize(), 16);
+    EXPECT_TRUE(progress->lblOperation->font().bold());
+    EXPECT_EQ(progress->lblOperation->text(), Messages::RequestingInformation());
+    EXPECT_EQ(progress->prgProgress->minimum(), 0);
+    EXPECT_EQ(progress->prgProgress->maximum(), 100);
+    EXPECT_EQ(progress->btnCancel->text(), L("Cancel"));
+  });
+  w->GetQuotes1Click();
+}
+
+TEST_F(DownloadTest, ANotFoundAnswerIsShownAndNothingStored) {
+  AddStock("Alpha Foods", "ZAF");
+  QuoteServiceOptions options;
+  options.Status = 404;
+  service.SetOptions(options);
+
+  w->GetQuotes1Click();
+
+  EXPECT_EQ(Errors(), std::vector<QString>{L("Not Found.")});
+  EXPECT_TRUE(DataFiles().isEmpty());
+  EXPECT_TRUE(w->DownloadedLines().isEmpty());
+  ASSERT_EQ(OpenProgressWindows().size(), 1u);
+  TfrmProgress* progress = OpenProgressWindows().front();
+  EXPECT_EQ(progress->lblOperation->text(), Messages::RequestingInformation());
+  TestSupport::Click(progress, L("btnCancel"));
+  EXPECT_TRUE(OpenProgressWindows().empty());
+}
+
+TEST_F(DownloadTest, AnEmptyPortfolioDownloadsNothing) {
+  w->GetQuotes1Click();
+  w->tmrDownloadTimer();
+  EXPECT_TRUE(service.Requests().isEmpty());
+  EXPECT_TRUE(w->findChildren<TfrmProgress*>().isEmpty());
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(DownloadTest, AnEmptyAnswerEndsTheDownloadQuietly) {
+  AddStock("Alpha Foods", "ZAF");
+  w->DownloadedLines() = QStringList{L("lines of an earlier download")};
+  AnswerWith("");
+  w->GetQuotes1Click();
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_TRUE(w->DownloadedLines().isEmpty());
+  EXPECT_TRUE(DataFiles().isEmpty());
+  EXPECT_TRUE(OpenProgressWindows().empty());
+  EXPECT_EQ(progressTexts.texts.back(), Messages::Finished());
+}
+
+TEST_F(DownloadTest, ASymbolThatCannotNameAFileIsReportedAndTheOthersStored) {
+  AddStock("Alpha Foods", "ZAF");
+  AddStock("Parent", "../X");
+  AnswerWith("\"../X\",1,\"3/7/2001\",\"4:00pm\",0,1,1,1,1\r\n" + WorkedExampleAnswer);
+  w->GetQuotes1Click();
+  EXPECT_EQ(Errors(), std::vector<QString>{L("The symbol \"../X\" cannot name a quote history file.")});
+  EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
+  ASSERT_EQ(OpenProgressWindows().size(), 1u);
+  EXPECT_EQ(OpenProgressWindows().front()->prgProgress->maximum(), 2);
+}
+
+TEST_F(DownloadTest, CancelWhileTheRequestWaitsLetsTheDownloadFinishWithoutItsWindow) {
+  AddStock("Alpha Foods", "ZAF");
+  AnswerWith(WorkedExampleAnswer);
+  WhileTheRequestWaits([this] { TestSupport::Click(OpenProgressWindows().front(), L("btnCancel")); });
+  w->GetQuotes1Click();
+  EXPECT_TRUE(OpenProgressWindows().empty());
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(DataFile("ZAF.SJS"), QByteArray("1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n"));
+}
+
+TEST_F(DownloadTest, ASecondDownloadWhileOneWaitsIsRefusedAndTheFirstFinishes) {
+  AddStock("Alpha Foods", "ZAF");
+  AnswerWith(WorkedExampleAnswer);
+  TfrmProgress* first = nullptr;
+  WhileTheRequestWaits([&] {
+    first = OpenProgressWindows().front();
+    w->findChild<QAction*>(L("GetQuotes1"))->trigger();
+  });
+  w->GetQuotes1Click();
+
+  EXPECT_EQ(Errors(), std::vector<QString>{Messages::ErrorReportText(Messages::HttpClientBusy())});
+  EXPECT_EQ(service.Requests().size(), 1);
+  EXPECT_EQ(DataFile("ZAF.SJS"), QByteArray("1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n"));
+  EXPECT_EQ(w->DownloadedLines().size(), 2);
+  // The first download closed its own window; the refused one stays until its "Cancel".
+  ASSERT_EQ(OpenProgressWindows().size(), 1u);
+  TfrmProgress* second = OpenProgressWindows().front();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->lblOperation->text(), Messages::RequestingInformation());
+}
+
+TEST_F(DownloadTest, ClosingTheMainWindowWhileTheRequestWaitsGivesTheDownloadUp) {
+  AddStock("Alpha Foods", "ZAF");
+  AnswerWith(WorkedExampleAnswer);
+  WhileTheRequestWaits([this] { w->findChild<QAction*>(L("Exit1"))->trigger(); });
+  w->GetQuotes1Click();
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_TRUE(DataFiles().isEmpty());
+  EXPECT_TRUE(w->DownloadedLines().isEmpty());
+  EXPECT_TRUE(OpenProgressWindows().empty());
+  EXPECT_EQ(w->Globals().PortfolioStocks.Count(), 1);
+}
+
+TEST_F(DownloadTest, TheTimerFirstDownloadsOnePeriodAfterItWasSwitchedOn) {
+  AddStock("Alpha Foods", "ZAF");
+  AnswerWith(WorkedExampleAnswer);
+  w->Globals().DownloadInterval = 5;
+  w->RefreshStockList();
+  QTimer* timer = w->DownloadTimer();
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 300000);
+  EXPECT_GT(timer->remainingTime(), 290000);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(service.Requests().isEmpty());
+
+  // A short period stands in for the five minutes; the first tick ends the test's waiting.
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, timer, &QTimer::stop);
+  ASSERT_TRUE(QTest::qWaitFor([timer] { return !timer->isActive(); }, 5000));
+  EXPECT_EQ(service.Requests().size(), 1);
+  EXPECT_EQ(DataFile("ZAF.SJS"), QByteArray("1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n"));
+  EXPECT_TRUE(OpenProgressWindows().empty());
+}
+
+TEST_F(DownloadTest, ATimerTickWhileADownloadWaitsDoesNothing) {
+  AddStock("Alpha Foods", "ZAF");
+  AnswerWith(WorkedExampleAnswer);
+  size_t windowsAfterTick = 0;
+  WhileTheRequestWaits([&] {
+    w->tmrDownloadTimer();
+    windowsAfterTick = OpenProgressWindows().size();
+  });
+  w->GetQuotes1Click();
+  EXPECT_EQ(windowsAfterTick, 1u);
+  EXPECT_EQ(service.Requests().size(), 1);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_TRUE(OpenProgressWindows().empty());
+}
+
+TEST_F(DownloadTest, ATimerTickWhileTheLastTimerDownloadsErrorIsShownDoesNothing) {
+  AddStock("Alpha Foods", "ZAF");
+  QuoteServiceOptions options;
+  options.Status = 503;
+  service.SetOptions(options);
+  // Real message boxes this time, so that a tick can come while one is open; every box is closed.
+  UiTest::SetTestMode(false);
+  QStringList shown;
+  qsizetype requestsDuringBox = -1;
+  size_t windowsDuringBox = 0;
+  QTimer watch;
+  QSet<QMessageBox*> seen;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || seen.contains(box)) return;
+    seen.insert(box);
+    shown.append(box->text());
+    if (shown.size() > 1) {
+      box->accept();
+      return;
+    }
+    // The tick comes from a timer of its own, so that this one can go on closing boxes meanwhile.
+    QTimer::singleShot(0, [&, box] {
+      w->tmrDownloadTimer();
+      requestsDuringBox = service.Requests().size();
+      windowsDuringBox = OpenProgressWindows().size();
+      box->accept();
+    });
+  });
+  watch.start(5);
+  w->tmrDownloadTimer();
+  watch.stop();
+  UiTest::SetTestMode(true);
+
+  EXPECT_EQ(shown, QStringList{L("Service Unavailable.")});
+  EXPECT_EQ(requestsDuringBox, 1);
+  EXPECT_EQ(windowsDuringBox, 1u);
+  // Once the box is closed, the next tick tries again.
+  w->tmrDownloadTimer();
+  EXPECT_EQ(service.Requests().size(), 2);
+  EXPECT_EQ(Errors(), std::vector<QString>{L("Service Unavailable.")});
+  EXPECT_EQ(OpenProgressWindows().size(), 2u);
+}
+
+}  // namespace
