@@ -4,14 +4,15 @@
 #include "Graph.h"
 #include "MainServices.h"
 #include "Messages.h"
-#include "OpenWindowRefresh.h"
 #include "ProgressBar.h"
 #include "QuoteCsv.h"
 #include "QuoteDownload.h"
 #include "SingleStock.h"
+#include "WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -99,11 +100,25 @@ void Quotes::Downloader::TheHTMLParseComplete(const QPointer<TfrmProgress>& prog
 
   SetOperation(progress, Messages::UpdatingOpenStockLists());
   QCoreApplication::processEvents();
-  RefreshOpenWindows<TfrmSingleStock, TfrmGraphs>(main_.Registry());
+  RefreshOpenWindows();
   if (!refusals.isEmpty()) throw AppError(RefusalsText(refusals));
 
   SetOperation(progress, Messages::Finished());
   if (TfrmProgress* window = progress.data()) window->close();
+}
+
+void Quotes::Downloader::RefreshOpenWindows() {
+  // In registry order; a refresh may close windows, so the walk skips those that are gone.
+  const WindowRegistry& registry = main_.Registry();
+  std::vector<QPointer<QWidget>> windows;
+  for (int i = 0; i < registry.Count(); ++i) windows.emplace_back(registry.Window(i));
+  for (const QPointer<QWidget>& window : windows) {
+    if (auto* singleStock = qobject_cast<TfrmSingleStock*>(window.data())) {
+      singleStock->RefreshQuotes();
+    } else if (auto* graph = qobject_cast<TfrmGraphs*>(window.data())) {
+      graph->RedrawGraph();
+    }
+  }
 }
 
 QStringList Quotes::Downloader::ImportQuoteLines(const QPointer<TfrmProgress>& progress) {

@@ -32,6 +32,8 @@ class Downloader {
  private:
   void TheHTMLParseComplete(const QPointer<TfrmProgress>& progress);
   QStringList ImportQuoteLines(const QPointer<TfrmProgress>& progress);
+  // Every open single stock window reloads its quotes and every graph window redraws.
+  void RefreshOpenWindows();
 
   MainServices& main_;
   HttpClient HTTPClient;

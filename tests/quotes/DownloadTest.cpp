@@ -1,11 +1,18 @@
 #include "Clock.h"
 #include "MainUnit.h"
 #include "Messages.h"
+#include "Graph.h"
+#include "GraphImage.h"
 #include "ProgressBar.h"
 #include "QuoteService.h"
+#include "SingleStock.h"
 #include "TestSupport.h"
+#include "WindowRegistry.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -145,6 +152,30 @@ TEST_F(DownloadTest, GetQuotesStoresTheWorkedExampleByteForByte) {
   EXPECT_TRUE(OpenProgressWindows().empty());
   EXPECT_TRUE(Errors().empty());
   EXPECT_TRUE(w->Globals().PortfolioSaved);
+}
+
+TEST_F(DownloadTest, OpenSingleStockAndGraphWindowsShowTheNewQuotes) {
+  AddStock("Beta Mills", "BML");
+  AddStock("Alpha Foods", "ZAF");
+  AnswerWith(WorkedExampleAnswer);
+  w->lstStocks->setCurrentRow(0);
+  w->SingleStock1Click();
+  w->Graphs1Click();
+  ASSERT_EQ(w->Registry().Count(), 2);
+  TfrmSingleStock* single = w->Registry().WindowsOfType<TfrmSingleStock>().front();
+  TfrmGraphs* graph = w->Registry().WindowsOfType<TfrmGraphs>().front();
+  graph->cbxStock->setCurrentIndex(0);
+  const QImage before = graph->TheGraph->Surface();
+  ASSERT_FALSE(before.isNull());
+
+  w->GetQuotes1Click();
+
+  ASSERT_EQ(single->grdQuotes->rowCount(), 1);
+  EXPECT_EQ(single->grdQuotes->item(0, 2)->text(), QStringLiteral("12.38"));
+  EXPECT_EQ(single->grdQuotes->item(0, 3)->text(), QStringLiteral("-.13"));
+  // The single entry of Alpha Foods now runs as a line across the whole graph.
+  EXPECT_NE(graph->TheGraph->Surface(), before);
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(DownloadTest, TheProgressWindow) {
