@@ -171,6 +171,7 @@ TEST_F(DownloadTest, OpenSingleStockAndGraphWindowsShowTheNewQuotes) {
   w->GetQuotes1Click();
 
   ASSERT_EQ(single->grdQuotes->rowCount(), 1);
+  ASSERT_NE(single->grdQuotes->item(0, 2), nullptr);
   EXPECT_EQ(single->grdQuotes->item(0, 2)->text(), QStringLiteral("12.38"));
   EXPECT_EQ(single->grdQuotes->item(0, 3)->text(), QStringLiteral("-.13"));
   // The single entry of Alpha Foods now runs as a line across the whole graph.
