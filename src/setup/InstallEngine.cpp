@@ -4,6 +4,7 @@
 #include "Placeholders.h"
 #include "TextFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,8 @@ constexpr QFile::Permissions kReadable =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
 constexpr QFile::Permissions kExecutable =
     kReadable | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+
+constexpr qint64 kPiece = 1 << 20;
 
 bool HasControlCharacter(const QString& text) {
   for (const QChar c : text) {
@@ -60,9 +63,11 @@ class Transaction {
     }
   }
 
-  // Writes the whole file or leaves the old one; an existing file gets its old contents back on a rollback.
-  // Without `permissions` an existing file keeps its own.
-  void PutFile(const QString& path, const QByteArray& bytes, std::optional<QFile::Permissions> permissions) {
+  // Writes the whole file from `source` or leaves the old one; an existing file gets its old contents back on a
+  // rollback. Without `permissions` an existing file keeps its own. `tick` runs after every piece written, so
+  // that a large file keeps the window alive and can be cancelled.
+  void PutFile(const QString& path, QIODevice& source, std::optional<QFile::Permissions> permissions,
+               const std::function<void()>& tick) {
     MakeFolder(ParentOf(path));
     const QFileInfo existing(path);
     Undo undo{Undo::RemoveFile, path, {}, {}};
@@ -71,7 +76,12 @@ class Transaction {
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) throw AppError(Messages::CannotCreateFile(path, FileErrorText(file)));
-    WriteAll(file, bytes);
+    while (!source.atEnd()) {
+      const QByteArray piece = source.read(kPiece);
+      if (piece.isEmpty()) throw AppError(Messages::CannotCreateFile(path, source.errorString()));
+      WriteAll(file, piece);
+      if (tick) tick();
+    }
     if (!file.commit()) throw AppError(Messages::CannotCreateFile(path, FileErrorText(file)));
     undo_.push_back(undo);
     const QFile::Permissions wanted = permissions.value_or(existing.exists() ? existing.permissions() : kReadable);
@@ -125,14 +135,17 @@ class Installation {
       : request_(request), folder_(QDir::cleanPath(request.installFolder)), locations_(request.locations) {}
 
   UninstallRecord Run(const InstallProgress& progress) {
+    progress_ = progress;
     CheckPayload();
     const std::vector<std::pair<QString, std::function<void()>>> steps = Steps();
     const int count = static_cast<int>(steps.size());
     for (int number = 0; number < count; ++number) {
-      if (progress && !progress({number, count, steps[number].first})) throw InstallCancelled();
+      step_ = {number, count, steps[number].first};
+      Tick();
       steps[number].second();
     }
-    if (progress && !progress({count, count, QString()})) throw InstallCancelled();
+    step_ = {count, count, QString()};
+    Tick();
     transaction_.Commit();
     return record_;
   }
@@ -165,21 +178,39 @@ class Installation {
     }
   }
 
-  void Install(const QString& path, const QByteArray& bytes, QFile::Permissions permissions) {
-    transaction_.PutFile(path, bytes, permissions);
+  // Tells the caller where the installation is; a caller that answers false cancels it.
+  void Tick() {
+    if (progress_ && !progress_(step_)) throw InstallCancelled();
+  }
+
+  void Install(const QString& path, QIODevice& source, QFile::Permissions permissions) {
+    transaction_.PutFile(path, source, permissions, [this] { Tick(); });
     if (!record_.files.contains(path)) record_.files.append(path);
   }
 
+  void Install(const QString& path, QByteArray bytes, QFile::Permissions permissions) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Install(path, buffer, permissions);
+  }
+
+  void CopyFromPayload(const QString& name, const QString& path, QFile::Permissions permissions) {
+    QFile source(PayloadPath(name));
+    if (!source.open(QIODevice::ReadOnly))
+      throw AppError(Messages::CannotOpenFile(source.fileName(), FileErrorText(source)));
+    Install(path, source, permissions);
+  }
+
   void CopyProgramFile(const SetupPlan::PlannedFile& file) {
-    Install(folder_ + QLatin1Char('/') + file.installedName, ReadFileBytes(PayloadPath(file.payloadName)),
-            file.executable ? kExecutable : kReadable);
+    CopyFromPayload(file.payloadName, folder_ + QLatin1Char('/') + file.installedName,
+                    file.executable ? kExecutable : kReadable);
   }
 
   void InstallIcons() {
     for (const SetupPlan::PlannedIcon& icon : SetupPlan::Icons()) {
       const QString path = QStringLiteral("%1/%2x%2/%3/%4.png")
                                .arg(locations_.IconThemeFolder(), QString::number(icon.size), icon.context, icon.name);
-      Install(path, ReadFileBytes(PayloadPath(icon.payloadName)), kReadable);
+      CopyFromPayload(icon.payloadName, path, kReadable);
     }
   }
 
@@ -211,8 +242,10 @@ class Installation {
   void MakeDefaultApplication() {
     const QString list = locations_.MimeAppsList();
     const QByteArray old = QFileInfo::exists(list) ? ReadFileBytes(list) : QByteArray();
-    transaction_.PutFile(
-        list, WithDefaultApplication(old, SetupPlan::PortfolioMimeType(), SetupPlan::ProgramEntryName()), std::nullopt);
+    QByteArray edited = WithDefaultApplication(old, SetupPlan::PortfolioMimeType(), SetupPlan::ProgramEntryName());
+    QBuffer buffer(&edited);
+    buffer.open(QIODevice::ReadOnly);
+    transaction_.PutFile(list, buffer, std::nullopt, {});
     record_.associations.append({list, SetupPlan::PortfolioMimeType(), SetupPlan::ProgramEntryName()});
   }
 
@@ -243,6 +276,8 @@ class Installation {
   const InstallRequest& request_;
   const QString folder_;
   const DesktopLocations& locations_;
+  InstallProgress progress_;
+  InstallStep step_;
   Transaction transaction_;
   UninstallRecord record_;
 };

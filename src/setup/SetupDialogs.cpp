@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kDialogWidth = 580;
+constexpr int kDialogWidth = 600;
 constexpr int kDialogHeight = 372;
 
 QString ProductLabel() { return SetupPlan::ProductLabel(); }
@@ -45,16 +46,13 @@ QString ExistingAncestor(QString path) {
   return path;
 }
 
-QString Megabytes(qint64 bytes) {
-  return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
-}
-
 }  // namespace
 
 TSetupDialog::TSetupDialog(QWidget* parent, const QString& name, const QString& caption, const QString& heading)
     : QDialog(parent) {
   setObjectName(name);
   setWindowTitle(caption);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(kDialogWidth, kDialogHeight);
 
   imgSide = new QLabel;
@@ -139,7 +137,7 @@ TLicenseDialog::TLicenseDialog(QWidget* parent, bool accepted)
   Body()->addWidget(txtLicense, 1);
   rbAccept = new QRadioButton(QStringLiteral("I &accept the terms of the license agreement"));
   rbAccept->setObjectName(QStringLiteral("rbAccept"));
-  rbDecline = new QRadioButton(QStringLiteral("I do &not accept the terms of the license agreement"));
+  rbDecline = new QRadioButton(QStringLiteral("I &do not accept the terms of the license agreement"));
   rbDecline->setObjectName(QStringLiteral("rbDecline"));
   Body()->addWidget(rbAccept);
   Body()->addWidget(rbDecline);
@@ -171,15 +169,18 @@ TDestinationDialog::TDestinationDialog(QWidget* parent, const QString& folder)
   edtDestination->setObjectName(QStringLiteral("edtDestination"));
   btnBrowse = new QPushButton(QStringLiteral("B&rowse..."));
   btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
-  auto* row = new QHBoxLayout(group);
-  row->addWidget(edtDestination, 1);
-  row->addWidget(btnBrowse);
-  Body()->addWidget(group);
   lblSpace = new QLabel;
   lblSpace->setObjectName(QStringLiteral("lblSpace"));
-  Body()->addWidget(lblSpace);
+  auto* row = new QHBoxLayout;
+  row->addWidget(lblSpace, 1);
+  row->addWidget(btnBrowse);
+  auto* column = new QVBoxLayout(group);
+  column->addWidget(edtDestination);
+  column->addLayout(row);
+  Body()->addWidget(group);
   connect(btnBrowse, &QPushButton::clicked, this, &TDestinationDialog::btnBrowseClick);
   connect(edtDestination, &QLineEdit::textChanged, this, &TDestinationDialog::ShowSpace);
+  edtDestination->setCursorPosition(0);
   ShowSpace();
 }
 
@@ -204,9 +205,10 @@ void TDestinationDialog::btnBrowseClick() {
 
 void TDestinationDialog::ShowSpace() {
   const QStorageInfo drive(ExistingAncestor(Folder()));
-  lblSpace->setText(drive.isValid()
-                        ? QStringLiteral("Space available on the drive: %1").arg(Megabytes(drive.bytesAvailable()))
-                        : QString());
+  lblSpace->setText(drive.isValid() ? QStringLiteral("Space available on the drive: %1")
+                                          .arg(QLocale().formattedDataSize(drive.bytesAvailable(), 1,
+                                                                           QLocale::DataSizeTraditionalFormat))
+                                    : QString());
 }
 
 TProgramsFolderDialog::TProgramsFolderDialog(QWidget* parent, const QString& folder)
@@ -273,7 +275,7 @@ TFinishDialog::TFinishDialog(QWidget* parent, bool installed, const QString& rea
                        "menu or from the launcher on your desktop.  Portfolio files (.sjp) now open in "
                        "Zelmoor Stocks."));
   } else {
-    QLabel* why = AddText(reason);
+    QLabel* why = AddText(Messages::ErrorReportText(reason));
     why->setObjectName(QStringLiteral("lblReason"));
     why->setTextInteractionFlags(Qt::TextSelectableByMouse);
     AddText(

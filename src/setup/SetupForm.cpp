@@ -50,7 +50,6 @@ void T3DLabel::paintEvent(QPaintEvent*) {
 TForm1::TForm1(SetupSession session) : session_(std::move(session)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(SetupPlan::MainWindowCaption());
-  setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.png")));
   resize(696, 480);
   lblTitle = new T3DLabel(SetupPlan::ProductLabel(), this);
   lblTitle->setObjectName(QStringLiteral("lblTitle"));

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QTextStream>
 
 #include <cstring>
@@ -44,7 +45,7 @@ int InstallSilently(int argc, char* argv[], const SetupArguments& arguments) {
   try {
     InstallProduct(request);
   } catch (const AppError& error) {
-    PrintError(Messages::SetupNotInstalled(error.Message()));
+    PrintError(Messages::SetupNotInstalled(Messages::ErrorReportText(error.Message())));
     return 1;
   }
   Install1AfterNotifyGoodInstall(request.locations);
@@ -54,6 +55,7 @@ int InstallSilently(int argc, char* argv[], const SetupArguments& arguments) {
 int InstallWithDialogs(int argc, char* argv[], const SetupArguments& arguments) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(SetupPlan::ApplicationTitle());
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.png")));
   SetupSession session;
   session.locations = LocationsFor(arguments);
   session.payloadRoot = PayloadFor(arguments);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QTextStream>
 
 #include <cstring>
@@ -28,7 +29,7 @@ QString ReportOf(const UninstallRecord& record, const UninstallResult& result) {
   if (result.failures.isEmpty()) lines.append(Messages::UninstallDone(record.product));
   for (const QString& folder : result.keptFolders) lines.append(Messages::UninstallKeptFolder(folder));
   lines.append(result.failures);
-  return lines.join(QLatin1Char('\n'));
+  return lines.join(QStringLiteral("\n\n"));
 }
 
 int UninstallSilently(const QString& recordPath) {
@@ -68,5 +69,6 @@ int main(int argc, char* argv[]) {
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Uninstall ") + SetupPlan::ProductName());
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.png")));
   return UninstallWithQuestion(UninstallRecordBeside(QCoreApplication::applicationDirPath()));
 }

@@ -211,7 +211,7 @@ TEST(SetupProgram, AFailedInstallationSaysWhyAndLeavesNothing) {
   auto run = sandbox.Setup();
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.output.trimmed(),
-            QStringLiteral("Zelmoor Stocks was not installed.  Cannot create the folder \"%1\". Not a directory")
+            QStringLiteral("Zelmoor Stocks was not installed.  Cannot create the folder \"%1\". Not a directory.")
                 .arg(sandbox.dataHome + QStringLiteral("/applications")));
   EXPECT_EQ(sandbox.Tree(), before);
 
