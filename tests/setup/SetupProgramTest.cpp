@@ -230,6 +230,20 @@ TEST(SetupProgram, AFailedInstallationSaysWhyAndLeavesNothing) {
   EXPECT_EQ(sandbox.Tree(), before);
 }
 
+// Without update-mime-database and update-desktop-database the files are still put in place, and the desktop
+// finds them once its databases are next rebuilt.
+TEST(SetupProgram, WorksWithoutTheDesktopsTools) {
+  Sandbox sandbox;
+  const QStringList before = sandbox.Tree();
+  sandbox.withoutDesktopTools = true;
+  const auto run = sandbox.Setup();
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(sandbox.dataHome + QStringLiteral("/mime/mime.cache")));
+  EXPECT_EQ(Mode(sandbox.dataHome + QStringLiteral("/mime/packages/zelmoor-stocks.xml")), QStringLiteral("644"));
+  EXPECT_EQ(sandbox.Uninstall().exitCode, 0);
+  EXPECT_EQ(sandbox.Tree(), before);
+}
+
 // For everyone: the system's data and config folders, and the same clean removal.
 TEST(SetupProgram, SystemWideInstallation) {
   Sandbox sandbox;

@@ -75,6 +75,7 @@ QProcessEnvironment Sandbox::Environment() const {
   environment.insert(QStringLiteral("XDG_DATA_DIRS"), systemData + QStringLiteral(":/usr/share"));
   environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), systemConfig);
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (withoutDesktopTools) environment.insert(QStringLiteral("PATH"), Path(QStringLiteral("no-tools")));
   return environment;
 }
 

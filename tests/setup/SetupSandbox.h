@@ -35,7 +35,8 @@ class Sandbox {
   QString home, dataHome, configHome, systemData, systemConfig, desktop;
   QString installFolder;  // ".../Program Files/Zelmoor Technologies/Zelmoor Stocks"
   QString payload;
-  QString launchRecord;  // where the stand-in program writes its arguments
+  QString launchRecord;              // where the stand-in program writes its arguments
+  bool withoutDesktopTools = false;  // programs run with a PATH that finds none of the desktop's tools
 
   QProcessEnvironment Environment() const;
   DesktopLocations Locations(InstallScope scope = InstallScope::User) const;
