@@ -39,9 +39,9 @@ T Take(std::deque<T>& queue, UiTest::Kind kind, const QString& text, T fallback)
   const bool answered = !queue.empty();
   State().record.push_back({kind, text, answered});
   if (!answered) return fallback;
-  T answer = std::move(queue.front());
+  fallback = std::move(queue.front());
   queue.pop_front();
-  return answer;
+  return fallback;
 }
 
 }  // namespace
