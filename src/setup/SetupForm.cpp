@@ -158,6 +158,8 @@ std::optional<QString> TForm1::CopyFiles(const Choices& choices) {
   request.payloadRoot = session_.payloadRoot;
   request.locations = session_.locations;
   TCopyDialog dialog(this);
+  // Shown without a loop of its own, since the copy runs here; still nothing else may be used meanwhile.
+  dialog.setWindowModality(Qt::ApplicationModal);
   dialog.show();
   HideStatus();
   try {
