@@ -24,6 +24,7 @@ struct TestState {
   std::deque<std::optional<QString>> inputs;
   std::deque<std::optional<QString>> openFiles;
   std::deque<std::optional<QString>> saveFiles;
+  std::deque<std::optional<QString>> folders;
   std::deque<std::optional<QColor>> colors;
   std::deque<std::function<bool(QPrinter&)>> printerSetups;
   std::deque<std::function<void(QDialog&)>> modals;
@@ -102,6 +103,13 @@ std::optional<QString> Ui::GetSaveFileName(QWidget* parent, const QString& direc
   return dialog.selectedFiles().front();
 }
 
+std::optional<QString> Ui::GetExistingDirectory(QWidget* parent, const QString& directory) {
+  if (State().on) return Take(State().folders, UiTest::Kind::Folder, directory, std::optional<QString>());
+  const QString folder = QFileDialog::getExistingDirectory(parent, QString(), directory);
+  if (folder.isEmpty()) return std::nullopt;
+  return folder;
+}
+
 std::optional<QColor> Ui::GetColor(QWidget* parent, const QColor& initial) {
   if (State().on) return Take(State().colors, UiTest::Kind::Color, initial.name(), std::optional<QColor>());
   const QColor color = QColorDialog::getColor(initial, parent);
@@ -176,6 +184,7 @@ void UiTest::QueueConfirm(bool yes) { State().confirms.push_back(yes); }
 void UiTest::QueueInput(std::optional<QString> text) { State().inputs.push_back(std::move(text)); }
 void UiTest::QueueOpenFileName(std::optional<QString> path) { State().openFiles.push_back(std::move(path)); }
 void UiTest::QueueSaveFileName(std::optional<QString> path) { State().saveFiles.push_back(std::move(path)); }
+void UiTest::QueueExistingDirectory(std::optional<QString> path) { State().folders.push_back(std::move(path)); }
 void UiTest::QueueColor(std::optional<QColor> color) { State().colors.push_back(color); }
 void UiTest::QueuePrinterSetup(std::function<bool(QPrinter&)> answer) { State().printerSetups.push_back(std::move(answer)); }
 void UiTest::QueueModal(std::function<void(QDialog&)> handler) { State().modals.push_back(std::move(handler)); }

@@ -30,6 +30,8 @@ std::optional<QString> InputBox(QWidget* parent, const QString& caption, const Q
 std::optional<QString> GetOpenFileName(QWidget* parent, const QString& directory, const QString& filter);
 std::optional<QString> GetSaveFileName(QWidget* parent, const QString& directory, const QString& filter,
                                        const QString& defaultSuffix);
+// A folder chooser opened at `directory`; std::nullopt when cancelled.
+std::optional<QString> GetExistingDirectory(QWidget* parent, const QString& directory);
 // The colour dialog, opened with `initial`; std::nullopt when cancelled.
 std::optional<QColor> GetColor(QWidget* parent, const QColor& initial);
 // The printer setup dialog (which also offers printing to a PDF file); false when cancelled.
@@ -48,7 +50,7 @@ void IgnoreEnterAndEscape(QDialog& dialog);
 // The test side of the seam.
 namespace UiTest {
 
-enum class Kind { Message, Confirm, Error, Input, OpenFile, SaveFile, Color, PrinterSetup, Modal };
+enum class Kind { Message, Confirm, Error, Input, OpenFile, SaveFile, Color, PrinterSetup, Modal, Folder };
 
 struct Shown {
   Kind kind;
@@ -66,6 +68,7 @@ void QueueConfirm(bool yes);
 void QueueInput(std::optional<QString> text);
 void QueueOpenFileName(std::optional<QString> path);
 void QueueSaveFileName(std::optional<QString> path);
+void QueueExistingDirectory(std::optional<QString> path);
 void QueueColor(std::optional<QColor> color);
 void QueuePrinterSetup(std::function<bool(QPrinter&)> answer);
 // The next modal form is handed to `handler` instead of being shown; the handler fills it, presses its

@@ -1,0 +1,307 @@
+#include "DesktopFiles.h"
+
+#include "Placeholders.h"
+
+#include <QUrl>
+#include <QXmlStreamWriter>
+
+#include <functional>
+
+namespace {
+
+QString Expanded(const QString& pathTemplate, const QString& installFolder) {
+  return ExpandPlaceholders(pathTemplate, installFolder);
+}
+
+QString DefaultApplicationsGroup() { return QStringLiteral("[Default Applications]"); }
+QString AddedAssociationsGroup() { return QStringLiteral("[Added Associations]"); }
+
+bool IsGroupHeader(const QString& line) { return line.trimmed().startsWith(QLatin1Char('[')); }
+
+// The key of a "key=value" line, or an empty text for other lines.
+QString KeyOf(const QString& line) {
+  const QString trimmed = line.trimmed();
+  if (trimmed.startsWith(QLatin1Char('#'))) return {};
+  const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+  return equals <= 0 ? QString() : trimmed.left(equals).trimmed();
+}
+
+QStringList ValuesOf(const QString& line) {
+  return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+QStringList LinesOf(const QByteArray& text) {
+  QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  for (QString& line : lines) {
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+  }
+  return lines;
+}
+
+QByteArray TextOf(const QStringList& lines) {
+  return lines.isEmpty() ? QByteArray() : (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+// Rewrites the lines of `mimeType` in the default and added applications: `edit` gets the line's applications
+// and returns the new ones; a line whose list ends empty is dropped.
+QByteArray EditTypeLines(const QByteArray& mimeAppsList, const QString& mimeType,
+                         const std::function<QStringList(QStringList)>& edit) {
+  QStringList lines;
+  bool inAssociations = false;
+  for (const QString& line : LinesOf(mimeAppsList)) {
+    if (IsGroupHeader(line)) {
+      const QString group = line.trimmed();
+      inAssociations = group == DefaultApplicationsGroup() || group == AddedAssociationsGroup();
+    } else if (inAssociations && KeyOf(line) == mimeType) {
+      const QStringList applications = edit(ValuesOf(line));
+      if (!applications.isEmpty())
+        lines.append(mimeType + QLatin1Char('=') + applications.join(QLatin1Char(';')) + QLatin1Char(';'));
+      continue;
+    }
+    lines.append(line);
+  }
+  return TextOf(lines);
+}
+
+void WriteDirectoryMenu(QXmlStreamWriter& xml, const QString& name, const QString& directoryFile) {
+  xml.writeStartElement(QStringLiteral("Menu"));
+  xml.writeTextElement(QStringLiteral("Name"), name);
+  xml.writeTextElement(QStringLiteral("Directory"), directoryFile);
+}
+
+}  // namespace
+
+QString QuoteExecArgument(const QString& argument) {
+  QString quoted = QStringLiteral("\"");
+  for (const QChar c : argument) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')) {
+      quoted += QLatin1Char('\\');
+    } else if (c == QLatin1Char('%')) {
+      quoted += QLatin1Char('%');
+    }
+    quoted += c;
+  }
+  return quoted + QLatin1Char('"');
+}
+
+QString ExpandCommand(const QList<SetupPlan::CommandPart>& parts, const QString& installFolder) {
+  QString command;
+  for (const SetupPlan::CommandPart& part : parts) {
+    const QString text = ExpandPlaceholders(part.text, installFolder);
+    command += part.quoted ? QuoteExecArgument(text) : text;
+  }
+  return command;
+}
+
+QString EscapeDesktopValue(const QString& value) {
+  QString escaped;
+  for (const QChar c : value) {
+    switch (c.unicode()) {
+      case '\\':
+        escaped += QStringLiteral("\\\\");
+        break;
+      case '\n':
+        escaped += QStringLiteral("\\n");
+        break;
+      case '\r':
+        escaped += QStringLiteral("\\r");
+        break;
+      case '\t':
+        escaped += QStringLiteral("\\t");
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  if (escaped.startsWith(QLatin1Char(' '))) escaped.replace(0, 1, QStringLiteral("\\s"));
+  return escaped;
+}
+
+QString UnescapeDesktopValue(const QString& value) {
+  QString text;
+  for (qsizetype i = 0; i < value.size(); ++i) {
+    if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
+      text += value[i];
+      continue;
+    }
+    switch (const QChar next = value[++i]; next.unicode()) {
+      case 's':
+        text += QLatin1Char(' ');
+        break;
+      case 'n':
+        text += QLatin1Char('\n');
+        break;
+      case 'r':
+        text += QLatin1Char('\r');
+        break;
+      case 't':
+        text += QLatin1Char('\t');
+        break;
+      default:
+        text += next;
+    }
+  }
+  return text;
+}
+
+QByteArray DesktopEntryText(const DesktopKeys& keys) {
+  QString text = QStringLiteral("[Desktop Entry]\n");
+  for (const auto& [key, value] : keys) text += key + QLatin1Char('=') + EscapeDesktopValue(value) + QLatin1Char('\n');
+  return text.toUtf8();
+}
+
+QByteArray ProgramEntry(const QString& installFolder, bool opensPortfolios) {
+  DesktopKeys keys = {
+      {QStringLiteral("Type"), QStringLiteral("Application")},
+      {QStringLiteral("Version"), QStringLiteral("1.0")},
+      {QStringLiteral("Name"), SetupPlan::ProductName()},
+      {QStringLiteral("GenericName"), QStringLiteral("Stock Portfolio Manager")},
+      {QStringLiteral("Comment"), QStringLiteral("Track and manage your stock portfolio")},
+      {QStringLiteral("Exec"), ExpandCommand(SetupPlan::OpenCommandTemplate(), installFolder)},
+      {QStringLiteral("Icon"), SetupPlan::ProgramIconName()},
+      {QStringLiteral("Terminal"), QStringLiteral("false")},
+  };
+  if (opensPortfolios) keys.append({QStringLiteral("MimeType"), SetupPlan::PortfolioMimeType() + QLatin1Char(';')});
+  return DesktopEntryText(keys);
+}
+
+QByteArray HelpEntry(const QString& installFolder) {
+  const QString helpFile = Expanded(SetupPlan::HelpFileTemplate(), installFolder);
+  return DesktopEntryText({
+      {QStringLiteral("Type"), QStringLiteral("Link")},
+      {QStringLiteral("Version"), QStringLiteral("1.0")},
+      {QStringLiteral("Name"), QStringLiteral("Zelmoor Stocks Help File")},
+      {QStringLiteral("Icon"), QStringLiteral("help-browser")},
+      {QStringLiteral("URL"), QUrl::fromLocalFile(helpFile).toString(QUrl::FullyEncoded)},
+  });
+}
+
+QByteArray UninstallEntry(const QString& installFolder) {
+  return DesktopEntryText({
+      {QStringLiteral("Type"), QStringLiteral("Application")},
+      {QStringLiteral("Version"), QStringLiteral("1.0")},
+      {QStringLiteral("Name"), QStringLiteral("uninstall")},
+      {QStringLiteral("Comment"), QStringLiteral("Remove Zelmoor Stocks from this computer")},
+      {QStringLiteral("Exec"), ExpandCommand(SetupPlan::UninstallCommandTemplate(), installFolder)},
+      {QStringLiteral("Icon"), SetupPlan::ProgramIconName()},
+      {QStringLiteral("Terminal"), QStringLiteral("false")},
+  });
+}
+
+QByteArray HomePageEntry() {
+  return DesktopEntryText({
+      {QStringLiteral("Type"), QStringLiteral("Link")},
+      {QStringLiteral("Version"), QStringLiteral("1.0")},
+      {QStringLiteral("Name"), QStringLiteral("Zelmoor Technologies Home Page")},
+      {QStringLiteral("Icon"), QStringLiteral("text-html")},
+      {QStringLiteral("URL"), SetupPlan::HomePageUrl()},
+  });
+}
+
+QByteArray DirectoryEntry(const QString& name, const QString& icon) {
+  return DesktopEntryText({
+      {QStringLiteral("Type"), QStringLiteral("Directory")},
+      {QStringLiteral("Version"), QStringLiteral("1.0")},
+      {QStringLiteral("Name"), name},
+      {QStringLiteral("Icon"), icon},
+  });
+}
+
+QByteArray MenuFile(const QString& menuFolder) {
+  QByteArray text;
+  QXmlStreamWriter xml(&text);
+  xml.setAutoFormatting(true);
+  xml.writeDTD(
+      QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">"));
+  xml.writeStartElement(QStringLiteral("Menu"));
+  xml.writeTextElement(QStringLiteral("Name"), QStringLiteral("Applications"));
+  WriteDirectoryMenu(xml, menuFolder, SetupPlan::MenuFolderDirectoryName());
+  WriteDirectoryMenu(xml, SetupPlan::ProductName(), SetupPlan::ProductDirectoryName());
+  xml.writeStartElement(QStringLiteral("Include"));
+  for (const QString& entry : {SetupPlan::ProgramEntryName(), SetupPlan::HelpEntryName(),
+                               SetupPlan::UninstallEntryName(), SetupPlan::HomePageEntryName()}) {
+    xml.writeTextElement(QStringLiteral("Filename"), entry);
+  }
+  xml.writeEndDocument();  // closes Include and the three menus
+  return text;
+}
+
+QByteArray MimePackage() {
+  QByteArray text;
+  QXmlStreamWriter xml(&text);
+  xml.setAutoFormatting(true);
+  xml.writeStartDocument();
+  xml.writeDefaultNamespace(QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info"));
+  xml.writeStartElement(QStringLiteral("mime-info"));
+
+  xml.writeStartElement(QStringLiteral("mime-type"));
+  xml.writeAttribute(QStringLiteral("type"), SetupPlan::PortfolioMimeType());
+  xml.writeTextElement(QStringLiteral("comment"), SetupPlan::PortfolioTypeComment());
+  xml.writeEmptyElement(QStringLiteral("sub-class-of"));
+  xml.writeAttribute(QStringLiteral("type"), QStringLiteral("text/plain"));
+  xml.writeEmptyElement(QStringLiteral("icon"));
+  xml.writeAttribute(QStringLiteral("name"), SetupPlan::PortfolioIconName());
+  xml.writeEmptyElement(QStringLiteral("glob"));
+  xml.writeAttribute(QStringLiteral("pattern"), SetupPlan::PortfolioGlob());
+  xml.writeEndElement();
+
+  // The help file is HTML under a name of its own; without this its ".hlp" ending would send it to a
+  // Windows help viewer, and the menu's help entry could not open it.
+  xml.writeStartElement(QStringLiteral("mime-type"));
+  xml.writeAttribute(QStringLiteral("type"), SetupPlan::HelpMimeType());
+  xml.writeTextElement(QStringLiteral("comment"), QStringLiteral("Zelmoor Stocks Help"));
+  xml.writeEmptyElement(QStringLiteral("sub-class-of"));
+  xml.writeAttribute(QStringLiteral("type"), QStringLiteral("text/html"));
+  xml.writeEmptyElement(QStringLiteral("glob"));
+  xml.writeAttribute(QStringLiteral("pattern"), QStringLiteral("zelmoor stocks help.hlp"));
+  xml.writeEndElement();
+
+  xml.writeEndDocument();
+  return text;
+}
+
+QByteArray WithDefaultApplication(const QByteArray& mimeAppsList, const QString& mimeType, const QString& desktopId) {
+  QStringList lines = LinesOf(mimeAppsList);
+  const QString newLine = mimeType + QLatin1Char('=') + desktopId + QLatin1Char(';');
+  const qsizetype header = lines.indexOf(DefaultApplicationsGroup());
+  if (header < 0) {
+    if (!lines.isEmpty() && !lines.back().trimmed().isEmpty()) lines.append(QString());
+    lines.append(DefaultApplicationsGroup());
+    lines.append(newLine);
+    return TextOf(lines);
+  }
+  qsizetype end = header + 1;
+  while (end < lines.size() && !IsGroupHeader(lines[end])) ++end;
+  for (qsizetype i = header + 1; i < end; ++i) {
+    if (KeyOf(lines[i]) != mimeType) continue;
+    QStringList applications = ValuesOf(lines[i]);
+    applications.removeAll(desktopId);
+    applications.prepend(desktopId);
+    lines[i] = mimeType + QLatin1Char('=') + applications.join(QLatin1Char(';')) + QLatin1Char(';');
+    return TextOf(lines);
+  }
+  qsizetype insertAt = end;
+  while (insertAt > header + 1 && lines[insertAt - 1].trimmed().isEmpty()) --insertAt;
+  lines.insert(insertAt, newLine);
+  return TextOf(lines);
+}
+
+QByteArray WithoutApplication(const QByteArray& mimeAppsList, const QString& mimeType, const QString& desktopId) {
+  return EditTypeLines(mimeAppsList, mimeType, [&](QStringList applications) {
+    applications.removeAll(desktopId);
+    return applications;
+  });
+}
+
+QByteArray WithoutType(const QByteArray& mimeAppsList, const QString& mimeType) {
+  return EditTypeLines(mimeAppsList, mimeType, [](const QStringList&) { return QStringList(); });
+}
+
+bool HoldsNoAssociations(const QByteArray& mimeAppsList) {
+  for (const QString& line : LinesOf(mimeAppsList)) {
+    if (!IsGroupHeader(line) && !KeyOf(line).isEmpty()) return false;
+  }
+  return true;
+}

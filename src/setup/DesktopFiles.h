@@ -1,0 +1,51 @@
+#pragma once
+
+// The files a desktop reads to know a program: desktop entries (launchers, links, menu folders), the
+// applications-menu layout, the shared-mime-info package of the portfolio type, and the default-application
+// lines of mimeapps.list.
+
+#include "SetupPlan.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+// One argument of a desktop entry's Exec key, in double quotes: '"', '`', '$' and '\' are escaped with a
+// backslash and a literal '%' is doubled, so that any path reaches the program whole.
+QString QuoteExecArgument(const QString& argument);
+
+// A command of the plan with its placeholders expanded for the installation folder; quoted parts are quoted as
+// Exec arguments.
+QString ExpandCommand(const QList<SetupPlan::CommandPart>& parts, const QString& installFolder);
+
+// A value as a desktop entry stores it: backslash, line ends and tabs escaped, a leading blank as "\s".
+QString EscapeDesktopValue(const QString& value);
+QString UnescapeDesktopValue(const QString& value);
+
+using DesktopKeys = QList<std::pair<QString, QString>>;
+// "[Desktop Entry]" and the keys in their order, in UTF-8.
+QByteArray DesktopEntryText(const DesktopKeys& keys);
+
+// The entries of an installation in `installFolder`.
+QByteArray ProgramEntry(const QString& installFolder, bool opensPortfolios);
+QByteArray HelpEntry(const QString& installFolder);
+QByteArray UninstallEntry(const QString& installFolder);
+QByteArray HomePageEntry();
+QByteArray DirectoryEntry(const QString& name, const QString& icon);
+
+// The applications-menu layout: the folder `menuFolder` holding the product's folder with its four entries.
+QByteArray MenuFile(const QString& menuFolder);
+
+// The shared-mime-info package: the portfolio type and the help file's type.
+QByteArray MimePackage();
+
+// mimeapps.list: `desktopId` becomes the first default application of `mimeType`, other defaults kept after it.
+QByteArray WithDefaultApplication(const QByteArray& mimeAppsList, const QString& mimeType, const QString& desktopId);
+// Takes `desktopId` out of the default and added applications of `mimeType`; a line left empty goes.
+QByteArray WithoutApplication(const QByteArray& mimeAppsList, const QString& mimeType, const QString& desktopId);
+// Takes every line of `mimeType` out of the default and added applications.
+QByteArray WithoutType(const QByteArray& mimeAppsList, const QString& mimeType);
+// True when the file holds no association at all (only group headers, comments or blank lines).
+bool HoldsNoAssociations(const QByteArray& mimeAppsList);

@@ -1,0 +1,84 @@
+// The setup program: without options it shows its window and dialogs; with --silent it installs without them.
+
+#include "DesktopDatabases.h"
+#include "InstallEngine.h"
+#include "Messages.h"
+#include "Payload.h"
+#include "SetupArguments.h"
+#include "SetupForm.h"
+#include "SetupPlan.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QTextStream>
+
+#include <cstring>
+
+namespace {
+
+QStringList ArgumentsOf(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  return arguments;
+}
+
+void PrintError(const QString& text) { QTextStream(stderr) << text << Qt::endl; }
+
+DesktopLocations LocationsFor(const SetupArguments& arguments) {
+  return LocateDesktop(arguments.scope.value_or(DefaultScope()), QProcessEnvironment::systemEnvironment());
+}
+
+QString PayloadFor(const SetupArguments& arguments) {
+  return arguments.payloadRoot.isEmpty() ? CarriedPayloadRoot() : arguments.payloadRoot;
+}
+
+// A silent installation needs no display: it runs on a core application and reports on stderr.
+int InstallSilently(int argc, char* argv[], const SetupArguments& arguments) {
+  QCoreApplication application(argc, argv);
+  QCoreApplication::setApplicationName(SetupPlan::ApplicationTitle());
+  InstallRequest request;
+  request.locations = LocationsFor(arguments);
+  request.installFolder =
+      arguments.destination.isEmpty() ? DefaultInstallFolder(request.locations) : arguments.destination;
+  request.payloadRoot = PayloadFor(arguments);
+  try {
+    InstallProduct(request);
+  } catch (const AppError& error) {
+    PrintError(Messages::SetupNotInstalled(Messages::ErrorReportText(error.Message())));
+    return 1;
+  }
+  Install1AfterNotifyGoodInstall(request.locations);
+  return 0;
+}
+
+int InstallWithDialogs(int argc, char* argv[], const SetupArguments& arguments) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(SetupPlan::ApplicationTitle());
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.png")));
+  SetupSession session;
+  session.locations = LocationsFor(arguments);
+  session.payloadRoot = PayloadFor(arguments);
+  session.installFolder =
+      arguments.destination.isEmpty() ? DefaultInstallFolder(session.locations) : arguments.destination;
+  session.menuFolder = SetupPlan::DefaultMenuFolder();
+  TForm1 Form1(session);
+  Form1.show();
+  QApplication::exec();
+  return Form1.ExitCode();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const SetupArguments arguments = ParseSetupArguments(ArgumentsOf(argc, argv));
+  if (arguments.help) {
+    QTextStream(stdout) << SetupUsage();
+    return 0;
+  }
+  if (!arguments.error.isEmpty()) {
+    PrintError(arguments.error + QLatin1Char('\n') + SetupUsage());
+    return 2;
+  }
+  return arguments.silent ? InstallSilently(argc, argv, arguments) : InstallWithDialogs(argc, argv, arguments);
+}

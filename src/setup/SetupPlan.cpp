@@ -1,0 +1,98 @@
+#include "SetupPlan.h"
+
+namespace SetupPlan {
+
+QString ProductName() { return QStringLiteral("Zelmoor Stocks"); }
+QString CompanyName() { return QStringLiteral("Zelmoor Technologies"); }
+QString Version() { return QStringLiteral(ZELMOOR_FILE_VERSION); }
+QString ProductLabel() { return ProductName() + QLatin1Char(' ') + Version(); }
+QString ApplicationTitle() { return QStringLiteral("Zelmoor Stocks Install"); }
+QString MainWindowCaption() { return QStringLiteral("Marquill Install"); }
+QString HomePageUrl() { return QStringLiteral("https://www.zelmoor.example/stocks"); }
+
+QString FolderBelowProgramsRoot() { return CompanyName() + QLatin1Char('/') + ProductName(); }
+QString DefaultMenuFolder() { return CompanyName(); }
+
+QList<PlannedFile> ProgramFiles() {
+  return {
+      {QStringLiteral("ZelmoorStocks"), QStringLiteral("ZelmoorStocks"), true},
+      {QStringLiteral("Help/Zelmoor Stocks Help.cnt"), QStringLiteral("Help/Zelmoor Stocks Help.cnt"), false},
+      {QStringLiteral("Help/ZELMOOR STOCKS HELP.HLP"), QStringLiteral("Help/ZELMOOR STOCKS HELP.HLP"), false},
+      {QStringLiteral("Uninstall/uninstall"), QStringLiteral("Uninstall/uninstall"), true},
+  };
+}
+
+QList<PlannedIcon> Icons() {
+  return {
+      {QStringLiteral("icons/MAINICON.png"), 256, QStringLiteral("apps"), ProgramIconName()},
+      {QStringLiteral("icons/MAINICON-48.png"), 48, QStringLiteral("apps"), ProgramIconName()},
+      {QStringLiteral("icons/ZFILEICON.png"), 256, QStringLiteral("mimetypes"), PortfolioIconName()},
+      {QStringLiteral("icons/ZFILEICON-48.png"), 48, QStringLiteral("mimetypes"), PortfolioIconName()},
+  };
+}
+
+QString ProgramPathTemplate() { return QStringLiteral("%p/ZelmoorStocks"); }
+QString UninstallerPathTemplate() { return QStringLiteral("%p/Uninstall/uninstall"); }
+QString HelpFileTemplate() { return QStringLiteral("%p/Help/ZELMOOR STOCKS HELP.HLP"); }
+
+QList<CommandPart> OpenCommandTemplate() {
+  // A field code may not stand inside quotes, so only the program path is quoted.
+  return {{ProgramPathTemplate(), true}, {QStringLiteral(" "), false}, {QStringLiteral("%%f"), false}};
+}
+
+QList<CommandPart> UninstallCommandTemplate() {
+  return {{UninstallerPathTemplate(), true}, {QStringLiteral(" "), false}, {ProductName(), true}};
+}
+
+QString UninstallRecordName() { return QStringLiteral("uninstall.log"); }
+
+QString PortfolioMimeType() { return QStringLiteral("application/x-zelmoor-stocks-portfolio"); }
+QString PortfolioTypeComment() { return QStringLiteral("Zelmoor Stocks Portfolio"); }
+QString PortfolioGlob() { return QStringLiteral("*.sjp"); }
+QString HelpMimeType() { return QStringLiteral("application/x-zelmoor-stocks-help"); }
+QString ProgramIconName() { return QStringLiteral("zelmoor-stocks"); }
+QString PortfolioIconName() { return QStringLiteral("application-x-zelmoor-stocks-portfolio"); }
+QString MimePackageName() { return QStringLiteral("zelmoor-stocks.xml"); }
+
+QString ProgramEntryName() { return QStringLiteral("zelmoor-stocks.desktop"); }
+QString HelpEntryName() { return QStringLiteral("zelmoor-stocks-help.desktop"); }
+QString UninstallEntryName() { return QStringLiteral("zelmoor-stocks-uninstall.desktop"); }
+QString HomePageEntryName() { return QStringLiteral("zelmoor-stocks-home-page.desktop"); }
+QString MenuFileName() { return QStringLiteral("zelmoor-stocks.menu"); }
+QString MenuFolderDirectoryName() { return QStringLiteral("zelmoor-stocks-menu-folder.directory"); }
+QString ProductDirectoryName() { return QStringLiteral("zelmoor-stocks.directory"); }
+QString DesktopLauncherName() { return QStringLiteral("Zelmoor Stocks.desktop"); }
+
+QString OlderMimeType() { return QStringLiteral("application/x-marquill-portfolio"); }
+QString OlderEntryName() { return QStringLiteral("marquill-portfolio.desktop"); }
+QString OlderMimePackageName() { return QStringLiteral("marquill-portfolio.xml"); }
+
+QStringList LicenseParagraphs() {
+  return {
+      QStringLiteral("Zelmoor Stocks is freeware.  You may copy and distribute it freely, but any sale of this "
+                     "software is prohibited."),
+      QStringLiteral("The creator of Zelmoor Stocks cannot be held responsible for any misuse of this software or "
+                     "for any damage that you may incur while using it."),
+      QStringLiteral("You alone are responsible for using this software appropriately."),
+      QStringLiteral("For more information, visit Zelmoor Technologies on the web at %1").arg(HomePageUrl()),
+  };
+}
+
+QStringList ReadmeLines() {
+  return {
+      QStringLiteral("Zelmoor Stocks v. 1.0.0.32"),
+      QStringLiteral("Date: November 14, 2003"),
+      QString(),
+      QStringLiteral("Use this program to track and manage your stock "),
+      QStringLiteral("portfolio.  Have your quotes downloaded from the "),
+      QStringLiteral("internet or enter them manually.  Generate several "),
+      QStringLiteral("reports, inlcuding profit/loss, single stock history, and "),
+      QStringLiteral("graphs.  Easy interface allows for up to 20 report "),
+      QStringLiteral("windows open at once."),
+      QString(),
+      QStringLiteral("Changes This Build:"),
+      QStringLiteral("-  Change program name to Zelmoor Stocks."),
+  };
+}
+
+}  // namespace SetupPlan
