@@ -184,14 +184,15 @@ QByteArray QuoteService::Respond(const ServedRequest& request) {
   return HttpAnswer(200, "text/csv", body);
 }
 
+double StartingPrice(const QByteArray& symbol) { return 10 + double(qHash(symbol.toUpper(), 0) % 24000) / 100; }
+
 QuoteService::Quote& QuoteService::MoveOn(const QByteArray& symbol) {
   const QByteArray key = symbol.toUpper();
   auto found = quotes_.find(key);
   if (found == quotes_.end()) {
-    // Every symbol starts from a price of its own between 10 and 250.
     const size_t seed = qHash(key, 0);
     Quote quote;
-    quote.Open = 10 + double(seed % 24000) / 100;
+    quote.Open = StartingPrice(key);
     quote.Last = quote.High = quote.Low = quote.Open;
     quote.Volume = 1000 + qint64(seed % 50000);
     found = quotes_.emplace(key, quote).first;

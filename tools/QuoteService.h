@@ -45,6 +45,9 @@ struct ServedRequest {
 // The usual reason phrase of a status code ("Not Found" for 404); empty for a code it does not know.
 QByteArray ReasonPhrase(int status);
 
+// The price a symbol starts from when the service first sees it: between 10 and 250, the same every run.
+double StartingPrice(const QByteArray& symbol);
+
 class QuoteService : public QObject {
   Q_OBJECT
 

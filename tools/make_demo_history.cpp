@@ -1,11 +1,13 @@
 // Fills a data folder with a few months of made-up daily quotes for the demo portfolio's symbols, so that
-// the reports and graphs of a first run have something to show. Symbols that already have a history are
-// left alone.  make_demo_history <data folder> SYMBOL...
+// the reports and graphs of a first run have something to show. Each history ends at the price the local
+// quote service starts from, so the first download goes on from there. Symbols that already have a
+// history are left alone.  make_demo_history <data folder> SYMBOL...
 
 #include "Clock.h"
 #include "DateTime.h"
 #include "Locale.h"
 #include "QuoteHistory.h"
+#include "QuoteService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,20 +16,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
 constexpr int Days = 180;
 
 QuoteHistoryLines MadeUpHistory(const QString& symbol, QDate lastDay) {
+  // The walk runs back in time from the service's starting price; the lines are then written forward.
   QRandomGenerator random(qHash(symbol));
-  double price = 8 + random.bounded(60.0);
+  std::vector<double> prices{StartingPrice(symbol.toLatin1())};
+  for (int back = 1; back < Days; ++back) prices.push_back(std::max(1.0, prices.back() / (1 + random.bounded(0.05) - 0.023)));
   QuoteHistoryLines lines{{QStringLiteral("0")}, {QStringLiteral("0")}};
   for (int back = Days; back >= 1; --back) {
     const QDate day = lastDay.addDays(-back);
     if (day.dayOfWeek() > 5) continue;
-    const double change = price * (random.bounded(0.06) - 0.028);
-    price = std::max(1.0, price + change);
+    const double price = prices[size_t(back - 1)];
+    const double change = price - prices[std::min(size_t(back), prices.size() - 1)];
     lines.QuoteLines.append(QStringLiteral("%1\t4:00pm\t%2\t%3")
                                 .arg(day.toString(QStringLiteral("M/d/yyyy")))
                                 .arg(price, 0, 'f', 2)
