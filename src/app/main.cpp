@@ -1,3 +1,4 @@
+#include "Fonts.h"
 #include "MainUnit.h"
 #include "Messages.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(Messages::ApplicationTitle());
   QApplication::setOrganizationName(QStringLiteral("Zelmoor Technologies"));
+  UseDesignFontSubstitutes();
 
   MainWindowSettings settings;
   settings.Arguments = QApplication::arguments().mid(1);

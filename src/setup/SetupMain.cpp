@@ -1,6 +1,7 @@
 // The setup program: without options it shows its window and dialogs; with --silent it installs without them.
 
 #include "DesktopDatabases.h"
+#include "Fonts.h"
 #include "InstallEngine.h"
 #include "Messages.h"
 #include "Payload.h"
@@ -54,6 +55,7 @@ int InstallSilently(int argc, char* argv[], const SetupArguments& arguments) {
 
 int InstallWithDialogs(int argc, char* argv[], const SetupArguments& arguments) {
   QApplication application(argc, argv);
+  UseDesignFontSubstitutes();
   QApplication::setApplicationName(SetupPlan::ApplicationTitle());
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.png")));
   SetupSession session;

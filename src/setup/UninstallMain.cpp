@@ -4,6 +4,7 @@
 
 #include "AppError.h"
 #include "Dialogs.h"
+#include "Fonts.h"
 #include "Messages.h"
 #include "SetupPlan.h"
 #include "Uninstaller.h"
@@ -68,6 +69,7 @@ int main(int argc, char* argv[]) {
     return UninstallSilently(UninstallRecordBeside(QCoreApplication::applicationDirPath()));
   }
   QApplication application(argc, argv);
+  UseDesignFontSubstitutes();
   QApplication::setApplicationName(QStringLiteral("Uninstall ") + SetupPlan::ProductName());
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.png")));
   return UninstallWithQuestion(UninstallRecordBeside(QCoreApplication::applicationDirPath()));

@@ -1,6 +1,7 @@
 // The main of every test program: an offscreen application and the dialog seam in test mode.
 
 #include "Dialogs.h"
+#include "Fonts.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
   QTemporaryDir fallbackData;
   if (qEnvironmentVariableIsEmpty("ZELMOOR_DATA_DIR")) qputenv("ZELMOOR_DATA_DIR", fallbackData.path().toLocal8Bit());
   QApplication application(argc, argv);
+  UseDesignFontSubstitutes();
   UiTest::SetTestMode(true);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
