@@ -192,8 +192,31 @@ std::optional<DecimalDigits> ParseDecimal(const QString& text, QChar decimalSepa
 
 }  // namespace
 
+std::string CurrencyToShortestAscii(Currency value) {
+  // Whole units and ten-thousandths by integer arithmetic: this text is written for every stock saved.
+  const bool negative = value < 0;
+  const quint64 magnitude = negative ? quint64(0) - quint64(value) : quint64(value);
+  std::string text = negative ? "-" : "";
+  text += std::to_string(magnitude / CurrencyScale);
+  quint64 fraction = magnitude % CurrencyScale;
+  if (fraction == 0) return text;
+  int digits = 4;
+  while (fraction % 10 == 0) {
+    fraction /= 10;
+    --digits;
+  }
+  const std::string decimals = std::to_string(fraction);
+  text += '.';
+  text.append(size_t(digits) - decimals.size(), '0');
+  text += decimals;
+  return text;
+}
+
 QString CurrencyToShortestText(Currency value, QChar decimalSeparator) {
-  return ShortestFixedText(DigitsOfCurrency(value), decimalSeparator);
+  QString text = QString::fromLatin1(CurrencyToShortestAscii(value));
+  const qsizetype point = text.indexOf(QLatin1Char('.'));
+  if (point >= 0) text[point] = decimalSeparator;
+  return text;
 }
 
 QString CurrencyToFixed2Text(Currency value, QChar decimalSeparator) {

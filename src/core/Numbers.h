@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <string>
 
 // Money: the amount times 10000 (four decimals) in a 64-bit integer.
 using Currency = qint64;
@@ -18,6 +19,8 @@ inline constexpr Currency CurrencyScale = 10000;
 
 // Shortest decimal form: no trailing zeros, no separator for whole amounts ("12.5", "30", "-3.5").
 QString CurrencyToShortestText(Currency value, QChar decimalSeparator);
+// The same with "." as separator, as plain ASCII for writers that build bytes.
+std::string CurrencyToShortestAscii(Currency value);
 
 // Two decimals, half away from zero, no thousands separators ("10.125" -> "10.13").
 QString CurrencyToFixed2Text(Currency value, QChar decimalSeparator);

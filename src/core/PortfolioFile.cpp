@@ -131,36 +131,45 @@ QString PortfolioTextProblem(const QString& text, bool tabAllowed) {
 
 namespace {
 
-// The text's bytes for a portfolio file, or an error naming what the file cannot hold.
-QByteArray EncodedField(const QString& text, const QString& what, bool tabAllowed) {
-  const auto bytes = Ansi::Encode(text);
-  const bool clean = bytes && !bytes->contains('\r') && !bytes->contains('\n') && (tabAllowed || !bytes->contains('\t'));
+// Appends the text's bytes to the file, or throws an error naming what the file cannot hold.
+void AppendField(QByteArray& out, const QString& text, const char* what, bool tabAllowed) {
+  const qsizetype start = out.size();
+  bool clean = Ansi::AppendEncoded(out, text);
+  for (qsizetype i = start; clean && i < out.size(); ++i) {
+    const char c = out[i];
+    clean = c != '\r' && c != '\n' && (tabAllowed || c != '\t');
+  }
   if (!clean) {
     throw AppError(QStringLiteral("The %1 \"%2\" holds %3, so the portfolio cannot be saved")
-                       .arg(what, text, PortfolioTextProblem(text, tabAllowed)));
+                       .arg(QLatin1String(what), text, PortfolioTextProblem(text, tabAllowed)));
   }
-  return *bytes;
 }
 
 }  // namespace
 
 QByteArray FormatPortfolio(const QString& name, const PortfolioStockList& stocks, qint32 downloadInterval,
                            const Locale& locale) {
+  // The locale's separator must be a byte of the file, like every other character in it.
+  const auto encodedSeparator = Ansi::Encode(QString(locale.DecimalSeparator));
+  if (!encodedSeparator) throw AppError(QStringLiteral("The decimal separator of this locale cannot be stored in a portfolio file"));
+  const char separator = encodedSeparator->front();
   QByteArray out;
   out.reserve(64 + qsizetype(stocks.Count()) * 64);
-  out += EncodedField(name, QStringLiteral("portfolio name"), true);
+  AppendField(out, name, "portfolio name", true);
   out += "\r\n";
   out += QByteArray::number(stocks.Count());
   out += "\r\n";
   for (int i = 0; i < stocks.Count(); ++i) {
     const TStock& stock = *stocks.Stock(i);
-    out += EncodedField(stocks.Name(i), QStringLiteral("stock name"), false);
+    AppendField(out, stocks.Name(i), "stock name", false);
     out += '\t';
-    out += EncodedField(stock.Symbol, QStringLiteral("symbol"), false);
+    AppendField(out, stock.Symbol, "symbol", false);
     out += '\t';
-    out += QByteArray::number(stock.SharesOwned);
+    out += std::to_string(stock.SharesOwned);
     out += '\t';
-    out += EncodedField(CurrencyToShortestText(stock.BoughtPrice, locale.DecimalSeparator), QStringLiteral("price"), false);
+    std::string price = CurrencyToShortestAscii(stock.BoughtPrice);
+    if (const auto point = price.find('.'); point != std::string::npos) price[point] = separator;
+    out += price;
     out += "\t\t\r\n";
   }
   out += QByteArray::number(downloadInterval);

@@ -107,6 +107,14 @@ std::optional<QByteArray> Ansi::Encode(const QString& text) {
   return bytes;
 }
 
+bool Ansi::AppendEncoded(QByteArray& out, const QString& text) {
+  const qsizetype start = out.size();
+  out.resize(start + text.size());
+  if (EncodeInto(text, out.data() + start)) return true;
+  out.resize(start);
+  return false;
+}
+
 bool Ansi::CanEncode(const QString& text) {
   for (const QChar c : text) {
     if (!EncodeChar(c.unicode())) return false;

@@ -18,6 +18,8 @@ QString Decode(const QByteArray& bytes);
 // std::nullopt when the text holds a character that Windows-1252 cannot hold.
 std::optional<QByteArray> Encode(const QString& text);
 bool CanEncode(const QString& text);
+// Appends the text's bytes to `out`; false (and `out` as it was) when a character cannot be held.
+bool AppendEncoded(QByteArray& out, const QString& text);
 
 }  // namespace Ansi
 
