@@ -28,6 +28,11 @@ inline QString CannotCreateFile(const QString& path, const QString& reason) {
 inline QString FloatingPointDivisionByZero() { return QStringLiteral("Floating point division by zero"); }
 inline QString InvalidFloatingPointOperation() { return QStringLiteral("Invalid floating point operation"); }
 
+// A quote history whose files are damaged, with what is wrong.
+inline QString DamagedHistory(const QString& symbol, const QString& detail) {
+  return QStringLiteral("The quote history of %1 is damaged: %2").arg(symbol, detail);
+}
+
 // Main window.
 inline QString TooManyWindows() {
   return QStringLiteral(
@@ -79,16 +84,11 @@ inline QString GraphStockDeleted(const QString& name) {
   return QStringLiteral("%1 has been deleted from the portfolio.  Choose another stock.").arg(name);
 }
 inline QString GraphHistoryShorterThanHeader(const QString& symbol, qint64 announced, qint64 present) {
-  return QStringLiteral("The quote history of %1 is damaged: its header announces %2 entries but it holds %3")
-      .arg(symbol)
-      .arg(announced)
-      .arg(present);
+  return DamagedHistory(
+      symbol, QStringLiteral("its header announces %1 entries but it holds %2").arg(announced).arg(present));
 }
 inline QString GraphQuoteLineWithoutPrice(const QString& symbol, qint64 entry, const QString& line) {
-  return QStringLiteral("The quote history of %1 is damaged: entry %2 (\"%3\") has no price field")
-      .arg(symbol)
-      .arg(entry)
-      .arg(line);
+  return DamagedHistory(symbol, QStringLiteral("entry %1 (\"%2\") has no price field").arg(entry).arg(line));
 }
 
 // Reports.

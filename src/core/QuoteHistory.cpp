@@ -16,10 +16,6 @@
 
 namespace {
 
-QString DamagedHistory(const QString& symbol, const QString& detail) {
-  return QStringLiteral("The quote history of %1 is damaged: %2").arg(symbol, detail);
-}
-
 void AppendOverflowLine(const QString& path, const QString& line) {
   const auto bytes = Ansi::Encode(line + QStringLiteral("\r\n"));
   if (!bytes) throw AppError(QStringLiteral("The quote \"%1\" holds a character that cannot be stored").arg(line));
@@ -38,17 +34,17 @@ QuoteHistoryLines LoadLines(const QString& symbol, const QuoteHistoryPaths& path
   const bool hasTimes = QFileInfo::exists(paths.RetrievalTimeFile);
   if (!hasQuotes && !hasTimes) return {{QStringLiteral("0")}, {QStringLiteral("0")}};
   if (hasQuotes != hasTimes) {
-    throw AppError(DamagedHistory(
+    throw AppError(Messages::DamagedHistory(
         symbol, QStringLiteral("%1 is missing").arg(hasQuotes ? paths.RetrievalTimeFile : paths.QuoteFile)));
   }
   QuoteHistoryLines lines{ReadAnsiLines(paths.QuoteFile), ReadAnsiLines(paths.RetrievalTimeFile)};
   if (lines.QuoteLines.isEmpty() || lines.RetrievalTimes.isEmpty()) {
-    throw AppError(DamagedHistory(
+    throw AppError(Messages::DamagedHistory(
         symbol,
         QStringLiteral("%1 is empty").arg(lines.QuoteLines.isEmpty() ? paths.QuoteFile : paths.RetrievalTimeFile)));
   }
   if (lines.QuoteLines.size() != lines.RetrievalTimes.size()) {
-    throw AppError(DamagedHistory(symbol, QStringLiteral("%1 has %2 lines but %3 has %4")
+    throw AppError(Messages::DamagedHistory(symbol, QStringLiteral("%1 has %2 lines but %3 has %4")
                                               .arg(paths.QuoteFile)
                                               .arg(lines.QuoteLines.size())
                                               .arg(paths.RetrievalTimeFile)
