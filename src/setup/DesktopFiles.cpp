@@ -213,6 +213,7 @@ QByteArray PackagedProgramEntry(const QString& command) {
   DesktopKeys keys = ProgramKeys(command + QStringLiteral(" %f"));
   keys.append(PortfolioTypeKey());
   keys.append({QStringLiteral("Categories"), QStringLiteral("Office;Finance;")});
+  keys.append({QStringLiteral("Keywords"), QStringLiteral("stocks;shares;portfolio;quotes;")});
   keys.append({QStringLiteral("Actions"), action + QLatin1Char(';')});
   const QString help =
       GroupText(QStringLiteral("Desktop Action ") + action,
@@ -267,6 +268,11 @@ QByteArray DirectoryEntry(const QString& name, const QString& icon) {
       {QStringLiteral("Name"), name},
       {QStringLiteral("Icon"), icon},
   });
+}
+
+QString InstalledIconPath(const DesktopLocations& locations, const SetupPlan::PlannedIcon& icon) {
+  return QStringLiteral("%1/%2x%2/%3/%4.png")
+      .arg(locations.IconThemeFolder(), QString::number(icon.size), icon.context, icon.name);
 }
 
 QList<DesktopFile> FileTypeFiles(const QString& installFolder, const DesktopLocations& locations) {

@@ -45,6 +45,9 @@ QByteArray DirectoryEntry(const QString& name, const QString& icon);
 // the help window as an action of its own.
 QByteArray PackagedProgramEntry(const QString& command);
 
+// Where an icon of the plan goes in the icon theme of `locations`.
+QString InstalledIconPath(const DesktopLocations& locations, const SetupPlan::PlannedIcon& icon);
+
 // A file of the desktop that an installation writes.
 struct DesktopFile {
   QString path;

@@ -219,9 +219,7 @@ class Installation {
 
   void InstallIcons() {
     for (const SetupPlan::PlannedIcon& icon : SetupPlan::Icons()) {
-      const QString path = QStringLiteral("%1/%2x%2/%3/%4.png")
-                               .arg(locations_.IconThemeFolder(), QString::number(icon.size), icon.context, icon.name);
-      CopyFromPayload(icon.payloadName, path, kReadable);
+      CopyFromPayload(icon.payloadName, InstalledIconPath(locations_, icon), kReadable);
     }
   }
 

@@ -1,6 +1,7 @@
 // The setup program and the uninstaller as a user runs them: silently, into a throw-away home and an
 // installation folder whose path has blanks, checked with the desktop's own tools.
 
+#include "DesktopFiles.h"
 #include "Installations.h"
 #include "SetupPlan.h"
 #include "SetupSandbox.h"
@@ -87,8 +88,12 @@ TEST(SetupProgram, InstallsEveryFileWithItsMode) {
 TEST(SetupProgram, EveryDesktopEntryIsValid) {
   Sandbox sandbox;
   ASSERT_EQ(sandbox.Setup().exitCode, 0);
-  const QStringList entries = DesktopEntriesOf(RecordOf(sandbox));
+  QStringList entries = DesktopEntriesOf(RecordOf(sandbox));
   ASSERT_EQ(entries.size(), 7);
+  // The system package's entry, with its help action, too.
+  const QString packaged = sandbox.Path(QStringLiteral("package/zelmoor-stocks.desktop"));
+  WriteFile(packaged, PackagedProgramEntry(QStringLiteral("zelmoor-stocks")));
+  entries.append(packaged);
   for (const QString& entry : entries) {
     const auto check = sandbox.Run(QStringLiteral("desktop-file-validate"), {entry});
     EXPECT_EQ(check.exitCode, 0) << entry.toStdString() << "\n" << check.output.toStdString();
