@@ -160,6 +160,12 @@ inline QString SetupMenuFolderBadCharacter(const QString& name) {
 inline QString SetupCannotCreateFolder(const QString& folder, const QString& reason) {
   return QStringLiteral("Cannot create the folder \"%1\". %2").arg(folder, reason);
 }
+inline QString SetupCannotWriteFile(const QString& name, const QString& folder, const QString& reason) {
+  return QStringLiteral("Cannot write the file \"%1\" in the folder \"%2\". %3").arg(name, folder, reason);
+}
+inline QString SetupCannotReadPackage(const QString& name, const QString& reason) {
+  return QStringLiteral("Cannot read \"%1\" from the setup package. %2").arg(name, reason);
+}
 inline QString SetupPackageIncomplete(const QString& name) {
   return QStringLiteral("The setup package is incomplete: \"%1\" is missing.").arg(name);
 }

@@ -2,16 +2,11 @@
 
 #include "Placeholders.h"
 
-#include <QUrl>
 #include <QXmlStreamWriter>
 
 #include <functional>
 
 namespace {
-
-QString Expanded(const QString& pathTemplate, const QString& installFolder) {
-  return ExpandPlaceholders(pathTemplate, installFolder);
-}
 
 QString DefaultApplicationsGroup() { return QStringLiteral("[Default Applications]"); }
 QString AddedAssociationsGroup() { return QStringLiteral("[Added Associations]"); }
@@ -64,6 +59,32 @@ QByteArray EditTypeLines(const QByteArray& mimeAppsList, const QString& mimeType
   return TextOf(lines);
 }
 
+QString GroupText(const QString& group, const DesktopKeys& keys) {
+  QString text = QLatin1Char('[') + group + QStringLiteral("]\n");
+  for (const auto& [key, value] : keys) text += key + QLatin1Char('=') + EscapeDesktopValue(value) + QLatin1Char('\n');
+  return text;
+}
+
+// What every entry that starts the program says.
+DesktopKeys ProgramKeys(const QString& exec) {
+  return {
+      {QStringLiteral("Type"), QStringLiteral("Application")},
+      {QStringLiteral("Version"), QStringLiteral("1.0")},
+      {QStringLiteral("Name"), SetupPlan::ProductName()},
+      {QStringLiteral("GenericName"), QStringLiteral("Stock Portfolio Manager")},
+      {QStringLiteral("Comment"), QStringLiteral("Track and manage your stock portfolio")},
+      {QStringLiteral("Exec"), exec},
+      {QStringLiteral("Icon"), SetupPlan::ProgramIconName()},
+      {QStringLiteral("Terminal"), QStringLiteral("false")},
+  };
+}
+
+std::pair<QString, QString> PortfolioTypeKey() {
+  return {QStringLiteral("MimeType"), SetupPlan::PortfolioMimeType() + QLatin1Char(';')};
+}
+
+QString InFolder(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
 void WriteDirectoryMenu(QXmlStreamWriter& xml, const QString& name, const QString& directoryFile) {
   xml.writeStartElement(QStringLiteral("Menu"));
   xml.writeTextElement(QStringLiteral("Name"), name);
@@ -83,6 +104,26 @@ QString QuoteExecArgument(const QString& argument) {
     quoted += c;
   }
   return quoted + QLatin1Char('"');
+}
+
+QString FirstExecArgument(const QString& exec) {
+  QString argument;
+  bool quoted = false;
+  for (qsizetype i = 0; i < exec.size(); ++i) {
+    const QChar c = exec[i];
+    if (c == QLatin1Char('%') && i + 1 < exec.size() && exec[i + 1] == QLatin1Char('%')) {
+      argument += exec[++i];
+    } else if (quoted && c == QLatin1Char('\\') && i + 1 < exec.size()) {
+      argument += exec[++i];
+    } else if (c == QLatin1Char('"')) {
+      quoted = !quoted;
+    } else if (!quoted && c == QLatin1Char(' ')) {
+      if (!argument.isEmpty()) break;
+    } else {
+      argument += c;
+    }
+  }
+  return argument;
 }
 
 QString ExpandCommand(const QList<SetupPlan::CommandPart>& parts, const QString& installFolder) {
@@ -146,34 +187,53 @@ QString UnescapeDesktopValue(const QString& value) {
 }
 
 QByteArray DesktopEntryText(const DesktopKeys& keys) {
-  QString text = QStringLiteral("[Desktop Entry]\n");
-  for (const auto& [key, value] : keys) text += key + QLatin1Char('=') + EscapeDesktopValue(value) + QLatin1Char('\n');
-  return text.toUtf8();
+  return GroupText(QStringLiteral("Desktop Entry"), keys).toUtf8();
+}
+
+QString DesktopEntryValue(const QByteArray& entry, const QString& key) {
+  bool inEntry = false;
+  for (const QString& line : LinesOf(entry)) {
+    if (IsGroupHeader(line)) {
+      inEntry = line.trimmed() == QStringLiteral("[Desktop Entry]");
+    } else if (inEntry && KeyOf(line) == key) {
+      return UnescapeDesktopValue(line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed());
+    }
+  }
+  return {};
 }
 
 QByteArray ProgramEntry(const QString& installFolder, bool opensPortfolios) {
-  DesktopKeys keys = {
-      {QStringLiteral("Type"), QStringLiteral("Application")},
-      {QStringLiteral("Version"), QStringLiteral("1.0")},
-      {QStringLiteral("Name"), SetupPlan::ProductName()},
-      {QStringLiteral("GenericName"), QStringLiteral("Stock Portfolio Manager")},
-      {QStringLiteral("Comment"), QStringLiteral("Track and manage your stock portfolio")},
-      {QStringLiteral("Exec"), ExpandCommand(SetupPlan::OpenCommandTemplate(), installFolder)},
-      {QStringLiteral("Icon"), SetupPlan::ProgramIconName()},
-      {QStringLiteral("Terminal"), QStringLiteral("false")},
-  };
-  if (opensPortfolios) keys.append({QStringLiteral("MimeType"), SetupPlan::PortfolioMimeType() + QLatin1Char(';')});
+  DesktopKeys keys = ProgramKeys(ExpandCommand(SetupPlan::OpenCommandTemplate(), installFolder));
+  if (opensPortfolios) keys.append(PortfolioTypeKey());
   return DesktopEntryText(keys);
 }
 
+QByteArray PackagedProgramEntry(const QString& command) {
+  const QString action = QStringLiteral("help");
+  DesktopKeys keys = ProgramKeys(command + QStringLiteral(" %f"));
+  keys.append(PortfolioTypeKey());
+  keys.append({QStringLiteral("Categories"), QStringLiteral("Office;Finance;")});
+  keys.append({QStringLiteral("Keywords"), QStringLiteral("stocks;shares;portfolio;quotes;")});
+  keys.append({QStringLiteral("Actions"), action + QLatin1Char(';')});
+  const QString help =
+      GroupText(QStringLiteral("Desktop Action ") + action,
+                {
+                    {QStringLiteral("Name"), QStringLiteral("Zelmoor Stocks Help")},
+                    {QStringLiteral("Exec"), command + QLatin1Char(' ') + SetupPlan::HelpWindowOption()},
+                    {QStringLiteral("Icon"), QStringLiteral("help-browser")},
+                });
+  return (GroupText(QStringLiteral("Desktop Entry"), keys) + QLatin1Char('\n') + help).toUtf8();
+}
+
 QByteArray HelpEntry(const QString& installFolder) {
-  const QString helpFile = Expanded(SetupPlan::HelpFileTemplate(), installFolder);
   return DesktopEntryText({
-      {QStringLiteral("Type"), QStringLiteral("Link")},
+      {QStringLiteral("Type"), QStringLiteral("Application")},
       {QStringLiteral("Version"), QStringLiteral("1.0")},
       {QStringLiteral("Name"), QStringLiteral("Zelmoor Stocks Help File")},
+      {QStringLiteral("Comment"), QStringLiteral("Open the help of Zelmoor Stocks")},
+      {QStringLiteral("Exec"), ExpandCommand(SetupPlan::HelpCommandTemplate(), installFolder)},
       {QStringLiteral("Icon"), QStringLiteral("help-browser")},
-      {QStringLiteral("URL"), QUrl::fromLocalFile(helpFile).toString(QUrl::FullyEncoded)},
+      {QStringLiteral("Terminal"), QStringLiteral("false")},
   });
 }
 
@@ -191,11 +251,13 @@ QByteArray UninstallEntry(const QString& installFolder) {
 
 QByteArray HomePageEntry() {
   return DesktopEntryText({
-      {QStringLiteral("Type"), QStringLiteral("Link")},
+      {QStringLiteral("Type"), QStringLiteral("Application")},
       {QStringLiteral("Version"), QStringLiteral("1.0")},
       {QStringLiteral("Name"), QStringLiteral("Zelmoor Technologies Home Page")},
+      {QStringLiteral("Comment"), QStringLiteral("Visit Zelmoor Technologies on the web")},
+      {QStringLiteral("Exec"), ExpandCommand(SetupPlan::HomePageCommandTemplate(), QString())},
       {QStringLiteral("Icon"), QStringLiteral("text-html")},
-      {QStringLiteral("URL"), SetupPlan::HomePageUrl()},
+      {QStringLiteral("Terminal"), QStringLiteral("false")},
   });
 }
 
@@ -206,6 +268,35 @@ QByteArray DirectoryEntry(const QString& name, const QString& icon) {
       {QStringLiteral("Name"), name},
       {QStringLiteral("Icon"), icon},
   });
+}
+
+QString InstalledIconPath(const DesktopLocations& locations, const SetupPlan::PlannedIcon& icon) {
+  return QStringLiteral("%1/%2x%2/%3/%4.png")
+      .arg(locations.IconThemeFolder(), QString::number(icon.size), icon.context, icon.name);
+}
+
+QList<DesktopFile> FileTypeFiles(const QString& installFolder, const DesktopLocations& locations) {
+  return {
+      {InFolder(locations.MimePackagesFolder(), SetupPlan::MimePackageName()), MimePackage()},
+      {InFolder(locations.ApplicationsFolder(), SetupPlan::ProgramEntryName()), ProgramEntry(installFolder, true)},
+  };
+}
+
+QList<DesktopFile> ShortcutFiles(const QString& installFolder, const QString& menuFolder,
+                                 const DesktopLocations& locations) {
+  const QString applications = locations.ApplicationsFolder();
+  const QString directories = locations.DirectoryEntriesFolder();
+  return {
+      {InFolder(applications, SetupPlan::HelpEntryName()), HelpEntry(installFolder)},
+      {InFolder(applications, SetupPlan::UninstallEntryName()), UninstallEntry(installFolder)},
+      {InFolder(applications, SetupPlan::HomePageEntryName()), HomePageEntry()},
+      {InFolder(directories, SetupPlan::MenuFolderDirectoryName()),
+       DirectoryEntry(menuFolder, QStringLiteral("folder"))},
+      {InFolder(directories, SetupPlan::ProductDirectoryName()),
+       DirectoryEntry(SetupPlan::ProductName(), SetupPlan::ProgramIconName())},
+      {InFolder(locations.MergedMenusFolder(), SetupPlan::MenuFileName()), MenuFile(menuFolder)},
+      {InFolder(locations.desktopFolder, SetupPlan::DesktopLauncherName()), ProgramEntry(installFolder, false), true},
+  };
 }
 
 QByteArray MenuFile(const QString& menuFolder) {

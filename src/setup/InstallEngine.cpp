@@ -1,7 +1,7 @@
 #include "InstallEngine.h"
 
 #include "DesktopFiles.h"
-#include "Placeholders.h"
+#include "Installations.h"
 #include "TextFile.h"
 
 #include <QBuffer>
@@ -65,7 +65,8 @@ class Transaction {
 
   // Writes the whole file from `source` or leaves the old one; an existing file gets its old contents back on a
   // rollback. Without `permissions` an existing file keeps its own. `tick` runs after every piece written, so
-  // that a large file keeps the window alive and can be cancelled.
+  // that a large file keeps the window alive and can be cancelled. A failure names the file and its folder
+  // with the system's reason.
   void PutFile(const QString& path, QIODevice& source, std::optional<QFile::Permissions> permissions,
                const std::function<void()>& tick) {
     MakeFolder(ParentOf(path));
@@ -75,19 +76,25 @@ class Transaction {
       undo = {Undo::RestoreFile, path, ReadFileBytes(path), existing.permissions()};
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw AppError(Messages::CannotCreateFile(path, FileErrorText(file)));
+    const auto failed = [&path](const QString& reason) {
+      return AppError(Messages::SetupCannotWriteFile(QFileInfo(path).fileName(), ParentOf(path), reason));
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw failed(file.errorString());
     while (!source.atEnd()) {
       const QByteArray piece = source.read(kPiece);
-      if (piece.isEmpty()) throw AppError(Messages::CannotCreateFile(path, source.errorString()));
-      WriteAll(file, piece);
+      if (piece.isEmpty()) throw AppError(Messages::SetupCannotReadPackage(source.objectName(), source.errorString()));
+      try {
+        WriteAll(file, piece);
+      } catch (const AppError&) {
+        throw failed(file.errorString());
+      }
       if (tick) tick();
     }
-    if (!file.commit()) throw AppError(Messages::CannotCreateFile(path, FileErrorText(file)));
+    if (!file.commit()) throw failed(file.errorString());
     undo_.push_back(undo);
     const QFile::Permissions wanted = permissions.value_or(existing.exists() ? existing.permissions() : kReadable);
-    if (!QFile::setPermissions(path, wanted)) {
-      throw AppError(Messages::CannotCreateFile(path, QStringLiteral("The permissions cannot be set.")));
-    }
+    QFile written(path);
+    if (!written.setPermissions(wanted)) throw failed(written.errorString());
   }
 
   const QStringList& MadeFolders() const { return made_; }
@@ -137,6 +144,8 @@ class Installation {
   UninstallRecord Run(const InstallProgress& progress) {
     progress_ = progress;
     CheckPayload();
+    // Before this installation rewrites the menu entry that may be the only trace of another one.
+    others_ = OtherInstallations(locations_.dataFolder, folder_);
     const std::vector<std::pair<QString, std::function<void()>>> steps = Steps();
     const int count = static_cast<int>(steps.size());
     for (int number = 0; number < count; ++number) {
@@ -158,10 +167,12 @@ class Installation {
     }
     steps.emplace_back(QStringLiteral("Installing the icons"), [this] { InstallIcons(); });
     steps.emplace_back(QStringLiteral("Registering the file type %1").arg(SetupPlan::PortfolioTypeComment()),
-                       [this] { RegisterFileType(); });
-    steps.emplace_back(QStringLiteral("Creating the shortcuts"), [this] { CreateShortcuts(); });
+                       [this] { InstallDesktopFiles(FileTypeFiles(folder_, locations_)); });
+    steps.emplace_back(QStringLiteral("Creating the shortcuts"),
+                       [this] { InstallDesktopFiles(ShortcutFiles(folder_, request_.menuFolder, locations_)); });
     steps.emplace_back(QStringLiteral("Making Zelmoor Stocks the program for portfolios"),
                        [this] { MakeDefaultApplication(); });
+    steps.emplace_back(QStringLiteral("Recording the installation"), [this] { ListInstallation(); });
     steps.emplace_back(QStringLiteral("Writing the uninstall information"), [this] { WriteUninstallRecord(); });
     return steps;
   }
@@ -196,8 +207,8 @@ class Installation {
 
   void CopyFromPayload(const QString& name, const QString& path, QFile::Permissions permissions) {
     QFile source(PayloadPath(name));
-    if (!source.open(QIODevice::ReadOnly))
-      throw AppError(Messages::CannotOpenFile(source.fileName(), FileErrorText(source)));
+    source.setObjectName(name);
+    if (!source.open(QIODevice::ReadOnly)) throw AppError(Messages::SetupCannotReadPackage(name, source.errorString()));
     Install(path, source, permissions);
   }
 
@@ -208,35 +219,28 @@ class Installation {
 
   void InstallIcons() {
     for (const SetupPlan::PlannedIcon& icon : SetupPlan::Icons()) {
-      const QString path = QStringLiteral("%1/%2x%2/%3/%4.png")
-                               .arg(locations_.IconThemeFolder(), QString::number(icon.size), icon.context, icon.name);
-      CopyFromPayload(icon.payloadName, path, kReadable);
+      CopyFromPayload(icon.payloadName, InstalledIconPath(locations_, icon), kReadable);
     }
   }
 
-  void RegisterFileType() {
-    Install(locations_.MimePackagesFolder() + QLatin1Char('/') + SetupPlan::MimePackageName(), MimePackage(),
-            kReadable);
-    Install(ApplicationEntry(SetupPlan::ProgramEntryName()), ProgramEntry(folder_, true), kReadable);
+  void InstallDesktopFiles(const QList<DesktopFile>& files) {
+    for (const DesktopFile& file : files) {
+      // A desktop without a desktop folder shows no launchers; none is made for it.
+      if (file.path.startsWith(locations_.desktopFolder + QLatin1Char('/')) &&
+          !QFileInfo(locations_.desktopFolder).isDir()) {
+        continue;
+      }
+      Install(file.path, file.bytes, file.executable ? kExecutable : kReadable);
+    }
   }
 
-  void CreateShortcuts() {
-    Install(ApplicationEntry(SetupPlan::HelpEntryName()), HelpEntry(folder_), kReadable);
-    Install(ApplicationEntry(SetupPlan::UninstallEntryName()), UninstallEntry(folder_), kReadable);
-    Install(ApplicationEntry(SetupPlan::HomePageEntryName()), HomePageEntry(), kReadable);
-    const QString directories = locations_.DirectoryEntriesFolder() + QLatin1Char('/');
-    Install(directories + SetupPlan::MenuFolderDirectoryName(),
-            DirectoryEntry(request_.menuFolder, QStringLiteral("folder")), kReadable);
-    Install(directories + SetupPlan::ProductDirectoryName(),
-            DirectoryEntry(SetupPlan::ProductName(), SetupPlan::ProgramIconName()), kReadable);
-    Install(locations_.MergedMenusFolder() + QLatin1Char('/') + SetupPlan::MenuFileName(),
-            MenuFile(request_.menuFolder), kReadable);
-    // A desktop without a desktop folder shows no launchers; none is made for it.
-    if (QFileInfo(locations_.desktopFolder).isDir()) {
-      Install(locations_.desktopFolder + QLatin1Char('/') + SetupPlan::DesktopLauncherName(),
-              ProgramEntry(folder_, false),
-              kExecutable);  // file managers start only launchers marked executable
-    }
+  // This installation joins the list of those that share the desktop files; folders that no longer hold an
+  // installation leave it.
+  void ListInstallation() {
+    QStringList folders;
+    for (const RecordedInstallation& other : others_) folders.append(other.record.installFolder);
+    folders.append(folder_);
+    Install(InstallationsListPath(locations_.dataFolder), InstallationsListText(folders), kReadable);
   }
 
   void MakeDefaultApplication() {
@@ -255,6 +259,9 @@ class Installation {
     record_.version = SetupPlan::Version();
     record_.publisher = SetupPlan::CompanyName();
     record_.installFolder = folder_;
+    record_.menuFolder = request_.menuFolder;
+    record_.configFolder = locations_.configFolder;
+    record_.desktopFolder = locations_.desktopFolder;
     record_.dataFolders = {locations_.dataFolder};
     record_.folders = transaction_.MadeFolders();
     record_.files.append(path);
@@ -269,10 +276,6 @@ class Installation {
     Install(path, UninstallRecordText(record_), kReadable);
   }
 
-  QString ApplicationEntry(const QString& name) const {
-    return locations_.ApplicationsFolder() + QLatin1Char('/') + name;
-  }
-
   const InstallRequest& request_;
   const QString folder_;
   const DesktopLocations& locations_;
@@ -280,6 +283,7 @@ class Installation {
   InstallStep step_;
   Transaction transaction_;
   UninstallRecord record_;
+  QList<RecordedInstallation> others_;
 };
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include "DesktopDatabases.h"
 #include "Dialogs.h"
 #include "InstallEngine.h"
+#include "Interruptions.h"
 #include "Messages.h"
 #include "SetupPlan.h"
 
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -88,6 +90,7 @@ bool TForm1::RunInstallation() {
   ShowStatus(QStringLiteral("Preparing to copy the files..."));
   const std::optional<QString> failure = CopyFiles(*choices);
   HideStatus();
+  if (failure && Interruption() != 0) EndByInterruption();  // rolled back as for Cancel
   TFinishDialog finish(this, !failure, failure.value_or(QString()));
   Ui::RunModal(finish);
   if (failure) return false;
@@ -162,11 +165,13 @@ std::optional<QString> TForm1::CopyFiles(const Choices& choices) {
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.show();
   HideStatus();
+  copying_ = true;
+  const auto notCopying = qScopeGuard([this] { copying_ = false; });
   try {
     InstallProduct(request, [&dialog](const InstallStep& step) {
       dialog.ShowStep(step);
       QApplication::processEvents();
-      return !dialog.CancelRequested();
+      return !dialog.CancelRequested() && Interruption() == 0;
     });
   } catch (const AppError& error) {
     return error.Message();

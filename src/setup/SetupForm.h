@@ -49,6 +49,8 @@ class TForm1 : public QWidget {
   bool RunInstallation();
   void Install1AfterNotifyGoodInstall();
 
+  // True while the files are copied, when an interruption is taken as Cancel.
+  bool Copying() const { return copying_; }
   // 0 after a good installation, 1 otherwise.
   int ExitCode() const { return exitCode_; }
   // The status messages shown between the stages, in order.
@@ -77,4 +79,5 @@ class TForm1 : public QWidget {
   QStringList statusMessages_;
   int exitCode_ = 1;
   bool started_ = false;
+  bool copying_ = false;
 };

@@ -3,6 +3,7 @@
 #include "DesktopDatabases.h"
 #include "Fonts.h"
 #include "InstallEngine.h"
+#include "Interruptions.h"
 #include "Messages.h"
 #include "Payload.h"
 #include "SetupArguments.h"
@@ -43,12 +44,16 @@ int InstallSilently(int argc, char* argv[], const SetupArguments& arguments) {
   request.installFolder =
       arguments.destination.isEmpty() ? DefaultInstallFolder(request.locations) : arguments.destination;
   request.payloadRoot = PayloadFor(arguments);
+  // An interruption is taken as Cancel: everything goes back, then the program ends as the signal asked.
+  CatchInterruptions();
   try {
-    InstallProduct(request);
+    InstallProduct(request, [](const InstallStep&) { return Interruption() == 0; });
   } catch (const AppError& error) {
     PrintError(Messages::SetupNotInstalled(Messages::ErrorReportText(error.Message())));
+    if (Interruption() != 0) EndByInterruption();
     return 1;
   }
+  // Installed: what is left is telling the desktop, which an interruption no longer undoes.
   Install1AfterNotifyGoodInstall(request.locations);
   return 0;
 }
@@ -65,6 +70,11 @@ int InstallWithDialogs(int argc, char* argv[], const SetupArguments& arguments) 
       arguments.destination.isEmpty() ? DefaultInstallFolder(session.locations) : arguments.destination;
   session.menuFolder = SetupPlan::DefaultMenuFolder();
   TForm1 Form1(session);
+  // Outside the copy nothing is half done: an interruption ends the program at once.
+  CatchInterruptions();
+  OnInterruption(&Form1, [&Form1] {
+    if (!Form1.Copying()) EndByInterruption();
+  });
   Form1.show();
   QApplication::exec();
   return Form1.ExitCode();

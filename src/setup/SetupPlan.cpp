@@ -33,7 +33,6 @@ QList<PlannedIcon> Icons() {
 
 QString ProgramPathTemplate() { return QStringLiteral("%p/ZelmoorStocks"); }
 QString UninstallerPathTemplate() { return QStringLiteral("%p/Uninstall/uninstall"); }
-QString HelpFileTemplate() { return QStringLiteral("%p/Help/ZELMOOR STOCKS HELP.HLP"); }
 
 QList<CommandPart> OpenCommandTemplate() {
   // A field code may not stand inside quotes, so only the program path is quoted.
@@ -44,7 +43,16 @@ QList<CommandPart> UninstallCommandTemplate() {
   return {{UninstallerPathTemplate(), true}, {QStringLiteral(" "), false}, {ProductName(), true}};
 }
 
+QList<CommandPart> HelpCommandTemplate() {
+  return {{ProgramPathTemplate(), true}, {QLatin1Char(' ') + HelpWindowOption(), false}};
+}
+
+QList<CommandPart> HomePageCommandTemplate() { return {{QStringLiteral("xdg-open "), false}, {HomePageUrl(), true}}; }
+
+QString HelpWindowOption() { return QStringLiteral("--help-window"); }
+
 QString UninstallRecordName() { return QStringLiteral("uninstall.log"); }
+QString InstallationsListName() { return QStringLiteral("zelmoor-stocks/installations"); }
 
 QString PortfolioMimeType() { return QStringLiteral("application/x-zelmoor-stocks-portfolio"); }
 QString PortfolioTypeComment() { return QStringLiteral("Zelmoor Stocks Portfolio"); }

@@ -43,7 +43,6 @@ QList<PlannedIcon> Icons();
 // Templates expanded with the chosen installation folder.
 QString ProgramPathTemplate();      // "%p/ZelmoorStocks"
 QString UninstallerPathTemplate();  // "%p/Uninstall/uninstall"
-QString HelpFileTemplate();         // "%p/Help/ZELMOOR STOCKS HELP.HLP"
 // The open command of the file type, as its parts: the quoted program path, one blank, the file's field code.
 struct CommandPart {
   QString text;
@@ -51,9 +50,16 @@ struct CommandPart {
 };
 QList<CommandPart> OpenCommandTemplate();
 QList<CommandPart> UninstallCommandTemplate();
+// The menu's help entry: the program shows its help window alone.
+QList<CommandPart> HelpCommandTemplate();
+// The menu's home-page entry: the page in the desktop's default browser.
+QList<CommandPart> HomePageCommandTemplate();
+QString HelpWindowOption();  // "--help-window"
 
 // The uninstall record, kept in the installation folder.
 QString UninstallRecordName();  // "uninstall.log"
+// The list of the installations that share a data folder's desktop files, below that data folder.
+QString InstallationsListName();  // "zelmoor-stocks/installations"
 
 // The portfolio file type.
 QString PortfolioMimeType();     // "application/x-zelmoor-stocks-portfolio"

@@ -30,6 +30,9 @@ QByteArray UninstallRecordText(const UninstallRecord& record) {
   text += Line({QStringLiteral("Version"), record.version});
   text += Line({QStringLiteral("Publisher"), record.publisher});
   text += Line({QStringLiteral("InstallLocation"), record.installFolder});
+  text += Line({QStringLiteral("MenuFolder"), record.menuFolder});
+  text += Line({QStringLiteral("ConfigFolder"), record.configFolder});
+  text += Line({QStringLiteral("DesktopFolder"), record.desktopFolder});
   for (const QString& folder : record.dataFolders) text += Line({QStringLiteral("DataFolder"), folder});
   for (const QString& folder : record.folders) text += Line({QStringLiteral("Folder"), folder});
   for (const QString& file : record.files) text += Line({QStringLiteral("File"), file});
@@ -53,6 +56,9 @@ UninstallRecord ParseUninstallRecord(const QByteArray& text, const QString& path
       if (kind == QStringLiteral("Version")) record.version = value;
       if (kind == QStringLiteral("Publisher")) record.publisher = value;
       if (kind == QStringLiteral("InstallLocation")) record.installFolder = value;
+      if (kind == QStringLiteral("MenuFolder")) record.menuFolder = value;
+      if (kind == QStringLiteral("ConfigFolder")) record.configFolder = value;
+      if (kind == QStringLiteral("DesktopFolder")) record.desktopFolder = value;
       if (kind == QStringLiteral("DataFolder")) record.dataFolders.append(value);
       if (kind == QStringLiteral("Folder")) record.folders.append(value);
       if (kind == QStringLiteral("File")) record.files.append(value);

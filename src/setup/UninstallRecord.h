@@ -1,7 +1,7 @@
 #pragma once
 
-// The record an installation leaves in its folder: what the installation is, and every file, folder and
-// default-application line it added, so that the uninstaller removes exactly that.
+// The record an installation leaves in its folder: what the installation is, where its desktop files went,
+// and every file, folder and default-application line it added, so that the uninstaller removes exactly that.
 
 #include <QByteArray>
 #include <QList>
@@ -20,7 +20,11 @@ struct UninstallRecord {
   QString version;
   QString publisher;
   QString installFolder;
-  QStringList dataFolders;  // whose MIME, desktop-entry and icon databases follow the changes
+  QString menuFolder;       // the Programs-menu folder chosen
+  QString configFolder;     // holds the menu layout and mimeapps.list
+  QString desktopFolder;    // holds the launcher
+  QStringList dataFolders;  // whose MIME, desktop-entry and icon databases follow the changes; the first holds
+                            // the entries, the MIME type and the icons
   QStringList folders;      // made by the installation, parents before children
   QStringList files;        // installed, in the order they were written
   QList<Association> associations;

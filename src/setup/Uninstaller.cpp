@@ -2,6 +2,7 @@
 
 #include "DesktopDatabases.h"
 #include "DesktopFiles.h"
+#include "Installations.h"
 #include "Messages.h"
 #include "SetupPlan.h"
 #include "TextFile.h"
@@ -23,6 +24,14 @@ bool IsInside(const QString& path, const QString& folder) {
   return path.startsWith(folder + QLatin1Char('/'), Qt::CaseSensitive);
 }
 
+// Writes the whole file or leaves the old one; an existing file keeps its permissions.
+void Rewrite(const QString& path, const QByteArray& bytes, UninstallResult& result) {
+  QSaveFile save(path);
+  if (!save.open(QIODevice::WriteOnly) || save.write(bytes) != bytes.size() || !save.commit()) {
+    result.failures.append(Messages::UninstallCannotRemove(path, save.errorString()));
+  }
+}
+
 void RemoveAssociation(const Association& association, UninstallResult& result) {
   if (!QFileInfo::exists(association.listFile)) return;
   QFile file(association.listFile);
@@ -40,10 +49,7 @@ void RemoveAssociation(const Association& association, UninstallResult& result) 
     }
     return;
   }
-  QSaveFile save(association.listFile);
-  if (!save.open(QIODevice::WriteOnly) || save.write(edited) != edited.size() || !save.commit()) {
-    result.failures.append(Messages::UninstallCannotRemove(association.listFile, FileErrorText(save)));
-  }
+  Rewrite(association.listFile, edited, result);
 }
 
 void RemoveFile(const QString& path, const QString& installFolder, UninstallResult& result) {
@@ -97,12 +103,88 @@ void RemoveDerivedFiles(const QString& folder) {
   for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) dir.rmdir(name);
 }
 
-void RemoveFolder(const QString& folder, const QString& installFolder, UninstallResult& result) {
-  if (!IsSafePath(folder) || !QFileInfo(folder).isDir()) return;
+// False when the folder is still there.
+bool RemoveFolder(const QString& folder, const QString& installFolder, UninstallResult& result) {
+  if (!IsSafePath(folder) || !QFileInfo(folder).isDir()) return true;
   RemoveDerivedFiles(folder);
-  if (QDir().rmdir(folder)) return;
+  if (QDir().rmdir(folder)) return true;
   if (folder == installFolder || IsInside(folder, installFolder)) result.keptFolders.append(folder);
+  return false;
 }
+
+// The other installations that share the desktop files of the one being removed. What they need stays and
+// is pointed at the latest of them where it named the removed folder; folders the removed installation made
+// for such files become theirs to remove.
+class SharedWith {
+ public:
+  explicit SharedWith(const UninstallRecord& removed) {
+    for (const QString& dataFolder : removed.dataFolders) {
+      for (RecordedInstallation& other : OtherInstallations(dataFolder, removed.installFolder)) {
+        installations_.append(std::move(other));
+      }
+    }
+  }
+
+  bool Need(const QString& file) const {
+    return std::any_of(installations_.begin(), installations_.end(),
+                       [&file](const RecordedInstallation& other) { return other.record.files.contains(file); });
+  }
+
+  bool Need(const Association& association) const {
+    return std::any_of(installations_.begin(), installations_.end(), [&association](const RecordedInstallation& other) {
+      return other.record.associations.contains(association);
+    });
+  }
+
+  // A file both need that still holds what the removed installation wrote gets what the latest other one
+  // would write; the installations lists lose the removed one.
+  void TakeOverDesktopFiles(const UninstallRecord& removed, UninstallResult& result) const {
+    for (const QString& dataFolder : removed.dataFolders) {
+      const QString list = InstallationsListPath(dataFolder);
+      if (!Need(list)) continue;
+      QStringList folders;
+      for (const RecordedInstallation& other : installations_) {
+        if (other.record.dataFolders.contains(dataFolder)) folders.append(other.record.installFolder);
+      }
+      Rewrite(list, InstallationsListText(folders), result);
+    }
+    const std::optional<QList<DesktopFile>> removedFiles = DesktopFilesOf(removed);
+    if (!removedFiles) return;
+    QStringList done;
+    for (auto other = installations_.crbegin(); other != installations_.crend(); ++other) {
+      const std::optional<QList<DesktopFile>> keptFiles = DesktopFilesOf(other->record);
+      if (!keptFiles) continue;
+      for (const DesktopFile& kept : *keptFiles) {
+        if (done.contains(kept.path) || !removed.files.contains(kept.path) ||
+            !other->record.files.contains(kept.path)) {
+          continue;
+        }
+        done.append(kept.path);
+        const auto written = std::find_if(removedFiles->begin(), removedFiles->end(),
+                                          [&kept](const DesktopFile& file) { return file.path == kept.path; });
+        if (written == removedFiles->end() || written->bytes == kept.bytes) continue;
+        QFile current(kept.path);
+        if (current.open(QIODevice::ReadOnly) && current.readAll() == written->bytes) {
+          current.close();
+          Rewrite(kept.path, kept.bytes, result);
+        }
+      }
+    }
+  }
+
+  void TakeOverFolders(const QStringList& folders, UninstallResult& result) const {
+    if (folders.isEmpty() || installations_.isEmpty()) return;
+    const RecordedInstallation& heir = installations_.back();
+    UninstallRecord record = heir.record;
+    UninstallRecord handed;
+    handed.folders = folders;
+    MergeRecord(record, handed);
+    if (record.folders != heir.record.folders) Rewrite(heir.recordPath, UninstallRecordText(record), result);
+  }
+
+ private:
+  QList<RecordedInstallation> installations_;
+};
 
 }  // namespace
 
@@ -120,14 +202,24 @@ bool IsUserData(const QString& path, const QString& installFolder) {
 UninstallResult UninstallProduct(const UninstallRecord& record, const QString& recordPath) {
   UninstallResult result;
   const QString installFolder = QDir::cleanPath(record.installFolder);
-  for (const Association& association : record.associations) RemoveAssociation(association, result);
+  const SharedWith others(record);
+  for (const Association& association : record.associations) {
+    if (!others.Need(association)) RemoveAssociation(association, result);
+  }
+  others.TakeOverDesktopFiles(record, result);
   const QString recordFile = QDir::cleanPath(recordPath);
   for (auto file = record.files.crbegin(); file != record.files.crend(); ++file) {
-    if (*file != recordFile) RemoveFile(*file, installFolder, result);
+    if (*file != recordFile && !others.Need(*file)) RemoveFile(*file, installFolder, result);
   }
   // The record goes last: while anything is left, it still says what to remove.
   if (result.failures.isEmpty()) RemoveFile(recordFile, installFolder, result);
   for (const QString& dataFolder : record.dataFolders) RefreshDesktopDatabases(dataFolder);
-  for (const QString& folder : DeepestFirst(record.folders)) RemoveFolder(folder, installFolder, result);
+  QStringList leftOutside;
+  for (const QString& folder : DeepestFirst(record.folders)) {
+    if (!RemoveFolder(folder, installFolder, result) && !IsInside(folder, installFolder) && folder != installFolder) {
+      leftOutside.append(folder);
+    }
+  }
+  others.TakeOverFolders(leftOutside, result);
   return result;
 }

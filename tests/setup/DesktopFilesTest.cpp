@@ -1,10 +1,13 @@
 #include "AppError.h"
 #include "DesktopFiles.h"
+#include "Installations.h"
 #include "Placeholders.h"
 #include "SetupArguments.h"
+#include "SetupSandbox.h"
 #include "UninstallRecord.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +48,10 @@ TEST(ExecLine, ArgumentsAreQuotedForTheDesktop) {
   };
   for (const auto& [argument, quoted] : cases) {
     EXPECT_EQ(QuoteExecArgument(QString::fromUtf8(argument)), QString::fromUtf8(quoted)) << argument;
+    // Read back whole, as the uninstaller reads the program's entry to find an installation.
+    EXPECT_EQ(FirstExecArgument(QString::fromUtf8(quoted) + QStringLiteral(" %f")), QString::fromUtf8(argument));
   }
+  EXPECT_EQ(FirstExecArgument(QStringLiteral("  zelmoor-stocks --help-window")), QStringLiteral("zelmoor-stocks"));
   EXPECT_EQ(ExpandCommand(SetupPlan::OpenCommandTemplate(), QStringLiteral("/opt/Zelmoor Technologies/Zelmoor Stocks")),
             QStringLiteral("\"/opt/Zelmoor Technologies/Zelmoor Stocks/ZelmoorStocks\" %f"));
 }
@@ -119,6 +125,9 @@ TEST(UninstallRecord, OddPathsSurviveTheRecord) {
   record.version = QStringLiteral("1.0.0.32");
   record.publisher = QStringLiteral("Zelmoor Technologies");
   record.installFolder = QStringLiteral("/opt/Odd\tFolder\\ with\nline");
+  record.menuFolder = QStringLiteral("Finance & Tools");
+  record.configFolder = QStringLiteral("/home/u/.config");
+  record.desktopFolder = QStringLiteral("/home/u/Schreibtisch");
   record.dataFolders = {QStringLiteral("/home/u/.local/share")};
   record.folders = {QStringLiteral(" /leading blank")};
   record.files = {QStringLiteral("/opt/a b/c"), QStringLiteral("/opt/d\\e")};
@@ -130,7 +139,22 @@ TEST(UninstallRecord, OddPathsSurviveTheRecord) {
   EXPECT_EQ(read.dataFolders, record.dataFolders);
   EXPECT_EQ(read.associations, record.associations);
   EXPECT_EQ(read.product, record.product);
+  EXPECT_EQ(read.menuFolder, record.menuFolder);
+  EXPECT_EQ(read.configFolder, record.configFolder);
+  EXPECT_EQ(read.desktopFolder, record.desktopFolder);
   EXPECT_THROW(ParseUninstallRecord("File\t/etc/passwd\n", QStringLiteral("x")), AppError);
+}
+
+TEST(InstallationsList, OddFoldersSurviveAndAnythingElseNamesNone) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("installations"));
+  EXPECT_EQ(ReadInstallationsList(path), QStringList());
+  const QStringList folders = {QStringLiteral("/opt/a b"), QStringLiteral("/home/u/Odd\tFolder\\x\ny"),
+                               QStringLiteral(" /leading blank")};
+  SetupTest::WriteFile(path, InstallationsListText(folders));
+  EXPECT_EQ(ReadInstallationsList(path), folders);
+  SetupTest::WriteFile(path, "/home/u/.local/opt/Zelmoor Technologies/Zelmoor Stocks\n");
+  EXPECT_EQ(ReadInstallationsList(path), QStringList());
 }
 
 TEST(SetupArguments, OptionsAndMistakes) {

@@ -1,13 +1,14 @@
 // The setup program and the uninstaller as a user runs them: silently, into a throw-away home and an
 // installation folder whose path has blanks, checked with the desktop's own tools.
 
+#include "DesktopFiles.h"
+#include "Installations.h"
 #include "SetupPlan.h"
 #include "SetupSandbox.h"
 #include "UninstallRecord.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ TEST(SetupProgram, InstallsEveryFileWithItsMode) {
       {data + QStringLiteral("/desktop-directories/zelmoor-stocks.directory"), "644"},
       {sandbox.configHome + QStringLiteral("/menus/applications-merged/zelmoor-stocks.menu"), "644"},
       {sandbox.desktop + QStringLiteral("/Zelmoor Stocks.desktop"), "755"},
+      {data + QStringLiteral("/zelmoor-stocks/installations"), "644"},
   };
   for (const auto& [path, mode] : files) EXPECT_EQ(Mode(path), QString::fromLatin1(mode)) << path.toStdString();
   EXPECT_EQ(ReadFile(folder + QStringLiteral("/ZelmoorStocks")),
@@ -71,7 +73,7 @@ TEST(SetupProgram, InstallsEveryFileWithItsMode) {
   QStringList listed = record.files;
   expected.sort();
   listed.sort();
-  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(listed.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')));
   EXPECT_EQ(record.installFolder, folder);
   EXPECT_EQ(record.product, QStringLiteral("Zelmoor Stocks"));
   EXPECT_EQ(record.version, QStringLiteral("1.0.0.32"));
@@ -80,21 +82,43 @@ TEST(SetupProgram, InstallsEveryFileWithItsMode) {
   const QByteArray menu =
       ReadFile(sandbox.configHome + QStringLiteral("/menus/applications-merged/zelmoor-stocks.menu"));
   EXPECT_TRUE(menu.contains("<Name>Zelmoor Technologies</Name>"));
-  EXPECT_TRUE(
-      ReadFile(data + QStringLiteral("/applications/zelmoor-stocks-help.desktop"))
-          .contains("URL=file://" + QUrl::toPercentEncoding(folder, "/") + "/Help/ZELMOOR%20STOCKS%20HELP.HLP\n"));
+  EXPECT_EQ(ReadInstallationsList(data + QStringLiteral("/zelmoor-stocks/installations")), QStringList{folder});
 }
 
 TEST(SetupProgram, EveryDesktopEntryIsValid) {
   Sandbox sandbox;
   ASSERT_EQ(sandbox.Setup().exitCode, 0);
-  const QStringList entries = DesktopEntriesOf(RecordOf(sandbox));
+  QStringList entries = DesktopEntriesOf(RecordOf(sandbox));
   ASSERT_EQ(entries.size(), 7);
+  // The system package's entry, with its help action, too.
+  const QString packaged = sandbox.Path(QStringLiteral("package/zelmoor-stocks.desktop"));
+  WriteFile(packaged, PackagedProgramEntry(QStringLiteral("zelmoor-stocks")));
+  entries.append(packaged);
   for (const QString& entry : entries) {
     const auto check = sandbox.Run(QStringLiteral("desktop-file-validate"), {entry});
     EXPECT_EQ(check.exitCode, 0) << entry.toStdString() << "\n" << check.output.toStdString();
     EXPECT_EQ(check.output, QString()) << entry.toStdString();
   }
+}
+
+// Both menu libraries show the four shortcuts in the chosen folder, and the help entry opens the program's own
+// help window.
+TEST(SetupProgram, TheMenuShowsEveryShortcut) {
+  Sandbox sandbox;
+  ASSERT_EQ(sandbox.Setup().exitCode, 0);
+  const QStringList names = {QStringLiteral("Zelmoor Technologies/Zelmoor Stocks/Zelmoor Stocks"),
+                             QStringLiteral("Zelmoor Technologies/Zelmoor Stocks/Zelmoor Stocks Help File"),
+                             QStringLiteral("Zelmoor Technologies/Zelmoor Stocks/Zelmoor Technologies Home Page"),
+                             QStringLiteral("Zelmoor Technologies/Zelmoor Stocks/uninstall")};
+  for (const QStringList& menu : {sandbox.GnomeMenu(), sandbox.KdeMenu()}) {
+    QStringList shown;
+    for (const QString& entry : menu) shown.append(entry.section(QLatin1Char('\t'), 0, 0));
+    EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(), names.join(QLatin1Char('\n')).toStdString());
+  }
+  const QString help = sandbox.dataHome + QStringLiteral("/applications/zelmoor-stocks-help.desktop");
+  ASSERT_EQ(sandbox.Run(QStringLiteral("gio"), {QStringLiteral("launch"), help}).exitCode, 0);
+  EXPECT_EQ(sandbox.LaunchedWith(), QStringList{QStringLiteral("--help-window")});
+  EXPECT_EQ(sandbox.LaunchedProgram(), sandbox.installFolder + QStringLiteral("/ZelmoorStocks"));
 }
 
 // The desktop knows the type by its name in any letter case, names our program as its default, and opening a

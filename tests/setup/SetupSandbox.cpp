@@ -1,5 +1,6 @@
 #include "SetupSandbox.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -43,14 +44,25 @@ Sandbox::Sandbox() {
   installFolder = Path(QStringLiteral("Program Files/Zelmoor Technologies/Zelmoor Stocks"));
   payload = Path(QStringLiteral("payload"));
   launchRecord = Path(QStringLiteral("launched-with"));
+  cache = Path(QStringLiteral("cache"));
 
-  // The stand-in program: every argument followed by a NUL byte, written whole or not at all.
-  WriteFile(
-      payload + QStringLiteral("/ZelmoorStocks"),
-      QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '%1.part' && mv '%1.part' '%1'\n")
-          .arg(launchRecord)
-          .toUtf8());
+  // The stand-in program: its own path and every argument, each followed by a NUL byte, written whole or not
+  // at all.
+  WriteFile(payload + QStringLiteral("/ZelmoorStocks"),
+            QStringLiteral("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\0' \"$a\"; done > '%1.part' && mv "
+                           "'%1.part' '%1'\n")
+                .arg(launchRecord)
+                .toUtf8());
   QFile::setPermissions(payload + QStringLiteral("/ZelmoorStocks"), kExecutable);
+  // The desktops' own menus, which take in what programs add to applications-merged: GNOME's reads the
+  // folder its name implies, KDE's names it.
+  const QByteArray menuStart =
+      "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+      " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
+      "<Menu>\n  <Name>Applications</Name>\n  <DefaultAppDirs/>\n  <DefaultDirectoryDirs/>\n  <DefaultMergeDirs/>\n";
+  WriteFile(systemConfig + QStringLiteral("/menus/applications.menu"), menuStart + "</Menu>\n");
+  WriteFile(systemConfig + QStringLiteral("/menus/kf5-applications.menu"),
+            menuStart + "  <MergeDir>applications-merged</MergeDir>\n</Menu>\n");
   WriteFile(payload + QStringLiteral("/Help/ZELMOOR STOCKS HELP.HLP"),
             "<html><body><h1><a name=\"Overview\">Zelmoor Stocks</a></h1></body></html>\n");
   WriteFile(payload + QStringLiteral("/Help/Zelmoor Stocks Help.cnt"),
@@ -74,6 +86,8 @@ QProcessEnvironment Sandbox::Environment() const {
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
   environment.insert(QStringLiteral("XDG_DATA_DIRS"), systemData + QStringLiteral(":/usr/share"));
   environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), systemConfig);
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+  environment.remove(QStringLiteral("XDG_MENU_PREFIX"));
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   if (withoutDesktopTools) environment.insert(QStringLiteral("PATH"), Path(QStringLiteral("no-tools")));
   return environment;
@@ -93,6 +107,7 @@ ProgramRun Sandbox::Run(const QString& program, const QStringList& arguments) co
   QProcess process;
   process.setProcessEnvironment(Environment());
   process.setProcessChannelMode(QProcess::MergedChannels);
+  if (inChild) process.setChildProcessModifier(inChild);
   process.start(program, arguments);
   ProgramRun run;
   if (!process.waitForStarted()) {
@@ -117,21 +132,78 @@ ProgramRun Sandbox::Setup(const QStringList& more) const {
                  more);
 }
 
-ProgramRun Sandbox::Uninstall() const {
-  return Run(installFolder + QStringLiteral("/Uninstall/uninstall"),
+ProgramRun Sandbox::Uninstall() const { return UninstallFrom(installFolder); }
+
+ProgramRun Sandbox::UninstallFrom(const QString& folder) const {
+  return Run(folder + QStringLiteral("/Uninstall/uninstall"),
              {QStringLiteral("Zelmoor Stocks"), QStringLiteral("--silent")});
 }
 
-QStringList Sandbox::LaunchedWith() const {
+QStringList Sandbox::Open(const QString& file) const {
+  QFile::remove(launchRecord);
+  const ProgramRun run = Run(QStringLiteral("gio"), {QStringLiteral("open"), file});
+  if (run.exitCode != 0) return {QStringLiteral("(gio open failed: %1)").arg(run.output)};
+  return QStringList{LaunchedProgram()} + LaunchedWith();
+}
+
+QStringList Sandbox::Launch(const QString& entry, const QString& file) const {
+  QFile::remove(launchRecord);
+  const ProgramRun run = Run(QStringLiteral("gio"), {QStringLiteral("launch"), entry, file});
+  if (run.exitCode != 0) return {QStringLiteral("(gio launch failed: %1)").arg(run.output)};
+  return QStringList{LaunchedProgram()} + LaunchedWith();
+}
+
+namespace {
+
+QStringList LaunchRecord(const QString& path) {
   QElapsedTimer waited;
   waited.start();
-  while (!QFileInfo::exists(launchRecord) && waited.elapsed() < 10000) QThread::msleep(20);
-  QFile record(launchRecord);
+  while (!QFileInfo::exists(path) && waited.elapsed() < 10000) QThread::msleep(20);
+  QFile record(path);
   if (!record.open(QIODevice::ReadOnly)) return {};
-  QStringList arguments;
-  for (const QByteArray& argument : record.readAll().split('\0')) arguments.append(QString::fromUtf8(argument));
-  arguments.removeLast();  // after the last NUL
-  return arguments;
+  QStringList fields;
+  for (const QByteArray& field : record.readAll().split('\0')) fields.append(QString::fromUtf8(field));
+  fields.removeLast();  // after the last NUL
+  return fields;
+}
+
+}  // namespace
+
+QStringList Sandbox::LaunchedWith() const { return LaunchRecord(launchRecord).mid(1); }
+
+QString Sandbox::LaunchedProgram() const { return LaunchRecord(launchRecord).value(0); }
+
+QStringList Sandbox::GnomeMenu() const {
+  const ProgramRun run =
+      Run(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZELMOOR_SETUP_TEST_DIR "/gnome-menu.py"),
+                                               systemConfig + QStringLiteral("/menus/applications.menu")});
+  if (run.exitCode != 0) return {QStringLiteral("(GNOME's menu library failed: %1)").arg(run.output)};
+  return run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// kbuildsycoca5 --menutest prints "folder/folder/<TAB>desktop id<TAB>" for every entry of the menu.
+QStringList Sandbox::KdeMenu() const {
+  const ProgramRun run = Run(QStringLiteral("kbuildsycoca5"), {QStringLiteral("--menutest")});
+  if (run.exitCode != 0) return {QStringLiteral("(kbuildsycoca5 failed: %1)").arg(run.output)};
+  QStringList entries;
+  for (const QString& line : run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() < 2) continue;
+    QString name = QStringLiteral("(no entry %1)").arg(fields[1]);
+    QString exec;
+    for (const QString& folder : {dataHome, systemData}) {
+      QFile entry(folder + QStringLiteral("/applications/") + fields[1]);
+      if (!entry.open(QIODevice::ReadOnly)) continue;
+      for (const QByteArray& entryLine : entry.readAll().split('\n')) {
+        if (entryLine.startsWith("Name=")) name = QString::fromUtf8(entryLine.mid(5));
+        if (entryLine.startsWith("Exec=")) exec = QString::fromUtf8(entryLine.mid(5));
+      }
+      break;
+    }
+    entries.append(fields[0] + name + QLatin1Char('\t') + exec);
+  }
+  entries.sort();
+  return entries;
 }
 
 QString Sandbox::ContentType(const QString& file) const {
@@ -142,6 +214,24 @@ QString Sandbox::ContentType(const QString& file) const {
   return run.output.mid(at).section(QLatin1Char(' '), 1, 1).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
+namespace {
+
+bool IsOutsideTheListings(const QString& relative) {
+  for (const QString& folder : {QStringLiteral("payload"), QStringLiteral("cache")}) {
+    if (relative == folder || relative.startsWith(folder + QLatin1Char('/'))) return true;
+  }
+  return false;
+}
+
+QString Sha256(const QString& path) {
+  QFile file(path);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) return QStringLiteral("(unreadable)");
+  return QString::fromLatin1(hash.result().toHex());
+}
+
+}  // namespace
+
 QStringList Sandbox::Tree() const {
   QStringList entries;
   QDirIterator it(Root(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -149,10 +239,23 @@ QStringList Sandbox::Tree() const {
   while (it.hasNext()) {
     const QString path = it.next();
     const QString relative = QDir(Root()).relativeFilePath(path);
-    if (relative == QStringLiteral("payload") || relative.startsWith(QStringLiteral("payload/"))) continue;
+    if (IsOutsideTheListings(relative)) continue;
     entries.append(it.fileInfo().isDir() ? relative + QLatin1Char('/') : relative);
   }
   entries.sort();
+  return entries;
+}
+
+QStringList Sandbox::Listing() const {
+  QStringList entries;
+  for (const QString& relative : Tree()) {
+    const QString path = Path(relative);
+    QString entry = relative + QLatin1Char(' ') + Mode(path);
+    if (!relative.endsWith(QLatin1Char('/'))) {
+      entry += QStringLiteral(" %1 %2").arg(QFileInfo(path).size()).arg(Sha256(path));
+    }
+    entries.append(entry);
+  }
   return entries;
 }
 

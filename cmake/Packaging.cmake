@@ -1,0 +1,69 @@
+# The Debian package: `cmake --build build --target package` makes zelmoor-stocks_<version>_amd64.deb.
+#
+#   /usr/lib/zelmoor-stocks/ZelmoorStocks   the program, with its "Help" folder beside it, where it looks
+#   /usr/lib/zelmoor-stocks/Help            -> /usr/share/zelmoor-stocks/Help, the help files
+#   /usr/bin/zelmoor-stocks                 -> the program
+#   /usr/share/applications, mime/packages, icons/hicolor   the desktop entry, the portfolio type, the icons
+#   /usr/share/doc/zelmoor-stocks, man/man1                 copyright, changelog, manual page
+#
+# The desktop entry, the portfolio type and the icons are written by zelmoor-package-files from the plan the
+# setup program installs by. The desktop's own triggers (shared-mime-info, desktop-file-utils,
+# hicolor-icon-theme) update their caches, so the package has no maintainer scripts. A normal user cannot
+# write "Data" beside the program, so the program keeps its quote histories in the per-user data folder.
+
+set(package_files ${CMAKE_BINARY_DIR}/package-files)
+set(package_share ${package_files}/share)
+set(package_sources ${PROJECT_SOURCE_DIR}/packaging)
+
+add_custom_command(
+  OUTPUT ${package_share}/applications/zelmoor-stocks.desktop
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${package_share}
+  COMMAND zelmoor-package-files ${package_share} ${PROJECT_SOURCE_DIR}/resources/icons
+  DEPENDS zelmoor-package-files
+  COMMENT "Writing the package's desktop files"
+  VERBATIM)
+foreach(document changelog zelmoor-stocks.1)
+  add_custom_command(
+    OUTPUT ${package_files}/${document}.gz
+    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${package_sources}/${document} ${package_files}/${document}.gz
+    DEPENDS ${package_sources}/${document}
+    VERBATIM)
+endforeach()
+add_custom_target(package-files ALL
+  DEPENDS ${package_share}/applications/zelmoor-stocks.desktop ${package_files}/changelog.gz
+          ${package_files}/zelmoor-stocks.1.gz)
+
+file(MAKE_DIRECTORY ${package_files}/links)
+file(CREATE_LINK ../../share/zelmoor-stocks/Help ${package_files}/links/Help SYMBOLIC)
+file(CREATE_LINK ../lib/zelmoor-stocks/ZelmoorStocks ${package_files}/links/zelmoor-stocks SYMBOLIC)
+
+install(TARGETS ZelmoorStocks RUNTIME DESTINATION lib/zelmoor-stocks)
+install(FILES ${package_files}/links/Help DESTINATION lib/zelmoor-stocks)
+install(FILES ${package_files}/links/zelmoor-stocks DESTINATION bin)
+install(FILES "${PROJECT_SOURCE_DIR}/help/Zelmoor Stocks Help.hlp" "${PROJECT_SOURCE_DIR}/help/Zelmoor Stocks Help.cnt"
+        DESTINATION share/zelmoor-stocks/Help)
+install(DIRECTORY ${package_share}/ DESTINATION share)
+install(FILES ${package_sources}/copyright ${package_files}/changelog.gz DESTINATION share/doc/zelmoor-stocks)
+install(FILES ${package_files}/zelmoor-stocks.1.gz DESTINATION share/man/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zelmoor-stocks)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Zelmoor Technologies")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zelmoor Technologies <stocks@zelmoor.example>")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.zelmoor.example/stocks)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "track and manage a personal stock portfolio
+Zelmoor Stocks keeps the stocks you hold as a portfolio file, builds a price
+history for every symbol from quote downloads or quotes typed in by hand, and
+shows it as history windows, print-preview reports and price graphs. It also
+records stock splits and further purchases.")
+include(CPack)
