@@ -99,6 +99,11 @@ class Reader {
     return value.toString();
   }
 
+  std::optional<QString> OptionalText(const QJsonObject& parent, const QString& path, const char* name) const {
+    if (!Has(parent, name)) return std::nullopt;
+    return Text(parent, path, name);
+  }
+
   bool Has(const QJsonObject& parent, const char* name) const { return parent.contains(QLatin1String(name)); }
 
   bool Flag(const QJsonObject& parent, const QString& path, const char* name) const {
@@ -203,16 +208,14 @@ QuoteRefusalRule ReadRefusal(const Reader& r, const QJsonObject& o, int index) {
       rule.Statuses.append(int(code));
     }
   }
-  rule.HasAt = r.Has(o, "at");
-  rule.At = r.Text(o, path, "at");
+  rule.At = r.OptionalText(o, path, "at");
   rule.Equals = r.Text(o, path, "equals");
   rule.Contains = r.Text(o, path, "contains");
   rule.BodyText = r.Text(o, path, "bodyText");
   if (!r.Has(o, "means")) r.Fail(QStringLiteral("\"%1.means\" is missing").arg(path));
   rule.Means = r.Named(o, path, "means", MeaningNames, QuoteRefusalMeaning::Refused);
   rule.CodeAt = r.Text(o, path, "codeAt");
-  rule.HasMessageAt = r.Has(o, "messageAt");
-  rule.MessageAt = r.Text(o, path, "messageAt");
+  rule.MessageAt = r.OptionalText(o, path, "messageAt");
   return rule;
 }
 
@@ -222,8 +225,7 @@ QuoteFirstRequest ReadFirstRequest(const Reader& r, const QJsonObject& o, int in
   QuoteFirstRequest first;
   first.Url = r.Text(o, path, "url", true);
   first.Variable = r.Text(o, path, "variable");
-  first.HasValueAt = r.Has(o, "valueAt");
-  first.ValueAt = r.Text(o, path, "valueAt");
+  first.ValueAt = r.OptionalText(o, path, "valueAt");
   first.ValuePattern = r.Text(o, path, "valuePattern");
   return first;
 }
@@ -335,16 +337,16 @@ void CheckRefusals(const Reader& r, const QuoteSource& s) {
   for (int i = 0; i < s.Refusals.size(); ++i) {
     const QuoteRefusalRule& rule = s.Refusals[i];
     const QString path = QStringLiteral("answer.refusals[%1]").arg(i);
-    if (!rule.HasAt && rule.BodyText.isEmpty()) r.Fail(QStringLiteral("\"%1\" needs \"at\" or \"bodyText\"").arg(path));
-    if (rule.HasAt && !IsJsonPointer(rule.At))
+    if (!rule.At && rule.BodyText.isEmpty()) r.Fail(QStringLiteral("\"%1\" needs \"at\" or \"bodyText\"").arg(path));
+    if (rule.At && !IsJsonPointer(*rule.At))
       r.Fail(QStringLiteral("\"%1.at\" must be a JSON Pointer such as \"/error\"").arg(path));
-    if (!rule.HasAt && (!rule.Equals.isEmpty() || !rule.Contains.isEmpty()))
+    if (!rule.At && (!rule.Equals.isEmpty() || !rule.Contains.isEmpty()))
       r.Fail(QStringLiteral("\"%1\" has \"equals\" or \"contains\" without \"at\"").arg(path));
     if (rule.Means == QuoteRefusalMeaning::FromCode && !IsJsonPointer(rule.CodeAt))
       r.Fail(QStringLiteral("\"%1.codeAt\" must be a JSON Pointer such as \"/code\"").arg(path));
     if (rule.Means == QuoteRefusalMeaning::FromCode && rule.CodeAt.isEmpty())
       r.Fail(QStringLiteral("\"%1.codeAt\" is missing; \"means\": \"code\" needs it").arg(path));
-    if (rule.HasMessageAt && !IsJsonPointer(rule.MessageAt))
+    if (rule.MessageAt && !IsJsonPointer(*rule.MessageAt))
       r.Fail(QStringLiteral("\"%1.messageAt\" must be a JSON Pointer such as \"/message\"").arg(path));
   }
 }
@@ -359,7 +361,7 @@ void CheckTemplates(const Reader& r, const QuoteSource& s) {
       if (!known.contains(name) || name.startsWith(QStringLiteral("symbol")))
         r.Fail(QStringLiteral("\"%1.url\" holds {%2}, which is not known at that point").arg(path, name));
     }
-    if (first.HasValueAt && !IsJsonPointer(first.ValueAt))
+    if (first.ValueAt && !IsJsonPointer(*first.ValueAt))
       r.Fail(QStringLiteral("\"%1.valueAt\" must be a JSON Pointer").arg(path));
     if (!first.ValuePattern.isEmpty()) {
       const QRegularExpression pattern(first.ValuePattern);
@@ -460,13 +462,13 @@ QJsonObject RefusalObject(const QuoteRefusalRule& rule) {
     for (const int status : rule.Statuses) statuses.append(status);
     o.insert(QStringLiteral("statuses"), statuses);
   }
-  if (rule.HasAt) o.insert(QStringLiteral("at"), rule.At);
+  if (rule.At) o.insert(QStringLiteral("at"), *rule.At);
   PutText(o, "equals", rule.Equals);
   PutText(o, "contains", rule.Contains);
   PutText(o, "bodyText", rule.BodyText);
   o.insert(QStringLiteral("means"), NameOf(MeaningNames, rule.Means));
   PutText(o, "codeAt", rule.CodeAt);
-  if (rule.HasMessageAt) o.insert(QStringLiteral("messageAt"), rule.MessageAt);
+  if (rule.MessageAt) o.insert(QStringLiteral("messageAt"), *rule.MessageAt);
   return o;
 }
 
@@ -474,7 +476,7 @@ QJsonObject FirstRequestObject(const QuoteFirstRequest& first) {
   QJsonObject o;
   o.insert(QStringLiteral("url"), first.Url);
   PutText(o, "variable", first.Variable);
-  if (first.HasValueAt) o.insert(QStringLiteral("valueAt"), first.ValueAt);
+  if (first.ValueAt) o.insert(QStringLiteral("valueAt"), *first.ValueAt);
   PutText(o, "valuePattern", first.ValuePattern);
   return o;
 }

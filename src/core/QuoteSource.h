@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 enum class QuoteAnswerFormat {
   ClassicCsv,     // one classic line per symbol: "SYM",price,"m/d/yyyy","h:mmam",change,open,high,low,volume
   CsvWithHeader,  // a header row naming the columns, then one row per symbol
@@ -62,16 +64,14 @@ struct QuoteFieldPlaces {
 // A rule that recognises a refusal in an answer, also one that comes with status 200: a JSON value that is
 // present (and optionally equals or contains a text), or a text the body holds. Rules are tried in order.
 struct QuoteRefusalRule {
-  QList<int> Statuses;  // HTTP statuses the rule applies to; empty: any
-  QString At;           // JSON Pointer of the value looked at; empty with BodyText set
-  bool HasAt = false;   // At is set ("" is the whole answer)
-  QString Equals;       // the value's text equals this (letter case ignored)
-  QString Contains;     // the value's text contains this (letter case ignored)
-  QString BodyText;     // the body contains this text (letter case ignored)
+  QList<int> Statuses;        // HTTP statuses the rule applies to; empty: any
+  std::optional<QString> At;  // JSON Pointer of the value looked at ("" is the whole answer)
+  QString Equals;             // the value's text equals this (letter case ignored)
+  QString Contains;           // the value's text contains this (letter case ignored)
+  QString BodyText;           // the body contains this text (letter case ignored)
   QuoteRefusalMeaning Means = QuoteRefusalMeaning::Refused;
-  QString CodeAt;     // for FromCode: JSON Pointer of the code
-  QString MessageAt;  // JSON Pointer of the service's message; default: the value at At
-  bool HasMessageAt = false;
+  QString CodeAt;                    // for FromCode: JSON Pointer of the code
+  std::optional<QString> MessageAt;  // JSON Pointer of the service's message; default: the value at At
 
   bool operator==(const QuoteRefusalRule&) const = default;
 };
@@ -89,10 +89,9 @@ struct QuoteUnknownSymbolSigns {
 // download and whose answer fills a variable ("crumb") used as {crumb} in the quote requests.
 struct QuoteFirstRequest {
   QString Url;
-  QString Variable;  // empty: the request is made for its cookies only
-  QString ValueAt;   // JSON Pointer of the value in a JSON answer; empty: the whole body (trimmed)
-  bool HasValueAt = false;
-  QString ValuePattern;  // a regular expression whose first group is the value; empty: none
+  QString Variable;                // empty: the request is made for its cookies only
+  std::optional<QString> ValueAt;  // JSON Pointer of the value in a JSON answer; none: the whole body (trimmed)
+  QString ValuePattern;            // a regular expression whose first group is the value; empty: none
 
   bool operator==(const QuoteFirstRequest&) const = default;
 };

@@ -291,9 +291,9 @@ QuoteRefusalMeaning MeaningOfCode(const std::optional<QString>& codeText) {
 bool RuleMatches(const Answer& a, const QuoteRefusalRule& rule) {
   if (!rule.Statuses.isEmpty() && !rule.Statuses.contains(a.http.Status)) return false;
   if (!rule.BodyText.isEmpty() && !a.text.contains(rule.BodyText, Qt::CaseInsensitive)) return false;
-  if (!rule.HasAt) return true;
+  if (!rule.At) return true;
   if (!a.json) return false;
-  const auto value = JsonPointerValue(DocumentValue(*a.json), rule.At);
+  const auto value = JsonPointerValue(DocumentValue(*a.json), *rule.At);
   if (!value) return false;
   const QString valueText = JsonText(*value).value_or(QString());
   if (!rule.Equals.isEmpty() && valueText.compare(rule.Equals, Qt::CaseInsensitive) != 0) return false;
@@ -306,8 +306,8 @@ std::optional<QuoteAnswerOutcome> ApplyRefusalRules(const Answer& a) {
   for (const QuoteRefusalRule& rule : a.source.Refusals) {
     if (!RuleMatches(a, rule)) continue;
     std::optional<QString> said;
-    if (rule.HasMessageAt) said = JsonTextAt(root, rule.MessageAt);
-    if (!said && rule.HasAt) said = JsonTextAt(root, rule.At);
+    if (rule.MessageAt) said = JsonTextAt(root, *rule.MessageAt);
+    if (!said && rule.At) said = JsonTextAt(root, *rule.At);
     if (!said) said = a.text;
     const QString serviceText = ServiceText(*said, a.request.Secrets);
     const QuoteRefusalMeaning means =

@@ -52,8 +52,13 @@ struct QuoteAnswerOutcome {
   QStringList Lines;                   // classic answer lines, one per portfolio symbol quoted
   QList<QuoteSymbolProblem> Problems;  // symbols of the request that got no line, and why
 
-  // True when no further request of this download should be made (limit reached, key refused).
-  bool StopsDownload() const { return Kind == QuoteAnswerKind::LimitReached || Kind == QuoteAnswerKind::KeyRefused; }
+  // True when no further request of this download should be made: the limit is reached, the key refused,
+  // or the service answers with a web page or no longer exists at its address, which every other request
+  // would meet as well. A refusal, a server error or an unreadable answer may concern only this request.
+  bool StopsDownload() const {
+    return Kind == QuoteAnswerKind::LimitReached || Kind == QuoteAnswerKind::KeyRefused ||
+           Kind == QuoteAnswerKind::WebPage || Kind == QuoteAnswerKind::NotFound;
+  }
 };
 
 // What the answer to `request` means, and its classic lines.

@@ -160,12 +160,12 @@ FirstRequestResult ReadFirstRequestAnswer(const QuoteSource& source, int firstRe
   if (LooksLikeWebPage(contentType, body)) return failed(QStringLiteral("a web page came in its place"));
 
   QString value;
-  if (first.HasValueAt) {
+  if (first.ValueAt) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) return failed(QStringLiteral("the answer is not JSON"));
     const auto at = JsonPointerValue(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()),
-                                     first.ValueAt);
+                                     *first.ValueAt);
     value = at && at->isString() ? at->toString() : QString();
   } else if (!first.ValuePattern.isEmpty()) {
     const auto match = QRegularExpression(first.ValuePattern).match(QString::fromUtf8(body));

@@ -167,6 +167,8 @@ TEST(QuoteAnswers, FailuresOfEverySourceAreRecognised) {
       EXPECT_EQ(outcome.Kind, c.kind) << source.Name.toStdString() << ": " << c.what;
       EXPECT_TRUE(outcome.Lines.isEmpty()) << source.Name.toStdString() << ": " << c.what;
       EXPECT_FALSE(outcome.Message.isEmpty());
+      // A server error may be one symbol's; the others meet every further request of the download.
+      EXPECT_EQ(outcome.StopsDownload(), c.kind != QuoteAnswerKind::ServerError) << c.what;
     }
   }
   const QuoteSource& yahoo = Source("Yahoo Finance chart");

@@ -95,8 +95,8 @@ QuoteSource WithCrumb() {
   QuoteSource source = Source("Yahoo Finance chart");
   source.Url += L("&crumb={crumb}");
   source.Headers.append(L("X-Crumb: {crumb}"));
-  source.FirstRequests = {{L("https://fc.example/cookie"), {}, {}, false, {}},
-                          {L("https://query1.example/getcrumb"), L("crumb"), {}, false, {}}};
+  source.FirstRequests = {{L("https://fc.example/cookie"), {}, std::nullopt, {}},
+                          {L("https://query1.example/getcrumb"), L("crumb"), std::nullopt, {}}};
   CheckQuoteSource(source);
   return source;
 }
@@ -130,11 +130,10 @@ TEST(FirstRequests, AnAnswerWithoutAUsableValueIsRefused) {
     EXPECT_FALSE(result.Value) << body.toStdString();
     EXPECT_EQ(result.Error, Messages::QuoteSourceFirstRequestFailed(source.Name, L("crumb"), detail));
   }
-  source.FirstRequests[1].HasValueAt = true;
   source.FirstRequests[1].ValueAt = L("/auth/crumb");
   EXPECT_EQ(ReadFirstRequestAnswer(source, 1, 200, "application/json", R"({"auth": {"crumb": "Zx9"}})").Value,
             L("Zx9"));
-  source.FirstRequests[1].HasValueAt = false;
+  source.FirstRequests[1].ValueAt.reset();
   source.FirstRequests[1].ValuePattern = L("\"crumb\":\"([^\"]+)\"");
   EXPECT_EQ(ReadFirstRequestAnswer(source, 1, 200, "text/html", "<script>{\"crumb\":\"Q7\"}</script>").Value,
             std::nullopt)

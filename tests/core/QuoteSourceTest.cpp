@@ -48,7 +48,7 @@ TEST(ClassicQuoteSource, KeepsTheHistoricalRequestAtTheConfiguredAddress) {
 
 TEST(QuoteSourceAt, MovesTheQuoteAndFirstRequestsToAnotherAddress) {
   QuoteSource source = *FindBuiltInQuoteSource(L("Alpha Vantage"));
-  source.FirstRequests.append({L("https://www.alphavantage.co?cookie=1"), {}, {}, false, {}});
+  source.FirstRequests.append({L("https://www.alphavantage.co?cookie=1"), {}, std::nullopt, {}});
   const QuoteSource local = QuoteSourceAt(source, L("http://127.0.0.1:5000"));
   EXPECT_EQ(local.Url, L("http://127.0.0.1:5000/query?function=GLOBAL_QUOTE&symbol={symbol}&apikey={key}"));
   EXPECT_EQ(local.FirstRequests.front().Url, L("http://127.0.0.1:5000?cookie=1"));
@@ -70,9 +70,9 @@ QuoteSource EveryPartUsed() {
   s.HttpVersion = QuoteHttpVersion::Http11;
   s.UserAgent = L("Agent/1.0");
   s.Headers = {L("Accept: application/json"), L("X-Token: {key}")};
-  s.FirstRequests = {{L("https://quotes.example/cookie"), {}, {}, false, {}},
-                     {L("https://quotes.example/crumb?k={key}"), L("crumb"), L("/crumb"), true, {}},
-                     {L("https://quotes.example/page"), L("token2"), {}, false, L("token=([a-z]+)")}};
+  s.FirstRequests = {{L("https://quotes.example/cookie"), {}, std::nullopt, {}},
+                     {L("https://quotes.example/crumb?k={key}"), L("crumb"), L("/crumb"), {}},
+                     {L("https://quotes.example/page"), L("token2"), std::nullopt, L("token=([a-z]+)")}};
   s.Format = QuoteAnswerFormat::Json;
   s.Records = L("/data/quotes");
   s.Fields.Symbol = {L("/ticker")};
@@ -94,18 +94,16 @@ QuoteSource EveryPartUsed() {
   s.UnknownSymbol = {true, true, {L("N/D"), L("-")}};
   QuoteRefusalRule code;
   code.Statuses = {200, 400};
-  code.HasAt = true;
   code.At = L("/status");
   code.Equals = L("error");
   code.Means = QuoteRefusalMeaning::FromCode;
   code.CodeAt = L("/code");
-  code.HasMessageAt = true;
   code.MessageAt = L("/message");
   QuoteRefusalRule text;
   text.BodyText = L("Too Many Requests");
   text.Means = QuoteRefusalMeaning::LimitReached;
   QuoteRefusalRule whole;
-  whole.HasAt = true;  // "" is the whole answer
+  whole.At = QString();  // the whole answer
   whole.Contains = L("denied");
   whole.Means = QuoteRefusalMeaning::KeyRefused;
   s.Refusals = {code, text, whole};

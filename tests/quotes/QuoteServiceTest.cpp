@@ -260,8 +260,8 @@ TEST_F(ProtocolTest, ACookieAndCrumbFromTheFirstRequestsAreRenewedWhenRefused) {
   service->SetQuote("ZAF", {30.60, 31.05, 31.20, 30.55, 5200});
   QuoteSource source = Local("Yahoo Finance chart");
   source.Url += L("&crumb={crumb}");
-  source.FirstRequests = {{L("http://127.0.0.1:8765/cookie"), {}, {}, false, {}},
-                          {L("http://127.0.0.1:8765/getcrumb"), L("crumb"), {}, false, {}}};
+  source.FirstRequests = {{L("http://127.0.0.1:8765/cookie"), {}, std::nullopt, {}},
+                          {L("http://127.0.0.1:8765/getcrumb"), L("crumb"), std::nullopt, {}}};
   CheckQuoteSource(source);
 
   // What a downloader does: the first requests, keeping the cookie; the crumb into the quote requests.
