@@ -22,17 +22,19 @@ namespace {
 constexpr qsizetype MaxServiceTextLength = 300;
 
 QString ServiceText(const QString& text, const QStringList& secrets) {
-  QString clean;
-  clean.reserve(std::min(text.size(), MaxServiceTextLength + 1));
-  for (const QChar c : text) {
-    clean += (c.unicode() < 0x20 || c.unicode() == 0x7F) ? QLatin1Char(' ') : c;
-    if (clean.size() > MaxServiceTextLength) break;
-  }
-  clean = clean.simplified();
+  // The key goes before the text is cut, so that no part of it is left at the cut.
+  QString said = text.left(64 * 1024);
   // Keys are long; a short "secret" would blot out ordinary letters of the text.
   for (const QString& secret : secrets) {
-    if (secret.size() >= 4) clean.replace(secret, QStringLiteral("(key)"));
+    if (secret.size() >= 4) said.replace(secret, QStringLiteral("(key)"));
   }
+  QString clean;
+  clean.reserve(std::min(said.size(), MaxServiceTextLength + 1));
+  for (const QChar c : said) {
+    clean += (c.unicode() < 0x20 || c.unicode() == 0x7F) ? QLatin1Char(' ') : c;
+    if (clean.size() > 4 * MaxServiceTextLength) break;
+  }
+  clean = clean.simplified();
   if (clean.size() > MaxServiceTextLength) clean = clean.left(MaxServiceTextLength) + QStringLiteral("...");
   return clean;
 }

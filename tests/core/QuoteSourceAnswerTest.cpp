@@ -214,6 +214,11 @@ TEST(QuoteAnswers, KeysAndStatusesOfKeyedAndKeylessSources) {
   const auto echoed = ReadQuoteAnswer(finnhub, RequestFor(finnhub, {L("IBM")}),
                                       {401, {}, "application/json", "{\"error\":\"Invalid API key SECRETKEY42.\"}"});
   EXPECT_EQ(echoed.Message, Messages::QuoteSourceKeyRefused(L("Finnhub"), L("Invalid API key (key).")));
+  const QByteArray longText = "{\"error\":\"Invalid API key " + QByteArray(280, 'x') + " SECRETKEY42 and more\"}";
+  const auto cut = ReadQuoteAnswer(finnhub, RequestFor(finnhub, {L("IBM")}), {401, {}, "application/json", longText});
+  EXPECT_EQ(cut.Kind, QuoteAnswerKind::KeyRefused);
+  EXPECT_FALSE(cut.Message.contains(L("SECRET"))) << "not even the part of the key before the cut";
+  EXPECT_LT(cut.Message.size(), 500);
 }
 
 TEST(QuoteAnswers, TheEnvelopesOfYahooAndTwelveDataSayWhatWentWrong) {
