@@ -1,8 +1,13 @@
 #include "QuoteService.h"
 
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,7 +62,147 @@ std::optional<ServedRequest> ParseRequestHead(const QByteArray& head) {
 
 QByteArray Price(double value) { return QByteArray::number(value, 'f', 2); }
 
+QByteArray Json(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+QByteArray JsonAnswer(int status, const QJsonObject& object) {
+  return HttpAnswer(status, "application/json; charset=utf-8", Json(object));
+}
+
+// A query parameter's value, percent-decoded; std::nullopt when the query has no such parameter.
+std::optional<QByteArray> QueryValue(const QByteArray& query, const QByteArray& name) {
+  for (const QByteArray& parameter : query.split('&')) {
+    const qsizetype equals = parameter.indexOf('=');
+    if ((equals < 0 ? parameter : parameter.left(equals)) == name)
+      return equals < 0 ? QByteArray() : QByteArray::fromPercentEncoding(parameter.mid(equals + 1));
+  }
+  return std::nullopt;
+}
+
+// The symbols of a parameter that lists several, separated by "+" or ",".
+QList<QByteArray> SymbolList(const QByteArray& query, const QByteArray& name) {
+  QList<QByteArray> symbols;
+  for (const QByteArray& parameter : query.split('&')) {
+    if (!parameter.startsWith(name + '=')) continue;
+    QByteArray list = parameter.mid(name.size() + 1);
+    list.replace(',', '+');
+    for (const QByteArray& symbol : list.split('+')) {
+      if (!symbol.isEmpty()) symbols.append(QByteArray::fromPercentEncoding(symbol));
+    }
+  }
+  return symbols;
+}
+
+// The protocol's path, and the query parameters that carry its symbols and key.
+struct ProtocolShape {
+  QuoteProtocol protocol;
+  const char* name;
+  const char* path;  // a prefix for yahoo-chart, whose symbol is the rest of the path
+  const char* keyParameter;
+};
+
+constexpr ProtocolShape Shapes[] = {
+    {QuoteProtocol::Classic, "classic", "/d/quotes.csv", ""},
+    {QuoteProtocol::YahooChart, "yahoo-chart", "/v8/finance/chart/", ""},
+    {QuoteProtocol::AlphaVantage, "alphavantage", "/query", "apikey"},
+    {QuoteProtocol::Finnhub, "finnhub", "/api/v1/quote", "token"},
+    {QuoteProtocol::TwelveData, "twelvedata", "/quote", "apikey"},
+    {QuoteProtocol::Stooq, "stooq", "/q/l/", ""},
+};
+
+const ProtocolShape& ShapeOf(QuoteProtocol protocol) {
+  for (const ProtocolShape& shape : Shapes) {
+    if (shape.protocol == protocol) return shape;
+  }
+  return Shapes[0];
+}
+
+QByteArray Fixed(double value, int decimals) { return QByteArray::number(value, 'f', decimals); }
+// Shortest form of a price already rounded to cents: 30.6, 31.05, 12.
+QByteArray Short(double value) { return QByteArray::number(value, 'g', QLocale::FloatingPointShortest); }
+double Cents(double value) { return std::round(value * 100) / 100; }
+
+// ---- Each service's own answers ----
+
+QByteArray LimitAnswer(QuoteProtocol protocol) {
+  switch (protocol) {
+    case QuoteProtocol::Classic:
+      return ErrorAnswer(429);
+    case QuoteProtocol::YahooChart:
+      return HttpAnswer(429, "text/plain", "Edge: Too Many Requests");
+    case QuoteProtocol::AlphaVantage:
+      return JsonAnswer(
+          200,
+          {{QStringLiteral("Information"),
+            QStringLiteral("Thank you for using Alpha Vantage! Please consider spreading out your free API requests "
+                           "more sparingly. You may subscribe to any of the premium plans at "
+                           "https://www.alphavantage.co/premium/ to lift the free key rate limit (25 requests per "
+                           "day) and instantly unlock all premium endpoints")}});
+    case QuoteProtocol::Finnhub:
+      return JsonAnswer(429, {{QStringLiteral("error"),
+                               QStringLiteral("API limit reached. Please try again later. Remaining Limit: 0")}});
+    case QuoteProtocol::TwelveData:
+      return JsonAnswer(
+          200,
+          {{QStringLiteral("code"), 429},
+           {QStringLiteral("message"),
+            QStringLiteral("You have run out of API credits for the current minute. 12 API credits were used, with "
+                           "the current limit being 8. Wait for the next minute or consider switching to a higher "
+                           "tier plan at https://twelvedata.com/pricing")},
+           {QStringLiteral("status"), QStringLiteral("error")}});
+    case QuoteProtocol::Stooq:
+      return HttpAnswer(200, "text/plain", "Exceeded the daily hits limit");
+  }
+  return ErrorAnswer(429);
+}
+
+QByteArray KeyRefusedAnswer(QuoteProtocol protocol) {
+  switch (protocol) {
+    case QuoteProtocol::AlphaVantage:
+      return JsonAnswer(200,
+                        {{QStringLiteral("Error Message"),
+                          QStringLiteral("the parameter apikey is invalid or missing. Please claim your free API key "
+                                         "on (https://www.alphavantage.co/support/#api-key). It should take less "
+                                         "than 20 seconds.")}});
+    case QuoteProtocol::Finnhub:
+      return JsonAnswer(401, {{QStringLiteral("error"), QStringLiteral("Invalid API key.")}});
+    case QuoteProtocol::TwelveData:
+      return JsonAnswer(200,
+                        {{QStringLiteral("code"), 401},
+                         {QStringLiteral("message"),
+                          QStringLiteral("**apikey** parameter is incorrect or not specified. You can get your free "
+                                         "API key instantly following this link: https://twelvedata.com/apikey")},
+                         {QStringLiteral("status"), QStringLiteral("error")}});
+    default:
+      return ErrorAnswer(401);
+  }
+}
+
+QByteArray CrumbRefusedAnswer(QuoteProtocol protocol) {
+  if (protocol != QuoteProtocol::YahooChart) return ErrorAnswer(401);
+  const QJsonObject error{{QStringLiteral("code"), QStringLiteral("Unauthorized")},
+                          {QStringLiteral("description"), QStringLiteral("Invalid Crumb")}};
+  return JsonAnswer(401, {{QStringLiteral("finance"),
+                           QJsonObject{{QStringLiteral("result"), QJsonValue()}, {QStringLiteral("error"), error}}}});
+}
+
 }  // namespace
+
+QString QuoteProtocolName(QuoteProtocol protocol) { return QString::fromLatin1(ShapeOf(protocol).name); }
+
+std::optional<QuoteProtocol> QuoteProtocolNamed(const QString& name) {
+  for (const ProtocolShape& shape : Shapes) {
+    if (name == QLatin1String(shape.name)) return shape.protocol;
+  }
+  return std::nullopt;
+}
+
+bool QuoteProtocolHasKey(QuoteProtocol protocol) { return *ShapeOf(protocol).keyParameter != 0; }
+
+QStringList QuoteProtocolNames() {
+  QStringList names;
+  for (const ProtocolShape& shape : Shapes) names.append(QString::fromLatin1(shape.name));
+  return names;
+}
 
 QByteArray ServedRequest::Header(const QByteArray& name) const {
   for (const QByteArray& line : HeaderLines) {
@@ -172,22 +317,60 @@ void QuoteService::ReleaseHeld() {
   }
 }
 
+QByteArray QuoteService::Crumb() const { return "Cr/umb." + QByteArray::number(crumbGeneration_); }
+
 QByteArray QuoteService::Respond(const ServedRequest& request) {
   if (options_.Status != 200) return ErrorAnswer(options_.Status);
   if (request.Method != "GET") return ErrorAnswer(405);
   const qsizetype question = request.Target.indexOf('?');
-  const QByteArray path = request.Target.left(question);
-  if (path != "/d/quotes.csv" || question < 0) return ErrorAnswer(404);
-  const QByteArray body = options_.FixedAnswer ? *options_.FixedAnswer
-                                               : QuoteLines(RequestedSymbols(request.Target.mid(question + 1)),
-                                                            QDateTime::currentDateTime());
-  return HttpAnswer(200, "text/csv", body);
+  const QByteArray path = question < 0 ? request.Target : request.Target.left(question);
+  const QByteArray query = question < 0 ? QByteArray() : request.Target.mid(question + 1);
+  const bool hasSession = request.Header("Cookie").contains(SessionCookie());
+
+  if (path == "/cookie") {
+    QByteArray answer = HttpAnswer(200, "text/plain", "ok\r\n");
+    return answer.insert(answer.indexOf("\r\n") + 2, "Set-Cookie: " + SessionCookie() + "; Path=/\r\n");
+  }
+  if (path == "/getcrumb") return hasSession ? HttpAnswer(200, "text/plain", Crumb()) : ErrorAnswer(401);
+  return QuoteAnswer(request, path, query);
+}
+
+QByteArray QuoteService::QuoteAnswer(const ServedRequest& request, const QByteArray& path, const QByteArray& query) {
+  const ProtocolShape& shape = ShapeOf(options_.Protocol);
+  const bool prefix = options_.Protocol == QuoteProtocol::YahooChart;
+  if (prefix ? !path.startsWith(shape.path) || path.size() == qsizetype(qstrlen(shape.path)) : path != shape.path)
+    return ErrorAnswer(404);
+  if (options_.Protocol == QuoteProtocol::Classic && !QueryValue(query, "s")) return ErrorAnswer(404);
+
+  if (options_.RequireCrumb &&
+      (!request.Header("Cookie").contains(SessionCookie()) || QueryValue(query, "crumb") != Crumb()))
+    return CrumbRefusedAnswer(options_.Protocol);
+  if (options_.Key && *shape.keyParameter && QueryValue(query, shape.keyParameter) != *options_.Key)
+    return KeyRefusedAnswer(options_.Protocol);
+  ++quoteRequests_;
+  if (options_.LimitAfter >= 0 && quoteRequests_ > options_.LimitAfter) return LimitAnswer(options_.Protocol);
+  if (options_.FixedAnswer) return HttpAnswer(200, "text/csv", *options_.FixedAnswer);
+  return ProtocolAnswer(path, query);
 }
 
 double StartingPrice(const QByteArray& symbol) { return 10 + double(qHash(symbol.toUpper(), 0) % 24000) / 100; }
 
-QuoteService::Quote& QuoteService::MoveOn(const QByteArray& symbol) {
+namespace {
+
+// Stooq's ".us" symbols share their prices with the plain symbols, as in the demo histories.
+QByteArray QuoteKey(const QByteArray& symbol) {
   const QByteArray key = symbol.toUpper();
+  return key.endsWith(".US") ? key.chopped(3) : key;
+}
+
+}  // namespace
+
+void QuoteService::SetQuote(const QByteArray& symbol, const ServiceQuote& quote) { quotes_[QuoteKey(symbol)] = quote; }
+
+QDateTime QuoteService::Now() const { return options_.Now ? options_.Now() : QDateTime::currentDateTime(); }
+
+QuoteService::Quote& QuoteService::MoveOn(const QByteArray& symbol) {
+  const QByteArray key = QuoteKey(symbol);
   auto found = quotes_.find(key);
   if (found == quotes_.end()) {
     const size_t seed = qHash(key, 0);
@@ -198,6 +381,7 @@ QuoteService::Quote& QuoteService::MoveOn(const QByteArray& symbol) {
     found = quotes_.emplace(key, quote).first;
   }
   Quote& quote = found->second;
+  if (!options_.MovePrices) return quote;
   const double step = (random_.generateDouble() - 0.5) * 0.03;  // up to 1.5 % either way
   quote.Last = std::max(0.01, std::round(quote.Last * (1 + step) * 100) / 100);
   quote.High = std::max(quote.High, quote.Last);
@@ -211,6 +395,10 @@ QByteArray QuoteService::QuoteLines(const QList<QByteArray>& symbols, const QDat
   const QByteArray time = now.toString(QStringLiteral("h:mmap")).toLower().toLatin1();
   QByteArray lines;
   for (const QByteArray& symbol : symbols) {
+    if (options_.UnknownSymbols.contains(symbol.toUpper())) {
+      lines += '"' + symbol + "\",0.00,\"N/A\",\"N/A\",N/A,N/A,N/A,N/A,N/A\r\n";
+      continue;
+    }
     const Quote& quote = MoveOn(symbol);
     const double change = std::round((quote.Last - quote.Open) * 100) / 100;
     const QByteArray changeText = (change > 0 ? "+" : "") + Price(change == 0 ? 0 : change);
@@ -219,4 +407,148 @@ QByteArray QuoteService::QuoteLines(const QList<QByteArray>& symbols, const QDat
              QByteArray::number(quote.Volume) + "\r\n";
   }
   return lines;
+}
+
+QByteArray QuoteService::ProtocolAnswer(const QByteArray& path, const QByteArray& query) {
+  const QDateTime now = Now();
+  const QTimeZone zone = now.timeZone();
+  switch (options_.Protocol) {
+    case QuoteProtocol::Classic:
+      return HttpAnswer(200, "text/csv", QuoteLines(RequestedSymbols(query), now));
+
+    case QuoteProtocol::YahooChart: {
+      const QByteArray symbol = QByteArray::fromPercentEncoding(path.mid(qstrlen(ShapeOf(options_.Protocol).path)));
+      if (options_.UnknownSymbols.contains(symbol.toUpper())) {
+        const QJsonObject error{
+            {QStringLiteral("code"), QStringLiteral("Not Found")},
+            {QStringLiteral("description"), QStringLiteral("No data found, symbol may be delisted")}};
+        return JsonAnswer(404, {{QStringLiteral("chart"), QJsonObject{{QStringLiteral("result"), QJsonValue()},
+                                                                      {QStringLiteral("error"), error}}}});
+      }
+      const Quote& q = MoveOn(symbol);
+      const qint64 time = now.toSecsSinceEpoch();
+      const QJsonObject meta{
+          {QStringLiteral("currency"), QStringLiteral("USD")},
+          {QStringLiteral("symbol"), QString::fromLatin1(symbol.toUpper())},
+          {QStringLiteral("exchangeName"), QStringLiteral("NMS")},
+          {QStringLiteral("instrumentType"), QStringLiteral("EQUITY")},
+          {QStringLiteral("regularMarketTime"), time},
+          {QStringLiteral("gmtoffset"), zone.offsetFromUtc(now)},
+          {QStringLiteral("timezone"), zone.abbreviation(now)},
+          {QStringLiteral("exchangeTimezoneName"), QString::fromLatin1(zone.id())},
+          {QStringLiteral("regularMarketPrice"), q.Last},
+          {QStringLiteral("regularMarketDayHigh"), q.High},
+          {QStringLiteral("regularMarketDayLow"), q.Low},
+          {QStringLiteral("regularMarketVolume"), q.Volume},
+          {QStringLiteral("chartPreviousClose"), q.Open},
+          {QStringLiteral("previousClose"), q.Open},
+          {QStringLiteral("dataGranularity"), QStringLiteral("1d")},
+          {QStringLiteral("range"), QStringLiteral("1d")},
+      };
+      const QJsonObject bar{{QStringLiteral("open"), QJsonArray{q.Open}},
+                            {QStringLiteral("high"), QJsonArray{q.High}},
+                            {QStringLiteral("low"), QJsonArray{q.Low}},
+                            {QStringLiteral("close"), QJsonArray{q.Last}},
+                            {QStringLiteral("volume"), QJsonArray{q.Volume}}};
+      const QJsonObject result{{QStringLiteral("meta"), meta},
+                               {QStringLiteral("timestamp"), QJsonArray{time}},
+                               {QStringLiteral("indicators"), QJsonObject{{QStringLiteral("quote"), QJsonArray{bar}}}}};
+      return JsonAnswer(200, {{QStringLiteral("chart"), QJsonObject{{QStringLiteral("result"), QJsonArray{result}},
+                                                                    {QStringLiteral("error"), QJsonValue()}}}});
+    }
+
+    case QuoteProtocol::AlphaVantage: {
+      const QByteArray symbol = QueryValue(query, "symbol").value_or(QByteArray());
+      if (symbol.isEmpty() || QueryValue(query, "function") != "GLOBAL_QUOTE")
+        return JsonAnswer(200, {{QStringLiteral("Error Message"),
+                                 QStringLiteral("Invalid API call. Please retry or visit the documentation "
+                                                "(https://www.alphavantage.co/documentation/) for GLOBAL_QUOTE.")}});
+      if (options_.UnknownSymbols.contains(symbol.toUpper()))
+        return JsonAnswer(200, {{QStringLiteral("Global Quote"), QJsonObject()}});
+      const Quote& q = MoveOn(symbol);
+      const QJsonObject quote{
+          {QStringLiteral("01. symbol"), QString::fromLatin1(symbol)},
+          {QStringLiteral("02. open"), QString::fromLatin1(Fixed(q.Open, 4))},
+          {QStringLiteral("03. high"), QString::fromLatin1(Fixed(q.High, 4))},
+          {QStringLiteral("04. low"), QString::fromLatin1(Fixed(q.Low, 4))},
+          {QStringLiteral("05. price"), QString::fromLatin1(Fixed(q.Last, 4))},
+          {QStringLiteral("06. volume"), QString::number(q.Volume)},
+          {QStringLiteral("07. latest trading day"), now.date().toString(Qt::ISODate)},
+          {QStringLiteral("08. previous close"), QString::fromLatin1(Fixed(q.Open, 4))},
+          {QStringLiteral("09. change"), QString::fromLatin1(Fixed(Cents(q.Last - q.Open), 4))},
+          {QStringLiteral("10. change percent"),
+           QString::fromLatin1(Fixed((q.Last - q.Open) / q.Open * 100, 4)) + QLatin1Char('%')},
+      };
+      return JsonAnswer(200, {{QStringLiteral("Global Quote"), quote}});
+    }
+
+    case QuoteProtocol::Finnhub: {
+      const QByteArray symbol = QueryValue(query, "symbol").value_or(QByteArray());
+      if (options_.UnknownSymbols.contains(symbol.toUpper()) || symbol.isEmpty())
+        return JsonAnswer(200, {{QStringLiteral("c"), 0},
+                                {QStringLiteral("d"), QJsonValue()},
+                                {QStringLiteral("dp"), QJsonValue()},
+                                {QStringLiteral("h"), 0},
+                                {QStringLiteral("l"), 0},
+                                {QStringLiteral("o"), 0},
+                                {QStringLiteral("pc"), 0},
+                                {QStringLiteral("t"), 0}});
+      const Quote& q = MoveOn(symbol);
+      return JsonAnswer(200, {{QStringLiteral("c"), q.Last},
+                              {QStringLiteral("d"), Cents(q.Last - q.Open)},
+                              {QStringLiteral("dp"), std::round((q.Last - q.Open) / q.Open * 1e6) / 1e4},
+                              {QStringLiteral("h"), q.High},
+                              {QStringLiteral("l"), q.Low},
+                              {QStringLiteral("o"), q.Open},
+                              {QStringLiteral("pc"), q.Open},
+                              {QStringLiteral("t"), now.toSecsSinceEpoch()}});
+    }
+
+    case QuoteProtocol::TwelveData: {
+      const QByteArray symbol = QueryValue(query, "symbol").value_or(QByteArray());
+      if (options_.UnknownSymbols.contains(symbol.toUpper()) || symbol.isEmpty())
+        return JsonAnswer(200, {{QStringLiteral("code"), 404},
+                                {QStringLiteral("message"),
+                                 QStringLiteral("**symbol** not found: %1. Please specify it correctly according to "
+                                                "API Documentation.")
+                                     .arg(QString::fromLatin1(symbol))},
+                                {QStringLiteral("status"), QStringLiteral("error")}});
+      const Quote& q = MoveOn(symbol);
+      const auto five = [](double value) { return QString::fromLatin1(Fixed(value, 5)); };
+      return JsonAnswer(200, {{QStringLiteral("symbol"), QString::fromLatin1(symbol.toUpper())},
+                              {QStringLiteral("name"), QString::fromLatin1(symbol.toUpper())},
+                              {QStringLiteral("exchange"), QStringLiteral("NASDAQ")},
+                              {QStringLiteral("mic_code"), QStringLiteral("XNGS")},
+                              {QStringLiteral("currency"), QStringLiteral("USD")},
+                              {QStringLiteral("datetime"), now.date().toString(Qt::ISODate)},
+                              {QStringLiteral("timestamp"), now.toSecsSinceEpoch()},
+                              {QStringLiteral("open"), five(q.Open)},
+                              {QStringLiteral("high"), five(q.High)},
+                              {QStringLiteral("low"), five(q.Low)},
+                              {QStringLiteral("close"), five(q.Last)},
+                              {QStringLiteral("volume"), QString::number(q.Volume)},
+                              {QStringLiteral("previous_close"), five(q.Open)},
+                              {QStringLiteral("change"), five(Cents(q.Last - q.Open))},
+                              {QStringLiteral("percent_change"), five((q.Last - q.Open) / q.Open * 100)},
+                              {QStringLiteral("is_market_open"), false}});
+    }
+
+    case QuoteProtocol::Stooq: {
+      QByteArray body = QueryValue(query, "h") ? "Symbol,Date,Time,Open,High,Low,Close,Volume\r\n" : "";
+      const QByteArray date = now.date().toString(Qt::ISODate).toLatin1();
+      const QByteArray time = now.time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
+      for (const QByteArray& symbol : SymbolList(query, "s")) {
+        const QByteArray name = symbol.toUpper();
+        if (options_.UnknownSymbols.contains(name) || options_.UnknownSymbols.contains(QuoteKey(symbol))) {
+          body += name + ",N/D,N/D,N/D,N/D,N/D,N/D,N/D\r\n";
+          continue;
+        }
+        const Quote& q = MoveOn(symbol);
+        body += name + ',' + date + ',' + time + ',' + Short(q.Open) + ',' + Short(q.High) + ',' + Short(q.Low) + ',' +
+                Short(q.Last) + ',' + QByteArray::number(q.Volume) + "\r\n";
+      }
+      return HttpAnswer(200, "text/csv", body);
+    }
+  }
+  return ErrorAnswer(404);
 }

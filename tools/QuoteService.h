@@ -1,10 +1,18 @@
 #pragma once
 
-// A small quote service on 127.0.0.1 that answers quote requests the way the historical service did:
-// GET /d/quotes.csv?s=SYM1+SYM2&f=sl1d1t1c1ohgv&e=.csv gives one CSV line per requested symbol,
-//   "SYM1",31.05,"3/7/2001","3:58pm",+0.45,30.60,31.20,30.55,5200
-// with prices that move from request to request and the date and time of now. It serves the program on
-// a machine without the internet, and the tests, which run it in-process.
+// A small quote service on 127.0.0.1 that answers quote requests in the form of one of the services the
+// program knows, with prices that move from request to request and the date and time of now. It serves
+// the program on a machine without the internet, and the tests, which run it in-process.
+//   classic       GET /d/quotes.csv?s=SYM1+SYM2&f=sl1d1t1c1ohgv&e=.csv, one CSV line per symbol:
+//                 "SYM1",31.05,"3/7/2001","3:58pm",+0.45,30.60,31.20,30.55,5200
+//   yahoo-chart   GET /v8/finance/chart/SYM?range=1d&interval=1d             (JSON, "chart.result[0].meta")
+//   alphavantage  GET /query?function=GLOBAL_QUOTE&symbol=SYM&apikey=KEY     (JSON, "Global Quote")
+//   finnhub       GET /api/v1/quote?symbol=SYM&token=KEY                     (JSON, c d dp h l o pc t)
+//   twelvedata    GET /quote?symbol=SYM&apikey=KEY                           (JSON, close previous_close ...)
+//   stooq         GET /q/l/?s=sym1.us+sym2.us&f=sd2t2ohlcv&h&e=csv           (CSV with a header row)
+// Each protocol answers an unknown symbol, a wrong key and its limit in that service's own form.
+// GET /cookie sets a session cookie and GET /getcrumb gives the crumb of that session, for services
+// whose quote requests need both (RequireCrumb).
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,7 +20,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -21,13 +31,44 @@
 class QTcpServer;
 class QTcpSocket;
 
+enum class QuoteProtocol { Classic, YahooChart, AlphaVantage, Finnhub, TwelveData, Stooq };
+
+// "classic", "yahoo-chart", "alphavantage", "finnhub", "twelvedata", "stooq".
+QString QuoteProtocolName(QuoteProtocol protocol);
+std::optional<QuoteProtocol> QuoteProtocolNamed(const QString& name);
+QStringList QuoteProtocolNames();
+// Whether the protocol's requests carry a key (alphavantage, finnhub, twelvedata).
+bool QuoteProtocolHasKey(QuoteProtocol protocol);
+
 struct QuoteServiceOptions {
+  QuoteProtocol Protocol = QuoteProtocol::Classic;
   // When set, every quote request is answered with these bytes instead of generated quotes.
   std::optional<QByteArray> FixedAnswer;
   // Every request is answered with this status and its usual reason phrase.
   int Status = 200;
   // Every answer waits this long, so that a download can be watched while it waits.
   int DelayMs = 0;
+  // This many quote requests are answered; every later one gets the protocol's limit answer. -1: no limit.
+  int LimitAfter = -1;
+  // Symbols (letter case ignored) answered as the service answers a symbol it does not know.
+  QSet<QByteArray> UnknownSymbols;
+  // When set, quote requests must carry this key (protocols with a key); others get the service's refusal.
+  std::optional<QByteArray> Key;
+  // Quote requests must carry the session cookie of /cookie and the crumb of /getcrumb.
+  bool RequireCrumb = false;
+  // The moment the quotes are of; the computer's clock when empty. Its time zone is the exchange's.
+  std::function<QDateTime()> Now;
+  // False: every answer gives each symbol's quote as it stands (SetQuote), for answers a test can predict.
+  bool MovePrices = true;
+};
+
+// One symbol's quote as the service keeps it; the previous close is the opening price.
+struct ServiceQuote {
+  double Open = 0;
+  double Last = 0;
+  double High = 0;
+  double Low = 0;
+  qint64 Volume = 0;
 };
 
 // One request as the service received it.
@@ -70,6 +111,12 @@ class QuoteService : public QObject {
   QByteArray QuoteLines(const QList<QByteArray>& symbols, const QDateTime& now);
 
   void SetOptions(QuoteServiceOptions options) { options_ = std::move(options); }
+  // Sets a symbol's quote (letter case ignored), from which later answers start.
+  void SetQuote(const QByteArray& symbol, const ServiceQuote& quote);
+  // Gives the session a new crumb: quote requests with the old one are refused until /getcrumb is asked again.
+  void RenewCrumb() { ++crumbGeneration_; }
+  QByteArray Crumb() const;
+  static QByteArray SessionCookie() { return "zelmoor-session=7f3a9c"; }
 
   // For tests: the requests received so far; answers of one's own; answers held back until released.
   const QList<ServedRequest>& Requests() const { return requests_; }
@@ -84,13 +131,7 @@ class QuoteService : public QObject {
   void RequestArrived(const ServedRequest& request);
 
  private:
-  struct Quote {
-    double Open = 0;
-    double Last = 0;
-    double High = 0;
-    double Low = 0;
-    qint64 Volume = 0;
-  };
+  using Quote = ServiceQuote;
   struct Held {
     QPointer<QTcpSocket> socket;
     ServedRequest request;
@@ -100,6 +141,9 @@ class QuoteService : public QObject {
   void ReadRequest(QTcpSocket* socket);
   void Answer(QTcpSocket* socket, const ServedRequest& request);
   Quote& MoveOn(const QByteArray& symbol);
+  QDateTime Now() const;
+  QByteArray QuoteAnswer(const ServedRequest& request, const QByteArray& path, const QByteArray& query);
+  QByteArray ProtocolAnswer(const QByteArray& path, const QByteArray& query);
 
   QuoteServiceOptions options_;
   QTcpServer* server_;
@@ -109,4 +153,6 @@ class QuoteService : public QObject {
   bool hold_ = false;
   std::map<QByteArray, Quote> quotes_;
   QRandomGenerator random_;
+  int quoteRequests_ = 0;
+  int crumbGeneration_ = 1;
 };

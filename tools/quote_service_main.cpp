@@ -1,6 +1,8 @@
 // zelmoor-quote-service: the local quote service, for running the program without the internet.
-//   zelmoor-quote-service [--port N] [--lines FILE] [--status CODE] [--delay MS]
-// then start the program with ZELMOOR_QUOTE_URL=http://127.0.0.1:N.
+//   zelmoor-quote-service [--port N] [--protocol NAME] [--lines FILE] [--status CODE] [--delay MS]
+//                         [--limit-after N] [--unknown SYM,...] [--key KEY] [--crumb]
+// then start the program with ZELMOOR_QUOTE_URL=http://127.0.0.1:N (the classic protocol), or point a quote
+// source at that address.
 
 #include "QuoteService.h"
 
@@ -25,8 +27,8 @@ int main(int argc, char* argv[]) {
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      QStringLiteral("Answers quote requests (/d/quotes.csv?s=SYM1+SYM2&f=sl1d1t1c1ohgv&e=.csv) on 127.0.0.1 "
-                     "in the quote service's CSV form."));
+      QStringLiteral("Answers quote requests on 127.0.0.1 in the form of one of the quote services the program "
+                     "knows (classic: /d/quotes.csv?s=SYM1+SYM2&f=sl1d1t1c1ohgv&e=.csv)."));
   parser.addHelpOption();
   const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free one)."),
                                       QStringLiteral("N"), QStringLiteral("8765"));
@@ -38,7 +40,26 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("CODE"));
   const QCommandLineOption delayOption(
       QStringLiteral("delay"), QStringLiteral("Wait MS milliseconds before each answer."), QStringLiteral("MS"));
-  parser.addOptions({portOption, linesOption, statusOption, delayOption});
+  const QCommandLineOption protocolOption(
+      QStringLiteral("protocol"),
+      QStringLiteral("Answer in this service's form: %1.").arg(QuoteProtocolNames().join(QStringLiteral(", "))),
+      QStringLiteral("NAME"), QStringLiteral("classic"));
+  const QCommandLineOption limitOption(
+      QStringLiteral("limit-after"),
+      QStringLiteral("Answer N quote requests, then every further one with the service's limit answer."),
+      QStringLiteral("N"));
+  const QCommandLineOption unknownOption(
+      QStringLiteral("unknown"),
+      QStringLiteral("Answer these symbols as the service answers a symbol it does not know."),
+      QStringLiteral("SYM,..."));
+  const QCommandLineOption keyOption(
+      QStringLiteral("key"), QStringLiteral("Refuse quote requests without this key, as the service refuses them."),
+      QStringLiteral("KEY"));
+  const QCommandLineOption crumbOption(
+      QStringLiteral("crumb"),
+      QStringLiteral("Refuse quote requests without the cookie of /cookie and the crumb of /getcrumb."));
+  parser.addOptions({portOption, protocolOption, linesOption, statusOption, delayOption, limitOption, unknownOption,
+                     keyOption, crumbOption});
   parser.process(application);
 
   bool ok = false;
@@ -46,6 +67,10 @@ int main(int argc, char* argv[]) {
   if (!ok || port > 65535) Fail(QStringLiteral("--port needs a number from 0 to 65535"));
 
   QuoteServiceOptions options;
+  const auto protocol = QuoteProtocolNamed(parser.value(protocolOption));
+  if (!protocol)
+    Fail(QStringLiteral("--protocol must be one of %1").arg(QuoteProtocolNames().join(QStringLiteral(", "))));
+  options.Protocol = *protocol;
   if (parser.isSet(linesOption)) {
     QFile file(parser.value(linesOption));
     if (!file.open(QIODevice::ReadOnly))
@@ -62,6 +87,19 @@ int main(int argc, char* argv[]) {
     options.DelayMs = parser.value(delayOption).toInt(&ok);
     if (!ok || options.DelayMs < 0) Fail(QStringLiteral("--delay needs a number of milliseconds"));
   }
+
+  if (parser.isSet(limitOption)) {
+    options.LimitAfter = parser.value(limitOption).toInt(&ok);
+    if (!ok || options.LimitAfter < 0) Fail(QStringLiteral("--limit-after needs a number of requests"));
+  }
+  for (const QString& symbol : parser.value(unknownOption).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    options.UnknownSymbols.insert(symbol.trimmed().toUpper().toUtf8());
+  if (parser.isSet(keyOption)) {
+    if (!QuoteProtocolHasKey(options.Protocol))
+      Fail(QStringLiteral("--key: the %1 protocol has no key").arg(QuoteProtocolName(options.Protocol)));
+    options.Key = parser.value(keyOption).toUtf8();
+  }
+  options.RequireCrumb = parser.isSet(crumbOption);
 
   QuoteService service(options);
   if (!service.Listen(quint16(port)))
