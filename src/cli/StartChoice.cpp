@@ -1,0 +1,43 @@
+#include "StartChoice.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString EndOfOptions = QStringLiteral("--");
+
+bool IsCommandArgument(const QString& argument) {
+  if (argument.startsWith(EndOfOptions) && argument != EndOfOptions) return true;
+  return argument == QLatin1String("-h") || argument == QLatin1String("-?") || argument == QLatin1String("-v");
+}
+
+bool MakesCommand(const QStringList& arguments) {
+  for (const QString& argument : arguments) {
+    if (argument == EndOfOptions) return false;
+    if (IsCommandArgument(argument)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+StartChoice ChooseStart(int argc, const char* const* argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+
+  StartChoice choice;
+  choice.QtArguments = {0};
+  if (arguments.size() == 1 && QFileInfo(arguments.front()).isFile()) {
+    choice.PortfolioArguments = arguments;
+    return choice;
+  }
+  if (MakesCommand(arguments)) {
+    choice.Kind = StartKind::Command;
+    choice.CommandArguments = QStringList{QString::fromLocal8Bit(argv[0])} + arguments;
+    return choice;
+  }
+  const qsizetype end = arguments.indexOf(EndOfOptions);
+  for (qsizetype i = 0; i < (end < 0 ? arguments.size() : end); ++i) choice.QtArguments.push_back(int(i) + 1);
+  if (end >= 0) choice.PortfolioArguments = arguments.mid(end + 1);
+  return choice;
+}
