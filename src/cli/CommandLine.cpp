@@ -3,14 +3,14 @@
 #include "AboutBox.h"
 #include "Commands.h"
 #include "DataDirectory.h"
+#include "ErrorReport.h"
 #include "Messages.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QIODevice>
 
-#include <exception>
-#include <new>
+#include <optional>
 #include <vector>
 
 namespace Cli {
@@ -160,19 +160,19 @@ int RunCommand(const QStringList& arguments, QIODevice& out, QIODevice& err) {
     Write(out, Messages::ApplicationTitle() + QLatin1Char(' ') + GetVersionString() + QLatin1Char('\n'));
     return Done;
   }
-  try {
-    const Command& command = ChosenCommand(parser);
-    const CommandContext context{parser, out, Locale::FromSystem()};
-    return command.Run(context);
-  } catch (const UsageError& error) {
-    return ReportError(err, error.Message(), true);
-  } catch (const AppError& error) {
-    return ReportError(err, error.Message(), false);
-  } catch (const std::bad_alloc&) {
-    return ReportError(err, QStringLiteral("Out of memory"), false);
-  } catch (const std::exception& error) {
-    return ReportError(err, QString::fromUtf8(error.what()), false);
-  }
+  bool usage = false;
+  int status = Done;
+  const std::optional<QString> error = ErrorOf([&] {
+    try {
+      const Command& command = ChosenCommand(parser);
+      const CommandContext context{parser, out, Locale::FromSystem()};
+      status = command.Run(context);
+    } catch (const UsageError&) {
+      usage = true;
+      throw;
+    }
+  });
+  return error ? ReportError(err, *error, usage) : status;
 }
 
 }  // namespace Cli
