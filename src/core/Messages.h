@@ -122,7 +122,7 @@ inline QString ReportRangeReversed(const QString& from, const QString& to) {
   return QStringLiteral("The report's range ends on %2, before it starts on %1").arg(from, to);
 }
 inline QString NoStockWithSymbol(const QString& symbol) {
-  return QStringLiteral("The portfolio holds no stock with the symbol \"%1\"").arg(symbol);
+  return QStringLiteral("The portfolio holds no stock with the symbol %1").arg(symbol);
 }
 inline QString PdfNotWrittenWhole(const QString& path) {
   return QStringLiteral("The PDF file \"%1\" could not be written whole").arg(path);
