@@ -55,7 +55,7 @@ int RunWindow(const StartChoice& start, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const auto runtimeFolder = UsePrivateRuntimeFolderWhenUnset();
+  UsePrivateRuntimeFolderWhenUnset();
   const StartChoice start = ChooseStart(argc, argv);
   if (start.Kind == StartKind::Command) return RunCommand(argv[0], start.CommandArguments);
   return RunWindow(start, argv);

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QTemporaryDir>
-
-#include <memory>
-
 // Outside a desktop login XDG_RUNTIME_DIR is not set, and Qt would warn about it on every start. When it
-// is missing, a private folder (readable by the user alone) takes its place for the life of the returned
-// object, which removes it. Call before the application object exists.
-std::unique_ptr<QTemporaryDir> UsePrivateRuntimeFolderWhenUnset();
+// is missing, a folder of the user's own in the temporary folder takes its place, as Qt's own fallback
+// would, without the warning. A folder of that name that is not the user's own, or is a link, is left
+// alone (Qt then warns as before). Call before the application object exists.
+void UsePrivateRuntimeFolderWhenUnset();
