@@ -48,6 +48,16 @@ const std::vector<CommandOption>& CommandOptions() {
   return options;
 }
 
+const QStringList& HelpNames() {
+  static const QStringList names{QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")};
+  return names;
+}
+
+const QStringList& VersionNames() {
+  static const QStringList names{QStringLiteral("v"), QStringLiteral("version")};
+  return names;
+}
+
 QString Dashed(const QString& name) { return QStringLiteral("--") + name; }
 
 QString HelpText() {
@@ -117,6 +127,17 @@ int ReportError(QIODevice& err, const QString& message, bool usage) {
 
 }  // namespace
 
+bool IsCommandOptionName(const QString& name) {
+  if (HelpNames().contains(name) || VersionNames().contains(name)) return true;
+  for (const Command& command : Commands()) {
+    if (command.Name == name) return true;
+  }
+  for (const CommandOption& option : CommandOptions()) {
+    if (option.Name == name) return true;
+  }
+  return false;
+}
+
 QuoteHistoryStore CommandContext::HistoryStore() const {
   return QuoteHistoryStore(LocateDataDirectory(ProgramDirectory()), UserLocale);
 }
@@ -145,8 +166,8 @@ int RunCommand(const QStringList& arguments, QIODevice& out, QIODevice& err) {
   QCommandLineParser parser;
   // "-pdf" reads as "--pdf", and an unknown "-xyz" is named whole in the error.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")}, QString());
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
+  const QCommandLineOption help(HelpNames(), QString());
+  const QCommandLineOption version(VersionNames(), QString());
   parser.addOption(help);
   parser.addOption(version);
   for (const Command& command : Commands()) parser.addOption({command.Name, QString(), command.ValueName});

@@ -1,5 +1,7 @@
 #include "StartChoice.h"
 
+#include "CommandLine.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -8,7 +10,9 @@ const QString EndOfOptions = QStringLiteral("--");
 
 bool IsCommandArgument(const QString& argument) {
   if (argument.startsWith(EndOfOptions) && argument != EndOfOptions) return true;
-  return argument == QLatin1String("-h") || argument == QLatin1String("-?") || argument == QLatin1String("-v");
+  // The parser also reads "-report" as "--report"; Qt's own options (-platform, -style, ...) are not ours.
+  return argument.startsWith(QLatin1Char('-')) &&
+         Cli::IsCommandOptionName(argument.mid(1).section(QLatin1Char('='), 0, 0));
 }
 
 bool MakesCommand(const QStringList& arguments) {

@@ -6,8 +6,9 @@
 // - A lone argument that names an existing file is a portfolio, whatever its name begins with: the file
 //   manager passes the file it opens as the only argument, and such a file must never be read as a
 //   command.
-// - Otherwise an argument that begins with "--" (up to a "--" of its own), or -h, -? or -v, makes the
-//   start a command; the command line parser then reads every argument and refuses what it does not know.
+// - Otherwise an argument before a "--" of its own that begins with "--", or that is one of the commands'
+//   options with a single dash (-h, -v, -report, ...), makes the start a command; the command line parser
+//   then reads every argument and refuses what it does not know.
 // - Otherwise the window opens. The arguments before a "--" go to the application object as they always
 //   did, which takes its own options (-platform, -style, ...) away; the first one left names the
 //   portfolio. Arguments after a "--" are paths that no option parsing sees.
