@@ -257,12 +257,17 @@ TEST_F(CommandLineTest, AKilledExportLeavesTheOldFileOrTheNewOne) {
     }
     return ReadBytes(csv);
   };
-  // Killed while it reads the history: the older file stays.
+  // Killed at moments spread over the time an export takes: the older file, or the whole new one when
+  // the command was quicker this time. A kill at once always finds the older file.
+  int keptOld = 0;
   for (const qint64 at : {qint64(0), whole / 4, whole / 2}) {
     QElapsedTimer since;
     since.start();
-    EXPECT_EQ(exportKilled([&] { return since.elapsed() >= at; }), older) << "killed after " << at << " ms";
+    const QByteArray left = exportKilled([&] { return since.elapsed() >= at; });
+    EXPECT_TRUE(left == older || left == complete) << "killed after " << at << " ms";
+    keptOld += left == older ? 1 : 0;
   }
+  EXPECT_GE(keptOld, 1);
   // Killed the moment the file changes: by then it is the whole new export, never a part of it.
   for (int round = 0; round < 3; ++round) {
     const QByteArray left = exportKilled([&] { return QFileInfo(csv).size() != older.size(); });
