@@ -1,5 +1,7 @@
 #include "CommandLine.h"
+#include "DataDirectory.h"
 #include "Fonts.h"
+#include "HelpWindow.h"
 #include "MainUnit.h"
 #include "Messages.h"
 #include "RuntimeFolder.h"
@@ -30,6 +32,12 @@ int RunCommand(char* programName, const QStringList& arguments) {
   return Cli::RunCommand(arguments, out, err);
 }
 
+// The menu's help entry: the help window alone, at the topic "Overview"; the program ends when it closes.
+int ShowHelpWindowAlone() {
+  ShowHelp(nullptr, ProgramDirectory() + QStringLiteral("Help/Zelmoor Stocks Help.hlp"), QStringLiteral("Overview"));
+  return CurrentHelpWindow() ? QApplication::exec() : 1;
+}
+
 int RunWindow(const StartChoice& start, char* argv[]) {
   std::vector<char*> qtArgv;
   for (int index : start.QtArguments) qtArgv.push_back(argv[index]);
@@ -39,6 +47,7 @@ int RunWindow(const StartChoice& start, char* argv[]) {
   QApplication::setApplicationName(Messages::ApplicationTitle());
   QApplication::setOrganizationName(QStringLiteral("Zelmoor Technologies"));
   UseDesignFontSubstitutes();
+  if (start.Kind == StartKind::HelpWindow) return ShowHelpWindowAlone();
 
   MainWindowSettings settings;
   settings.Arguments = QApplication::arguments().mid(1) + start.PortfolioArguments;

@@ -82,6 +82,7 @@ QString HelpText() {
       "  --export-history SYMBOL --csv FILE\n"
       "      Writes the quote history of SYMBOL to FILE as CSV: a header row, then one row per quote with\n"
       "      its retrieval time (ISO 8601), date, time, price and change.\n"
+      "  --help-window  Opens the help window alone (as the desktop menu's help entry does).\n"
       "  -h, --help     Shows this help.\n"
       "  -v, --version  Shows the version.\n"
       "\n"

@@ -7,6 +7,7 @@
 namespace {
 
 const QString EndOfOptions = QStringLiteral("--");
+const QString HelpWindowArgument = QStringLiteral("--help-window");
 
 bool IsCommandArgument(const QString& argument) {
   if (argument.startsWith(EndOfOptions) && argument != EndOfOptions) return true;
@@ -35,13 +36,22 @@ StartChoice ChooseStart(int argc, const char* const* argv) {
     choice.PortfolioArguments = arguments;
     return choice;
   }
+  const qsizetype end = arguments.indexOf(EndOfOptions);
+  const QStringList options = end < 0 ? arguments : arguments.mid(0, end);
+  const qsizetype helpWindow = options.indexOf(HelpWindowArgument);
+  if (helpWindow >= 0) {
+    choice.Kind = StartKind::HelpWindow;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+      if (i != helpWindow) choice.QtArguments.push_back(int(i) + 1);
+    }
+    return choice;
+  }
   if (MakesCommand(arguments)) {
     choice.Kind = StartKind::Command;
     choice.CommandArguments = QStringList{QString::fromLocal8Bit(argv[0])} + arguments;
     return choice;
   }
-  const qsizetype end = arguments.indexOf(EndOfOptions);
-  for (qsizetype i = 0; i < (end < 0 ? arguments.size() : end); ++i) choice.QtArguments.push_back(int(i) + 1);
+  for (qsizetype i = 0; i < options.size(); ++i) choice.QtArguments.push_back(int(i) + 1);
   if (end >= 0) choice.PortfolioArguments = arguments.mid(end + 1);
   return choice;
 }

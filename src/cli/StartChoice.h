@@ -6,6 +6,8 @@
 // - A lone argument that names an existing file is a portfolio, whatever its name begins with: the file
 //   manager passes the file it opens as the only argument, and such a file must never be read as a
 //   command.
+// - Otherwise "--help-window" (before a "--"), as the desktop menu's help entry starts the program, opens
+//   the help window alone; the other arguments go to the application object as for the window.
 // - Otherwise an argument before a "--" of its own that begins with "--", or that is one of the commands'
 //   options with a single dash (-h, -v, -report, ...), makes the start a command; the command line parser
 //   then reads every argument and refuses what it does not know.
@@ -17,11 +19,11 @@
 
 #include <vector>
 
-enum class StartKind { Window, Command };
+enum class StartKind { Window, HelpWindow, Command };
 
 struct StartChoice {
   StartKind Kind = StartKind::Window;
-  // Window: the entries of argv the application object gets, the program's name (0) first.
+  // Window and HelpWindow: the entries of argv the application object gets, the program's name (0) first.
   // Command: the program's name alone.
   std::vector<int> QtArguments;
   // Window: paths that follow the application object's own arguments.

@@ -37,6 +37,12 @@ TEST(StartChoice, WindowOrCommand) {
       {{QStringLiteral("-platform"), QStringLiteral("xcb"), portfolio}, StartKind::Window, {0, 1, 2, 3}, {}},
       {{QStringLiteral("--"), QStringLiteral("--report")}, StartKind::Window, {0}, {QStringLiteral("--report")}},
       {{QStringLiteral("--version")}, StartKind::Command, {0}, {}},
+      // The desktop menu's help entry: a window, not a command.
+      {{QStringLiteral("--help-window")}, StartKind::HelpWindow, {0}, {}},
+      {{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--help-window")},
+       StartKind::HelpWindow,
+       {0, 1, 2},
+       {}},
       {{QStringLiteral("-h")}, StartKind::Command, {0}, {}},
       {{QStringLiteral("-v")}, StartKind::Command, {0}, {}},
       {{QStringLiteral("--repotr"), portfolio}, StartKind::Command, {0}, {}},
