@@ -1,32 +1,56 @@
+#include "CommandLine.h"
 #include "DataDirectory.h"
 #include "Fonts.h"
 #include "HelpWindow.h"
 #include "MainUnit.h"
 #include "Messages.h"
+#include "RuntimeFolder.h"
+#include "StartChoice.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScreen>
+
+#include <cstdio>
+#include <vector>
 
 namespace {
 
-// "--help-window", as the menu's help entry starts the program: the help window alone, at the topic
-// "Overview"; the program ends when it closes.
+// A command needs no window: it runs on the offscreen platform, so no display is needed or asked for.
+int RunCommand(char* programName, const QStringList& arguments) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  char* qtArgv[] = {programName, nullptr};
+  QApplication application(qtArgc, qtArgv);
+  QApplication::setApplicationName(Messages::ApplicationTitle());
+  QApplication::setOrganizationName(QStringLiteral("Zelmoor Technologies"));
+  UseDesignFontSubstitutes();
+  QFile out;
+  QFile err;
+  out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+  err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+  return Cli::RunCommand(arguments, out, err);
+}
+
+// The menu's help entry: the help window alone, at the topic "Overview"; the program ends when it closes.
 int ShowHelpWindowAlone() {
   ShowHelp(nullptr, ProgramDirectory() + QStringLiteral("Help/Zelmoor Stocks Help.hlp"), QStringLiteral("Overview"));
   return CurrentHelpWindow() ? QApplication::exec() : 1;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
+int RunWindow(const StartChoice& start, char* argv[]) {
+  std::vector<char*> qtArgv;
+  for (int index : start.QtArguments) qtArgv.push_back(argv[index]);
+  int qtArgc = int(qtArgv.size());
+  qtArgv.push_back(nullptr);
+  QApplication application(qtArgc, qtArgv.data());
   QApplication::setApplicationName(Messages::ApplicationTitle());
   QApplication::setOrganizationName(QStringLiteral("Zelmoor Technologies"));
   UseDesignFontSubstitutes();
-  if (QApplication::arguments().value(1) == QStringLiteral("--help-window")) return ShowHelpWindowAlone();
+  if (start.Kind == StartKind::HelpWindow) return ShowHelpWindowAlone();
 
   MainWindowSettings settings;
-  settings.Arguments = QApplication::arguments().mid(1);
+  settings.Arguments = QApplication::arguments().mid(1) + start.PortfolioArguments;
   TfrmMainMenu frmMainMenu(settings);
   // Centred on the screen when restored, maximised to begin with.
   frmMainMenu.resize(1000, 700);
@@ -35,4 +59,13 @@ int main(int argc, char* argv[]) {
   }
   frmMainMenu.showMaximized();
   return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  UsePrivateRuntimeFolderWhenUnset();
+  const StartChoice start = ChooseStart(argc, argv);
+  if (start.Kind == StartKind::Command) return RunCommand(argv[0], start.CommandArguments);
+  return RunWindow(start, argv);
 }

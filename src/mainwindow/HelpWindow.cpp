@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 namespace {
@@ -49,7 +50,8 @@ QList<HelpContentsEntry> ParseHelpContents(const QString& text) {
     entry.Level = level;
     entry.Title = equals < 0 ? rest : rest.left(equals);
     // A topic may name another file or window after "@" or ">"; this help has only its own.
-    entry.Topic = equals < 0 ? QString() : rest.mid(equals + 1).section(QLatin1Char('@'), 0, 0).section(QLatin1Char('>'), 0, 0);
+    entry.Topic =
+        equals < 0 ? QString() : rest.mid(equals + 1).section(QLatin1Char('@'), 0, 0).section(QLatin1Char('>'), 0, 0);
     entries.append(entry);
   }
   return entries;
@@ -84,6 +86,11 @@ THelpWindow::THelpWindow(const QString& helpFile, const QString& contentsFile, Q
     const QString topic = item->data(0, Qt::UserRole).toString();
     if (!topic.isEmpty()) ShowTopic(topic);
   });
+  // A link followed inside a topic moves the highlight along.
+  connect(txtTopic, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
+    currentTopic_ = url.fragment();
+    HighlightTopic(currentTopic_);
+  });
 
   auto* splitter = new QSplitter;
   splitter->addWidget(tvContents);
@@ -100,12 +107,27 @@ void THelpWindow::ShowTopic(const QString& topic) {
   QUrl url = QUrl::fromLocalFile(helpFile_);
   url.setFragment(topic);
   txtTopic->setSource(url, QTextDocument::HtmlResource);
+  HighlightTopic(topic);
+}
+
+void THelpWindow::HighlightTopic(const QString& topic) {
+  for (QTreeWidgetItemIterator it(tvContents); *it; ++it) {
+    if (!topic.isEmpty() && (*it)->data(0, Qt::UserRole).toString().compare(topic, Qt::CaseInsensitive) == 0) {
+      tvContents->setCurrentItem(*it);
+      tvContents->scrollToItem(*it);
+      return;
+    }
+  }
+  // A topic the contents do not list: nothing in the tree stands for it.
+  tvContents->setCurrentItem(nullptr);
+  tvContents->clearSelection();
 }
 
 void ShowHelp(QWidget* parent, const QString& helpFile, const QString& topic) {
   const QString path = ResolveHelpPath(helpFile);
   if (!QFileInfo(path).isFile()) {
-    Ui::ShowMessage(parent, QStringLiteral("Cannot find the help file \"%1\".").arg(QDir::toNativeSeparators(helpFile)));
+    Ui::ShowMessage(parent,
+                    QStringLiteral("Cannot find the help file \"%1\".").arg(QDir::toNativeSeparators(helpFile)));
     return;
   }
   QPointer<THelpWindow>& window = OpenHelpWindow();

@@ -22,6 +22,7 @@ class THelpWindow : public QWidget {
 
  public:
   THelpWindow(const QString& helpFile, const QString& contentsFile, QWidget* parent = nullptr);
+  // Shows the topic and highlights its entry in the contents.
   void ShowTopic(const QString& topic);
   QString CurrentTopic() const { return currentTopic_; }
 
@@ -29,6 +30,8 @@ class THelpWindow : public QWidget {
   QTextBrowser* txtTopic = nullptr;
 
  private:
+  void HighlightTopic(const QString& topic);
+
   QString helpFile_;
   QString currentTopic_;
 };

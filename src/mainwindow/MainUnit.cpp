@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -264,7 +265,8 @@ void TfrmMainMenu::FormCreate(const QStringList& arguments) {
   RefreshStockList();
   globals_.DataDirectory = LocateDataDirectory(globals_.AppDirectory);
   if (!arguments.isEmpty()) {
-    RunGuarded(this, [this, &arguments] {
+    // The window is not on screen yet: its error box waits until it is, so that it opens over it.
+    startupError_ = ErrorOf([this, &arguments] {
       LoadPortfolio(arguments.front());
       globals_.PortfolioFileName = arguments.front();
     });
@@ -275,8 +277,12 @@ void TfrmMainMenu::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (aboutShown_) return;
   aboutShown_ = true;
-  // Once the maximised window is on screen, the About box opens over it.
-  QTimer::singleShot(0, this, [this] { About2Click(); });
+  // Once the maximised window is on screen, the error of the file named at start-up and then the About box
+  // open over it.
+  QTimer::singleShot(0, this, [this] {
+    if (startupError_) Ui::ShowError(this, *std::exchange(startupError_, std::nullopt));
+    About2Click();
+  });
 }
 
 void TfrmMainMenu::closeEvent(QCloseEvent* event) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -111,6 +112,8 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   QString helpFile_;
   QStringList downloadedLines_;
   bool aboutShown_ = false;
+  // The error of the portfolio named on the command line, shown once the window is.
+  std::optional<QString> startupError_;
 
   QMdiArea* mdiArea_ = nullptr;
   WindowRegistry* registry_ = nullptr;

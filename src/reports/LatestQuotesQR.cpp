@@ -3,12 +3,11 @@
 #include "MainServices.h"
 #include "WindowRegistry.h"
 
-TfrmLatest::TfrmLatest(MainServices& main, QuoteReportRows rows, QWidget* parent)
-    : TReportWindow(&main.Registry(), QStringLiteral("Latest Quotes"), parent), main_(main), rows_(std::move(rows)) {
-  setObjectName(QStringLiteral("frmLatest"));
+LatestQuotesReport::LatestQuotesReport(const TGlobals& globals, QuoteReportRows rows)
+    : globals_(globals), rows_(std::move(rows)) {
   QRLatest.Margins = {0.25, 0.25, 0.25, 0.5};
   QRLatest.FontPoints = 9;
-  QRLatest.DateLocale = main.Globals().UserLocale;
+  QRLatest.DateLocale = globals.UserLocale;
   StringsBand& band = QRLatest.Band;
   band.Height = 0.25;
   band.Items = rows_.Names;
@@ -26,7 +25,7 @@ TfrmLatest::TfrmLatest(MainServices& main, QuoteReportRows rows, QWidget* parent
   band.BeforePrint = [this](int index) { QRStringsBand1BeforePrint(index); };
 }
 
-void TfrmLatest::QRLatestBeforePrint() {
+void LatestQuotesReport::QRLatestBeforePrint() {
   QRLatest.Band.TopLine = true;
   for (ReportLabel* label : {&lblShares, &lblBought, &lblWorth, &lblPlusMinus, &QRLatest.Band.Expression}) {
     label->Bold = false;
@@ -34,9 +33,8 @@ void TfrmLatest::QRLatestBeforePrint() {
   totals_ = {};
 }
 
-void TfrmLatest::QRStringsBand1BeforePrint(int index) {
-  const TGlobals& globals = main_.Globals();
-  const QuoteReportRow row = QuoteReportRowAt(index, rows_, globals.PortfolioStocks, totals_, globals.UserLocale);
+void LatestQuotesReport::QRStringsBand1BeforePrint(int index) {
+  const QuoteReportRow row = QuoteReportRowAt(index, rows_, globals_.PortfolioStocks, totals_, globals_.UserLocale);
   QRLatest.Band.TopLine = row.TopLine;
   lblDate.Caption = row.Date;
   lblLastTrade.Caption = row.LastTrade;
@@ -47,4 +45,10 @@ void TfrmLatest::QRStringsBand1BeforePrint(int index) {
   lblWorth.Caption = row.Worth;
   lblPlusMinus.Caption = row.PlusMinus;
   for (ReportLabel* label : {&lblShares, &lblBought, &lblWorth, &lblPlusMinus}) label->Bold = row.Bold;
+}
+
+TfrmLatest::TfrmLatest(MainServices& main, QuoteReportRows rows, QWidget* parent)
+    : TReportWindow(&main.Registry(), QStringLiteral("Latest Quotes"), parent),
+      LatestQuotesReport(main.Globals(), std::move(rows)) {
+  setObjectName(QStringLiteral("frmLatest"));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The latest and past quotes reports: every stock valued at a chosen quote, with the worth and the profit
-// or loss of each holding and a totals row. The quote lines are taken when the window opens; the shares
+// or loss of each holding and a totals row. The quote lines are taken when the report is made; the shares
 // and prices paid are read from the portfolio at every run.
 
 #include "ReportLayer.h"
@@ -9,12 +9,15 @@
 #include "ReportWindow.h"
 
 class MainServices;
+struct TGlobals;
 
-class TfrmLatest : public TReportWindow {
-  Q_OBJECT
-
+// The report itself, without a window: the preview window and the command line print the same pages.
+class LatestQuotesReport : public ReportDefinition {
  public:
-  TfrmLatest(MainServices& main, QuoteReportRows rows, QWidget* parent = nullptr);
+  // Reads the portfolio and its locale from `globals` at every run.
+  LatestQuotesReport(const TGlobals& globals, QuoteReportRows rows);
+
+  Report& TheReport() override { return QRLatest; }
 
   void QRLatestBeforePrint();
   void QRStringsBand1BeforePrint(int index);
@@ -33,11 +36,18 @@ class TfrmLatest : public TReportWindow {
   ReportLabel lblWorth;
   ReportLabel lblPlusMinus;
 
- protected:
-  Report& TheReport() override { return QRLatest; }
-
  private:
-  MainServices& main_;
+  const TGlobals& globals_;
   QuoteReportRows rows_;
   QuoteReportTotals totals_;
+};
+
+class TfrmLatest : public TReportWindow, public LatestQuotesReport {
+  Q_OBJECT
+
+ public:
+  TfrmLatest(MainServices& main, QuoteReportRows rows, QWidget* parent = nullptr);
+
+ protected:
+  Report& TheReport() override { return QRLatest; }
 };

@@ -145,3 +145,10 @@ int PrintReport(Report& report, QPrinter& printer) {
   } restore{printer, saved};
   return report.Render(printer);
 }
+
+void PrintReportToPdf(Report& report, const QString& path) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  PrintReport(report, printer);
+}

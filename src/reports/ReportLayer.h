@@ -72,8 +72,23 @@ class Report {
   int Render(QPrinter& printer);
 };
 
+// A report with its labels and band handlers, kept apart from any window so that the preview window and
+// the command line print the same pages. It must stay where it was made: its handlers point into it.
+class ReportDefinition {
+ public:
+  ReportDefinition() = default;
+  ReportDefinition(const ReportDefinition&) = delete;
+  ReportDefinition& operator=(const ReportDefinition&) = delete;
+  virtual ~ReportDefinition() = default;
+
+  virtual Report& TheReport() = 0;
+};
+
 // Prints a report on a printer that may be set to another paper: for the run the printer is set to US
 // Letter portrait, and afterwards it gets its own page layout back.
 int PrintReport(Report& report, QPrinter& printer);
 // Sets a printer to the reports' paper.
 void SetLetterPortrait(QPrinter& printer);
+// Prints a report to a PDF file at `path`, written directly: the same pages a printer set to that file gets.
+// Throws AppError when the file cannot be written.
+void PrintReportToPdf(Report& report, const QString& path);

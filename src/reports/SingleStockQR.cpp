@@ -4,14 +4,12 @@
 #include "QuoteHistory.h"
 #include "WindowRegistry.h"
 
-TfrmSingleReport::TfrmSingleReport(MainServices& main, const QString& stockName, const SingleReportRows& rows,
-                                   QWidget* parent)
-    : TReportWindow(&main.Registry(), QStringLiteral("Single Report"), parent), reportLines_(rows.Lines) {
-  setObjectName(QStringLiteral("frmSingleReport"));
+SingleStockReport::SingleStockReport(const QString& stockName, const SingleReportRows& rows, const Locale& locale)
+    : reportLines_(rows.Lines) {
   QRSingle.Title = stockName;
   QRSingle.Margins = {0.5, 0.5, 0.5, 0.5};
   QRSingle.FontPoints = 10;
-  QRSingle.DateLocale = main.Globals().UserLocale;
+  QRSingle.DateLocale = locale;
   StringsBand& band = QRSingle.Band;
   band.Height = 0.2;
   band.Items = rows.Times;
@@ -24,10 +22,17 @@ TfrmSingleReport::TfrmSingleReport(MainServices& main, const QString& stockName,
   band.BeforePrint = [this](int index) { QRStringsBand1BeforePrint(index); };
 }
 
-void TfrmSingleReport::QRStringsBand1BeforePrint(int index) {
+void SingleStockReport::QRStringsBand1BeforePrint(int index) {
   const QuoteFields fields = SplitQuoteLine(reportLines_.value(index));
   lblDate.Caption = fields.Date;
   lblLastTrade.Caption = fields.Time;
   lblPrice.Caption = fields.Price;
   lblChange.Caption = fields.Change;
+}
+
+TfrmSingleReport::TfrmSingleReport(MainServices& main, const QString& stockName, const SingleReportRows& rows,
+                                   QWidget* parent)
+    : TReportWindow(&main.Registry(), QStringLiteral("Single Report"), parent),
+      SingleStockReport(stockName, rows, main.Globals().UserLocale) {
+  setObjectName(QStringLiteral("frmSingleReport"));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The single stock report: the quotes of one stock retrieved within a date range, fixed when the window
-// opens.
+// The single stock report: the quotes of one stock retrieved within a date range, fixed when the report
+// is made.
 
 #include "ReportLayer.h"
 #include "ReportRows.h"
@@ -9,12 +9,12 @@
 
 class MainServices;
 
-class TfrmSingleReport : public TReportWindow {
-  Q_OBJECT
-
+// The report itself, without a window: the preview window and the command line print the same pages.
+class SingleStockReport : public ReportDefinition {
  public:
-  TfrmSingleReport(MainServices& main, const QString& stockName, const SingleReportRows& rows,
-                   QWidget* parent = nullptr);
+  SingleStockReport(const QString& stockName, const SingleReportRows& rows, const Locale& locale);
+
+  Report& TheReport() override { return QRSingle; }
 
   void QRStringsBand1BeforePrint(int index);
 
@@ -26,9 +26,17 @@ class TfrmSingleReport : public TReportWindow {
   ReportLabel lblPrice;
   ReportLabel lblChange;
 
- protected:
-  Report& TheReport() override { return QRSingle; }
-
  private:
   QStringList reportLines_;
+};
+
+class TfrmSingleReport : public TReportWindow, public SingleStockReport {
+  Q_OBJECT
+
+ public:
+  TfrmSingleReport(MainServices& main, const QString& stockName, const SingleReportRows& rows,
+                   QWidget* parent = nullptr);
+
+ protected:
+  Report& TheReport() override { return QRSingle; }
 };

@@ -3,12 +3,10 @@
 #include "MainServices.h"
 #include "WindowRegistry.h"
 
-TfrmStockListQR::TfrmStockListQR(MainServices& main, QWidget* parent)
-    : TReportWindow(&main.Registry(), QStringLiteral("Stock List Report"), parent), main_(main) {
-  setObjectName(QStringLiteral("frmStockListQR"));
+StockListReport::StockListReport(const TGlobals& globals) : globals_(globals) {
   QRStockList.Margins = {0.5, 0.5, 0.5, 0.5};
   QRStockList.FontPoints = 10;
-  QRStockList.DateLocale = main.Globals().UserLocale;
+  QRStockList.DateLocale = globals.UserLocale;
   StringsBand& band = QRStockList.Band;
   band.Height = 0.2;
   QRStockList.AddColumn(QStringLiteral("Stock Name"), band.Expression, 0.05, 2.55);
@@ -21,19 +19,23 @@ TfrmStockListQR::TfrmStockListQR(MainServices& main, QWidget* parent)
   band.BeforePrint = [this](int index) { QRStringsBand1BeforePrint(index); };
 }
 
-void TfrmStockListQR::QRStockListBeforePrint() {
-  const TGlobals& globals = main_.Globals();
-  rows_ = StockListRows(globals.PortfolioStocks, globals.UserLocale);
+void StockListReport::QRStockListBeforePrint() {
+  rows_ = StockListRows(globals_.PortfolioStocks, globals_.UserLocale);
   QStringList names;
   for (const StockListRow& row : rows_) names.append(row.Name);
   QRStockList.Band.Items = names;
 }
 
-void TfrmStockListQR::QRStringsBand1BeforePrint(int index) {
+void StockListReport::QRStringsBand1BeforePrint(int index) {
   if (index < 0 || size_t(index) >= rows_.size()) return;
   const StockListRow& row = rows_[size_t(index)];
   lblSymbol.Caption = row.Symbol;
   lblShares.Caption = row.Shares;
   lblPPS.Caption = row.PricePerShare;
   lblCost.Caption = row.Cost;
+}
+
+TfrmStockListQR::TfrmStockListQR(MainServices& main, QWidget* parent)
+    : TReportWindow(&main.Registry(), QStringLiteral("Stock List Report"), parent), StockListReport(main.Globals()) {
+  setObjectName(QStringLiteral("frmStockListQR"));
 }

@@ -11,12 +11,15 @@
 #include <vector>
 
 class MainServices;
+struct TGlobals;
 
-class TfrmStockListQR : public TReportWindow {
-  Q_OBJECT
-
+// The report itself, without a window: the preview window and the command line print the same pages.
+class StockListReport : public ReportDefinition {
  public:
-  explicit TfrmStockListQR(MainServices& main, QWidget* parent = nullptr);
+  // Reads the portfolio and its locale from `globals` at every run.
+  explicit StockListReport(const TGlobals& globals);
+
+  Report& TheReport() override { return QRStockList; }
 
   void QRStockListBeforePrint();
   void QRStringsBand1BeforePrint(int index);
@@ -27,11 +30,18 @@ class TfrmStockListQR : public TReportWindow {
   ReportLabel lblPPS;
   ReportLabel lblCost;
 
- protected:
-  Report& TheReport() override { return QRStockList; }
-
  private:
-  MainServices& main_;
+  const TGlobals& globals_;
   // The rows of the run being built, taken from the portfolio when it started.
   std::vector<StockListRow> rows_;
+};
+
+class TfrmStockListQR : public TReportWindow, public StockListReport {
+  Q_OBJECT
+
+ public:
+  explicit TfrmStockListQR(MainServices& main, QWidget* parent = nullptr);
+
+ protected:
+  Report& TheReport() override { return QRStockList; }
 };

@@ -8,18 +8,23 @@
 #include <exception>
 #include <new>
 
-bool RunGuarded(QWidget* parent, const std::function<void()>& body) {
+std::optional<QString> ErrorOf(const std::function<void()>& body) {
   try {
     body();
-    return true;
+    return std::nullopt;
   } catch (const AppError& error) {
-    Ui::ShowError(parent, error.Message());
+    return error.Message();
   } catch (const std::bad_alloc&) {
-    Ui::ShowError(parent, QStringLiteral("Out of memory"));
+    return QStringLiteral("Out of memory");
   } catch (const std::exception& error) {
-    Ui::ShowError(parent, QString::fromUtf8(error.what()));
+    return QString::fromUtf8(error.what());
   } catch (...) {
-    Ui::ShowError(parent, QStringLiteral("An unexpected error occurred"));
+    return QStringLiteral("An unexpected error occurred");
   }
-  return false;
+}
+
+bool RunGuarded(QWidget* parent, const std::function<void()>& body) {
+  const std::optional<QString> error = ErrorOf(body);
+  if (error) Ui::ShowError(parent, *error);
+  return !error;
 }

@@ -7,6 +7,11 @@
 #include "WindowRegistry.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -56,6 +61,12 @@ class MainWindowTest : public TestSupport::UiFixture {
   TfrmMainMenu& StartWith(const QByteArray& portfolio) {
     WriteBytes(app.File(QStringLiteral("p.sjp")), portfolio);
     return Start({app.File(QStringLiteral("p.sjp"))});
+  }
+  // Shows the window and answers the About box that opens once it is on screen.
+  void ShowWindow() {
+    UiTest::QueueModal([](QDialog& about) { about.accept(); });
+    window->show();
+    QTRY_COMPARE_WITH_TIMEOUT(UiTest::Texts(Kind::Modal).size(), 1u, 5000);
   }
   QString Label(const char* name) { return TestSupport::Child<QLabel>(window.get(), QString::fromLatin1(name))->text(); }
   QAction* Action(const char* name) { return TestSupport::Child<QAction>(window.get(), QString::fromLatin1(name)); }
@@ -225,6 +236,7 @@ TEST_F(MainWindowTest, AFailedSaveShowsTheErrorAndChangesNothing) {
 TEST_F(MainWindowTest, AMissingFileKeepsItsNameSoThatSaveCreatesIt) {
   const QString path = app.File(QStringLiteral("new.sjp"));
   TfrmMainMenu& main = Start({path});
+  ShowWindow();
   EXPECT_EQ(UiTest::Texts(Kind::Error), std::vector<QString>{QStringLiteral("File not found.")});
   EXPECT_EQ(main.Globals().PortfolioFileName, path);
   EXPECT_TRUE(main.Globals().PortfolioSaved);
@@ -236,6 +248,10 @@ TEST_F(MainWindowTest, AMissingFileKeepsItsNameSoThatSaveCreatesIt) {
 TEST_F(MainWindowTest, ADamagedFileLeavesAnEmptyPortfolioThatCannotOverwriteIt) {
   const QByteArray truncated = "Mine\r\n3\r\nAcme\tACME\t1\t2\t\t\r\nBolt\tB";
   TfrmMainMenu& main = StartWith(truncated);
+  // The error waits for the window to be on screen, and comes before the About box.
+  EXPECT_TRUE(UiTest::Record().empty());
+  ShowWindow();
+  EXPECT_EQ(UiTest::Record().front().kind, Kind::Error);
   EXPECT_EQ(UiTest::Texts(Kind::Error),
             std::vector<QString>{QStringLiteral("The portfolio file ends inside stock 2 of the 3 it announces.")});
   EXPECT_EQ(main.Globals().PortfolioName, QStringLiteral("Untitled"));
@@ -406,6 +422,118 @@ TEST_F(MainWindowTest, HelpOpensTheOverviewOrSaysTheFileIsMissing) {
   EXPECT_TRUE(help->txtTopic->toPlainText().contains(QStringLiteral("Start here.")));
   EXPECT_EQ(help->tvContents->topLevelItemCount(), 1);
   help->close();
+}
+
+TEST_F(MainWindowTest, TheErrorOfTheStartUpFileOpensCentredOverTheShownWindow) {
+  TfrmMainMenu& main = Start({app.File(QStringLiteral("missing.sjp"))});
+  // Away from the middle of the screen, so that a box centred on the screen would show.
+  main.setGeometry(30, 40, 420, 300);
+  struct Seen {
+    QString text;
+    QPoint centre;
+    bool mainShown;
+  };
+  std::vector<Seen> seen;
+  // The real boxes this time: they are looked at and closed as they open.
+  UiTest::SetTestMode(false);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!modal) return;
+    const auto* box = qobject_cast<QMessageBox*>(modal);
+    seen.push_back({box ? box->text() : modal->windowTitle(), modal->frameGeometry().center(), main.isVisible()});
+    modal->accept();
+  });
+  poll.start(10);
+  main.show();
+  QTRY_COMPARE_WITH_TIMEOUT(seen.size(), size_t(2), 5000);
+  poll.stop();
+  UiTest::SetTestMode(true);
+
+  EXPECT_EQ(seen[0].text, QStringLiteral("File not found."));
+  EXPECT_TRUE(seen[0].mainShown);
+  const QPoint offset = seen[0].centre - main.frameGeometry().center();
+  EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+  EXPECT_EQ(seen[1].text, QStringLiteral("About Zelmoor Stocks"));
+}
+
+TEST_F(MainWindowTest, EditingKeysStayWithTextAndDateFieldsAndRunTheMenuElsewhere) {
+  TfrmMainMenu& main = StartWith(ExamplePortfolio);
+  ShowWindow();
+  QApplication::setActiveWindow(&main);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  main.lstStocks->setCurrentRow(0);
+  main.SingleStock1Click();
+  auto* field = main.MdiArea()->findChild<QDateTimeEdit*>(QStringLiteral("StartDate"));
+  ASSERT_NE(field, nullptr);
+  auto* text = field->findChild<QLineEdit*>();
+  ASSERT_NE(text, nullptr);
+  field->setFocus();
+  QSignalSpy close(Action("Close1"), &QAction::triggered);
+  QSignalSpy saveAs(Action("SaveAs1"), &QAction::triggered);
+  QSignalSpy exit(Action("Exit1"), &QAction::triggered);
+
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(text->selectedText(), text->text());
+  QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), text->text());
+  QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(close.count() + saveAs.count() + exit.count(), 0);
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_EQ(main.Registry().Count(), 1);
+
+  // Anywhere else the keys are the menu's: Save As, Close, Exit.
+  main.lstStocks->setFocus();
+  UiTest::QueueSaveFileName(std::nullopt);
+  QTest::keyClick(main.lstStocks, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(saveAs.count(), 1);
+  QTest::keyClick(main.lstStocks, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(close.count(), 1);
+  EXPECT_EQ(main.Registry().Count(), 0);
+  UiTest::QueueConfirm(false);  // Close left an unsaved "Untitled"
+  QTest::keyClick(main.lstStocks, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(exit.count(), 1);
+  EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(MainWindowTest, HelpHighlightsTheTopicItShows) {
+  TfrmMainMenu& main = Start();
+  QDir(app.Path()).mkdir(QStringLiteral("Help"));
+  for (const QString& name : {QStringLiteral("Zelmoor Stocks Help.hlp"), QStringLiteral("Zelmoor Stocks Help.cnt")}) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZELMOOR_HELP_DIR "/") + name, app.File(QStringLiteral("Help/") + name)));
+  }
+  main.Help1Click();
+  THelpWindow* help = CurrentHelpWindow();
+  ASSERT_NE(help, nullptr);
+  const auto highlighted = [help] {
+    const QTreeWidgetItem* item = help->tvContents->currentItem();
+    return item && item->isSelected() ? item->text(0) : QStringLiteral("(none)");
+  };
+  EXPECT_EQ(help->CurrentTopic(), QStringLiteral("Overview"));
+  EXPECT_EQ(highlighted(), QStringLiteral("Overview"));
+
+  // A link followed inside the text moves the highlight; so does a topic opened from the tree.
+  QUrl link = help->txtTopic->source();
+  link.setFragment(QStringLiteral("CommandLine"));
+  help->txtTopic->setSource(link);
+  EXPECT_EQ(highlighted(), QStringLiteral("Command line"));
+  help->ShowTopic(QStringLiteral("FileNew"));
+  EXPECT_EQ(highlighted(), QStringLiteral("New"));
+  help->close();
+}
+
+TEST(HelpFile, EveryTopicOfTheContentsIsInTheHelpFile) {
+  QFile contents(QStringLiteral(ZELMOOR_HELP_DIR "/Zelmoor Stocks Help.cnt"));
+  QFile topics(QStringLiteral(ZELMOOR_HELP_DIR "/Zelmoor Stocks Help.hlp"));
+  ASSERT_TRUE(contents.open(QIODevice::ReadOnly) && topics.open(QIODevice::ReadOnly));
+  const QString html = QString::fromLatin1(topics.readAll());
+  int listed = 0;
+  for (const HelpContentsEntry& entry : ParseHelpContents(QString::fromLatin1(contents.readAll()))) {
+    if (entry.Topic.isEmpty()) continue;
+    ++listed;
+    EXPECT_TRUE(html.contains(QStringLiteral("<a name=\"%1\">").arg(entry.Topic))) << entry.Topic.toStdString();
+  }
+  EXPECT_GT(listed, 0);
 }
 
 TEST(HelpContents, HeadingsAndTopics) {

@@ -1,0 +1,201 @@
+#include "CommandLine.h"
+
+#include "AboutBox.h"
+#include "Commands.h"
+#include "DataDirectory.h"
+#include "ErrorReport.h"
+#include "Messages.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QIODevice>
+
+#include <optional>
+#include <vector>
+
+namespace Cli {
+
+namespace {
+
+// A command: the option that names it and the function that runs it. One more command is one more
+// entry here, with its function.
+struct Command {
+  QString Name;       // without the leading "--"
+  QString ValueName;  // empty when the option takes no value
+  int (*Run)(const CommandContext&);
+};
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {QStringLiteral("report"), QStringLiteral("KIND"), &ReportCommand},
+      {QStringLiteral("export-history"), QStringLiteral("SYMBOL"), &ExportHistoryCommand},
+  };
+  return commands;
+}
+
+// An option that only one command takes.
+struct CommandOption {
+  QString Name;
+  QString ValueName;
+  QString Command;
+};
+
+const std::vector<CommandOption>& CommandOptions() {
+  static const std::vector<CommandOption> options = {
+      {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("report")},
+      {QStringLiteral("csv"), QStringLiteral("FILE"), QStringLiteral("export-history")},
+  };
+  return options;
+}
+
+const QStringList& HelpNames() {
+  static const QStringList names{QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")};
+  return names;
+}
+
+const QStringList& VersionNames() {
+  static const QStringList names{QStringLiteral("v"), QStringLiteral("version")};
+  return names;
+}
+
+QString Dashed(const QString& name) { return QStringLiteral("--") + name; }
+
+QString HelpText() {
+  return QStringLiteral(
+      "Usage: ZelmoorStocks [PORTFOLIO]\n"
+      "       ZelmoorStocks --report KIND --pdf FILE PORTFOLIO\n"
+      "       ZelmoorStocks --export-history SYMBOL --csv FILE\n"
+      "       ZelmoorStocks --help | --version\n"
+      "\n"
+      "Without a command the window opens, with the portfolio file PORTFOLIO when one is named (write \"--\"\n"
+      "before a file name that begins with \"-\"). The commands run without a window and need no display.\n"
+      "\n"
+      "Commands:\n"
+      "  --report KIND --pdf FILE PORTFOLIO\n"
+      "      Prints a report of the portfolio to the PDF file FILE: the pages the report's window prints.\n"
+      "      KIND is one of:\n"
+      "        stock-list             the stocks with their shares, price paid and cost\n"
+      "        latest                 every stock valued at its latest quote, with totals\n"
+      "        past=DATE              every stock valued at the last quote retrieved on DATE\n"
+      "        single=SYMBOL          every stored quote of the stock with that symbol\n"
+      "        single=SYMBOL,FROM,TO  the quotes of that stock retrieved from FROM to TO\n"
+      "  --export-history SYMBOL --csv FILE\n"
+      "      Writes the quote history of SYMBOL to FILE as CSV: a header row, then one row per quote with\n"
+      "      its retrieval time (ISO 8601), date, time, price and change.\n"
+      "  --help-window  Opens the help window alone (as the desktop menu's help entry does).\n"
+      "  -h, --help     Shows this help.\n"
+      "  -v, --version  Shows the version.\n"
+      "\n"
+      "Dates are written as 2026-12-12. An existing FILE is replaced only once the new one is complete;\n"
+      "\"-\" as FILE is the standard output.\n"
+      "\n"
+      "Environment:\n"
+      "  ZELMOOR_DATA_DIR   the folder of the quote histories, in place of \"Data\" beside the program\n"
+      "  ZELMOOR_QUOTE_URL  the quote service as http://host[:port]\n"
+      "\n"
+      "Exit status:\n"
+      "  0  done\n"
+      "  1  partly done: some of the work could not be done\n"
+      "  2  nothing done: a wrong command line, a missing or damaged file, a bad date, ...\n");
+}
+
+void Write(QIODevice& device, const QString& text) { device.write(text.toUtf8()); }
+
+// The command the arguments name; throws UsageError unless there is exactly one, and when an option of
+// another command is given with it.
+const Command& ChosenCommand(const QCommandLineParser& parser) {
+  const Command* chosen = nullptr;
+  for (const Command& command : Commands()) {
+    if (!parser.isSet(command.Name)) continue;
+    if (chosen || parser.values(command.Name).size() > 1) throw UsageError(Messages::CommandLineOneCommand());
+    chosen = &command;
+  }
+  for (const CommandOption& option : CommandOptions()) {
+    if (parser.isSet(option.Name) && (!chosen || chosen->Name != option.Command)) {
+      throw UsageError(Messages::CommandLineOptionWithoutCommand(Dashed(option.Name), Dashed(option.Command)));
+    }
+  }
+  if (!chosen) throw UsageError(Messages::CommandLineUnexpectedArgument(parser.positionalArguments().value(0)));
+  return *chosen;
+}
+
+int ReportError(QIODevice& err, const QString& message, bool usage) {
+  QString text = Messages::ErrorReportText(message) + QLatin1Char('\n');
+  if (usage) text += Messages::CommandLineTryHelp() + QLatin1Char('\n');
+  Write(err, text);
+  return NothingDone;
+}
+
+}  // namespace
+
+bool IsCommandOptionName(const QString& name) {
+  if (HelpNames().contains(name) || VersionNames().contains(name)) return true;
+  for (const Command& command : Commands()) {
+    if (command.Name == name) return true;
+  }
+  for (const CommandOption& option : CommandOptions()) {
+    if (option.Name == name) return true;
+  }
+  return false;
+}
+
+QuoteHistoryStore CommandContext::HistoryStore() const {
+  return QuoteHistoryStore(LocateDataDirectory(ProgramDirectory()), UserLocale);
+}
+
+QString CommandContext::PortfolioArgument(const QString& command) const {
+  const QStringList arguments = Parser.positionalArguments();
+  if (arguments.isEmpty()) throw UsageError(Messages::CommandLineNeedsPortfolio(Dashed(command)));
+  if (arguments.size() > 1) throw UsageError(Messages::CommandLineUnexpectedArgument(arguments.at(1)));
+  return arguments.front();
+}
+
+QString CommandContext::RequiredValue(const QString& command, const QString& option) const {
+  const QStringList values = Parser.values(option);
+  if (values.isEmpty()) throw UsageError(Messages::CommandLineNeedsOption(Dashed(command), Dashed(option)));
+  if (values.size() > 1)
+    throw UsageError(Messages::CommandLineUnexpectedArgument(Dashed(option) + QLatin1Char(' ') + values.at(1)));
+  return values.front();
+}
+
+void CommandContext::ExpectNoArguments() const {
+  const QStringList arguments = Parser.positionalArguments();
+  if (!arguments.isEmpty()) throw UsageError(Messages::CommandLineUnexpectedArgument(arguments.front()));
+}
+
+int RunCommand(const QStringList& arguments, QIODevice& out, QIODevice& err) {
+  QCommandLineParser parser;
+  // "-pdf" reads as "--pdf", and an unknown "-xyz" is named whole in the error.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption help(HelpNames(), QString());
+  const QCommandLineOption version(VersionNames(), QString());
+  parser.addOption(help);
+  parser.addOption(version);
+  for (const Command& command : Commands()) parser.addOption({command.Name, QString(), command.ValueName});
+  for (const CommandOption& option : CommandOptions()) parser.addOption({option.Name, QString(), option.ValueName});
+
+  if (!parser.parse(arguments)) return ReportError(err, parser.errorText(), true);
+  if (parser.isSet(help)) {
+    Write(out, HelpText());
+    return Done;
+  }
+  if (parser.isSet(version)) {
+    Write(out, Messages::ApplicationTitle() + QLatin1Char(' ') + GetVersionString() + QLatin1Char('\n'));
+    return Done;
+  }
+  bool usage = false;
+  int status = Done;
+  const std::optional<QString> error = ErrorOf([&] {
+    try {
+      const Command& command = ChosenCommand(parser);
+      const CommandContext context{parser, out, Locale::FromSystem()};
+      status = command.Run(context);
+    } catch (const UsageError&) {
+      usage = true;
+      throw;
+    }
+  });
+  return error ? ReportError(err, *error, usage) : status;
+}
+
+}  // namespace Cli

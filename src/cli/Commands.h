@@ -1,0 +1,48 @@
+#pragma once
+
+// What every command gets, and the commands themselves: each is one function that reads its options,
+// does its work and returns an exit status, or throws AppError (nothing done).
+
+#include "AppError.h"
+#include "CommandLine.h"
+#include "Locale.h"
+#include "QuoteHistory.h"
+
+#include <QCommandLineParser>
+#include <QString>
+
+class QIODevice;
+
+namespace Cli {
+
+// A command line that asks for something the commands cannot do.
+class UsageError : public AppError {
+ public:
+  using AppError::AppError;
+};
+
+struct CommandContext {
+  const QCommandLineParser& Parser;
+  QIODevice& Out;
+  Locale UserLocale;
+
+  // The quote histories in the data folder the window uses (ZELMOOR_DATA_DIR when set).
+  QuoteHistoryStore HistoryStore() const;
+  // The one argument that is not an option: the portfolio file of `command`.
+  QString PortfolioArgument(const QString& command) const;
+  // The value of `option`, which `command` needs.
+  QString RequiredValue(const QString& command, const QString& option) const;
+  // Refuses arguments that are not options.
+  void ExpectNoArguments() const;
+};
+
+// --report KIND --pdf FILE PORTFOLIO
+int ReportCommand(const CommandContext& context);
+// --export-history SYMBOL --csv FILE
+int ExportHistoryCommand(const CommandContext& context);
+
+// Writes `bytes` to the file at `path`, replacing an older file only once the new one is whole; "-" is
+// the standard output, `out`.
+void WriteOutputFile(const QString& path, const QByteArray& bytes, QIODevice& out);
+
+}  // namespace Cli

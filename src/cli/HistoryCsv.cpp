@@ -1,0 +1,74 @@
+#include "HistoryCsv.h"
+
+#include "AppError.h"
+#include "DateTime.h"
+#include "TextFile.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// A price or change as spreadsheets read it: the locale's decimal separator of a manual entry becomes a
+// full stop; a text that is not a number stays as it is.
+QString CsvNumber(const QString& text, const Locale& locale) {
+  if (locale.DecimalSeparator == QLatin1Char('.') || !ParseQuoteNumber(text, locale)) return text;
+  QString number = text;
+  number.replace(locale.DecimalSeparator, QLatin1Char('.'));
+  return number;
+}
+
+QString IsoDateTime(DateTimeValue value) {
+  return DateOf(value).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') +
+         TimeOf(value).toString(QStringLiteral("HH:mm:ss"));
+}
+
+bool LooksLikeFormula(const QString& text) {
+  if (text.isEmpty()) return false;
+  const QChar first = text.front();
+  if (first.unicode() < 0x20) return true;
+  if (first != QLatin1Char('=') && first != QLatin1Char('+') && first != QLatin1Char('-') &&
+      first != QLatin1Char('@')) {
+    return false;
+  }
+  bool number = false;
+  text.toDouble(&number);
+  return !number;
+}
+
+void AppendRow(QString& csv, const QStringList& fields) {
+  for (qsizetype i = 0; i < fields.size(); ++i) {
+    if (i > 0) csv += QLatin1Char(',');
+    csv += CsvField(fields[i]);
+  }
+  csv += QStringLiteral("\r\n");
+}
+
+}  // namespace
+
+QString CsvField(const QString& text) {
+  QString field = LooksLikeFormula(text) ? QLatin1Char('\'') + text : text;
+  static const QString special = QStringLiteral(",\"\r\n");
+  bool quote = false;
+  for (const QChar c : field) quote = quote || special.contains(c);
+  if (!quote) return field;
+  field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + field + QLatin1Char('"');
+}
+
+QByteArray HistoryCsv(const QuoteHistoryLines& history, const Locale& locale) {
+  QString csv;
+  AppendRow(csv, {QStringLiteral("Retrieved"), QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Price"),
+                  QStringLiteral("Change")});
+  const qsizetype entries = std::min(history.QuoteLines.size(), history.RetrievalTimes.size());
+  for (qsizetype i = 1; i < entries; ++i) {
+    const QuoteFields fields = SplitQuoteLine(history.QuoteLines[i]);
+    AppendRow(csv, {IsoDateTime(ParseRetrievalTime(history.RetrievalTimes[i], locale)), fields.Date, fields.Time,
+                    CsvNumber(fields.Price, locale), CsvNumber(fields.Change, locale)});
+  }
+  QByteArray bytes;
+  // Every stored text came from a Windows-1252 file, so it always fits.
+  if (!Ansi::AppendEncoded(bytes, csv)) throw AppError(QStringLiteral("The history holds text that CSV cannot take"));
+  return bytes;
+}

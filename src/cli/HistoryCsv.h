@@ -1,0 +1,20 @@
+#pragma once
+
+// A quote history as CSV for spreadsheets.
+
+#include "Locale.h"
+#include "QuoteHistory.h"
+
+#include <QByteArray>
+#include <QString>
+
+// A header row, then one row per entry: the retrieval time in ISO 8601 (local time, to the second), the
+// quote's date and time as stored, its price and change with a full stop as decimal separator. Rows end
+// with CR LF; the text is Windows-1252, like every file of the program. Throws AppError for a retrieval
+// time that is not a number.
+QByteArray HistoryCsv(const QuoteHistoryLines& history, const Locale& locale);
+
+// One field as CSV requires: quoted when it holds a comma, a quote or a line break, quotes doubled. A
+// field that a spreadsheet would take for a formula (it begins with =, +, -, @ or a control character and
+// is not a number) gets a leading apostrophe, so that opening the file never runs a quote service's text.
+QString CsvField(const QString& text);

@@ -1,0 +1,308 @@
+// The commands run as a user runs them: the program as a process, with no display, no platform chosen and
+// no runtime folder in its environment, and the C locale (whose conventions are the program's defaults).
+
+#include "HistoryCsv.h"
+#include "LatestQuotesQR.h"
+#include "PortfolioFile.h"
+#include "ReportTestSupport.h"
+#include "SelectDate.h"
+#include "SingleStock.h"
+#include "SingleStockQR.h"
+#include "StockListQR.h"
+
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ReportTest;
+using TestSupport::ReadBytes;
+using TestSupport::WriteBytes;
+
+struct Finished {
+  int status = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+QProcessEnvironment CommandEnvironment(const QString& dataFolder) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : environment.keys()) {
+    if (name.startsWith(QLatin1String("LC_")) || name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE"))
+      environment.remove(name);
+  }
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+    environment.remove(QString::fromLatin1(name));
+  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+  environment.insert(QStringLiteral("ZELMOOR_DATA_DIR"), dataFolder);
+  return environment;
+}
+
+void Start(QProcess& process, const QStringList& arguments, const QString& dataFolder) {
+  process.setProcessEnvironment(CommandEnvironment(dataFolder));
+  process.setWorkingDirectory(dataFolder);
+  process.start(QStringLiteral(ZELMOOR_PROGRAM), arguments);
+  ASSERT_TRUE(process.waitForStarted(30000));
+}
+
+Finished RunProgram(const QStringList& arguments, const QString& dataFolder) {
+  QProcess process;
+  Start(process, arguments, dataFolder);
+  EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
+  Finished finished;
+  finished.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  finished.out = process.readAllStandardOutput();
+  finished.err = process.readAllStandardError();
+  return finished;
+}
+
+// The lines of a report's text with the moment of printing taken out: the window's clock is fixed, the
+// command's is not.
+QStringList WithoutPrintingTime(const QString& pdfText) {
+  static const QRegularExpression printed(QStringLiteral("^Date: .* Page: "));
+  QStringList lines = Lines(pdfText);
+  for (QString& line : lines) line.replace(printed, QStringLiteral("Date: (printed) Page: "));
+  return lines;
+}
+
+// The worked examples' portfolio and history of the report tests, saved where the commands read them.
+class CommandLineTest : public ReportsFixture {
+ protected:
+  QString portfolio;
+
+  void SetUp() override {
+    ReportsFixture::SetUp();
+    portfolio = folder.File(QStringLiteral("My Stocks.sjp"));
+    Globals().PortfolioFileName = portfolio;
+    main->SavePortfolio();
+  }
+
+  Finished Command(const QStringList& arguments) { return RunProgram(arguments, folder.Path()); }
+};
+
+const QByteArray WorkedExampleCsv =
+    "Retrieved,Date,Time,Price,Change\r\n"
+    "2001-03-05T16:30:00,3/5/2001,4:01PM,12.5,-0.25\r\n"
+    "2001-03-06T16:45:00,3/6/2001,4:00PM,12.75,0.25\r\n"
+    "2001-03-07T11:40:00,3/7/2001,11:32AM,13.1,0.35\r\n";
+
+TEST_F(CommandLineTest, LatestQuotesReportOfTheWorkedExample) {
+  const QString pdf = folder.File(QStringLiteral("latest.pdf"));
+  const Finished finished = Command({"--report", "latest", "--pdf", pdf, portfolio});
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.err, QByteArray());
+  EXPECT_EQ(finished.out, QByteArray());
+  const QStringList lines = Lines(PdfText(pdf));
+  EXPECT_EQ(lines.value(0), QStringLiteral("My Stocks"));
+  const int acme =
+      int(lines.indexOf(QStringLiteral("Acme Widgets 3/7/2001 11:32AM 13.1 0.35 100 10.5 1310.00 260.00")));
+  ASSERT_GE(acme, 0) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines.value(acme + 1), QStringLiteral("Bolt Co NO DATA 0 0 0 50 20 0.00 -1000.00"));
+  EXPECT_EQ(lines.value(acme + 2), QStringLiteral("TOTALS 150 1310.00 -740.00"));
+}
+
+TEST_F(CommandLineTest, EveryReportPrintsWhatItsWindowPrints) {
+  const auto openSingle = [this](QDate from, QDate to) {
+    SelectStock(QStringLiteral("Acme Widgets"));
+    main->SingleStock1Click();
+    auto* window = ActiveForm<TfrmSingleStock>();
+    if (!window) return static_cast<TReportWindow*>(nullptr);
+    window->StartDate->setDate(from);
+    window->EndDate->setDate(to);
+    window->btnGoClick();
+    return static_cast<TReportWindow*>(ActiveForm<TfrmSingleReport>());
+  };
+  const struct {
+    const char* kind;
+    std::function<TReportWindow*()> open;
+  } cases[] = {
+      {"stock-list",
+       [this] {
+         main->StockList1Click();
+         return static_cast<TReportWindow*>(ActiveForm<TfrmStockListQR>());
+       }},
+      {"latest",
+       [this] {
+         main->LatestQuotes1Click();
+         return static_cast<TReportWindow*>(ActiveForm<TfrmLatest>());
+       }},
+      {"past=2001-03-06",
+       [this] {
+         UiTest::QueueModal([](QDialog& dialog) {
+           static_cast<TfrmSelectDate&>(dialog).TheDate->setDate(QDate(2001, 3, 6));
+           dialog.accept();
+         });
+         main->PastQuotes1Click();
+         return static_cast<TReportWindow*>(ActiveForm<TfrmLatest>());
+       }},
+      {"single=acmw,2001-03-06,2001-03-07", [&] { return openSingle(QDate(2001, 3, 6), QDate(2001, 3, 7)); }},
+      // Without a range: every quote, as a range over the whole history gives them.
+      {"single=ACMW", [&] { return openSingle(QDate(2001, 3, 5), QDate(2001, 3, 7)); }},
+  };
+  for (const auto& c : cases) {
+    TReportWindow* window = c.open();
+    ASSERT_NE(window, nullptr) << c.kind;
+    const QStringList printed = WithoutPrintingTime(PrintToPdf(window));
+    window->CloseWindow();
+
+    const QString pdf = folder.File(QStringLiteral("command.pdf"));
+    const Finished finished = Command({"--report", QString::fromLatin1(c.kind), "--pdf", pdf, portfolio});
+    EXPECT_EQ(finished.status, 0) << c.kind << ": " << finished.err.toStdString();
+    EXPECT_EQ(WithoutPrintingTime(PdfText(pdf)), printed) << c.kind;
+  }
+}
+
+TEST_F(CommandLineTest, ExportHistoryToAFileOrTheStandardOutput) {
+  const QString csv = folder.File(QStringLiteral("acmw.csv"));
+  Finished finished = Command({"--export-history", "acmw", "--csv", csv});
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.err, QByteArray());
+  EXPECT_EQ(ReadBytes(csv), WorkedExampleCsv);
+
+  finished = Command({"--export-history", "ACMW", "--csv", "-"});
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.out, WorkedExampleCsv);
+
+  // A symbol without quotes has a history without entries.
+  finished = Command({"--export-history", "NEW", "--csv", "-"});
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.out, QByteArray("Retrieved,Date,Time,Price,Change\r\n"));
+}
+
+TEST_F(CommandLineTest, ErrorsNameTheProblemAndLeaveTheOldFile) {
+  WriteHistory(QStringLiteral("BOLT"), "2\r\nx\r\n", "2\r\n1\r\n2\r\n");
+  const QString pdf = folder.File(QStringLiteral("old.pdf"));
+  WriteBytes(pdf, "an older report");
+  const QString tryHelp = QStringLiteral("\nTry \"ZelmoorStocks --help\" for the commands.\n");
+  const QString damaged = QStringLiteral("The quote history of BOLT is damaged: %1 has 2 lines but %2 has 3.\n")
+                              .arg(folder.File(QStringLiteral("BOLT.SJS")), folder.File(QStringLiteral("BOLT.SJT")));
+  const struct {
+    QStringList arguments;
+    QString err;
+  } cases[] = {
+      {{"--report", "latest", "--pdf", pdf, folder.File(QStringLiteral("missing.sjp"))}, "File not found.\n"},
+      {{"--report", "past=2001-02-30", "--pdf", pdf, portfolio},
+       "'2001-02-30' is not a valid date: write dates as 2026-12-12.\n"},
+      {{"--report", "single=ACMW,2001-03-07,2001-03-06", "--pdf", pdf, portfolio},
+       "The report's range ends on 2001-03-06, before it starts on 2001-03-07.\n"},
+      {{"--report", "graphs", "--pdf", pdf, portfolio},
+       "\"graphs\" is not a report: choose stock-list, latest, past=DATE or single=SYMBOL[,FROM,TO]\n"},
+      {{"--report", "single=GLX", "--pdf", pdf, portfolio}, "The portfolio holds no stock with the symbol GLX.\n"},
+      {{"--report", "past=2001-03-06", "--pdf", pdf, portfolio}, damaged},
+      {{"--export-history", "BOLT", "--csv", pdf}, damaged},
+      {{"--export-history", "../BOLT", "--csv", pdf}, "The symbol \"../BOLT\" cannot name a quote history file.\n"},
+      {{"--report", "latest", portfolio}, "--report needs --pdf." + tryHelp},
+      {{"--report", "latest", "--pdf", pdf}, "--report needs the portfolio file as its last argument." + tryHelp},
+      {{"--report", "latest", "--csv", pdf, portfolio}, "--csv goes with --export-history." + tryHelp},
+      {{"--report", "latest", "--export-history", "ACMW", "--pdf", pdf, portfolio},
+       "Give one command at a time." + tryHelp},
+      {{"--repotr", "latest"}, "Unknown option 'repotr'." + tryHelp},
+  };
+  for (const auto& c : cases) {
+    const Finished finished = Command(c.arguments);
+    const std::string context = c.arguments.join(' ').toStdString();
+    EXPECT_EQ(finished.status, 2) << context;
+    EXPECT_EQ(QString::fromUtf8(finished.err), c.err) << context;
+    EXPECT_EQ(finished.out, QByteArray()) << context;
+    EXPECT_EQ(ReadBytes(pdf), QByteArray("an older report")) << context;
+  }
+}
+
+TEST_F(CommandLineTest, HelpAndVersion) {
+  Finished finished = Command({"--version"});
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.out, QByteArray("Zelmoor Stocks 1.0.0.32\n"));
+  finished = Command({"--help"});
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.err, QByteArray());
+  for (const char* part :
+       {"--report KIND --pdf FILE PORTFOLIO", "--export-history SYMBOL --csv FILE", "stock-list", "past=DATE",
+        "single=SYMBOL,FROM,TO", "ZELMOOR_DATA_DIR", "ZELMOOR_QUOTE_URL", "Exit status", "2  nothing done"}) {
+    EXPECT_TRUE(finished.out.contains(part)) << part;
+  }
+}
+
+// A kill at any moment of an export leaves the older file whole or the new one whole, never a part.
+TEST_F(CommandLineTest, AKilledExportLeavesTheOldFileOrTheNewOne) {
+  // A long history, so that the command spends a while reading and writing.
+  constexpr int entries = 100000;
+  QByteArray quotes = QByteArray::number(entries) + "\r\n";
+  QByteArray times = quotes;
+  for (int i = 0; i < entries; ++i) {
+    quotes += "3/5/2001\t4:01PM\t" + QByteArray::number(10 + i % 500) + "\t0.25\r\n";
+    times += QByteArray::number(36000 + i / 100) + ".5\r\n";
+  }
+  WriteHistory(QStringLiteral("LONG"), quotes, times);
+  const QString csv = folder.File(QStringLiteral("long.csv"));
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_EQ(Command({"--export-history", "LONG", "--csv", csv}).status, 0);
+  const qint64 whole = clock.elapsed();
+  const QByteArray complete = ReadBytes(csv);
+  ASSERT_GT(complete.size(), 3000000);
+
+  const QByteArray older = "the older export\r\n";
+  const auto exportKilled = [&](const std::function<bool()>& killNow) {
+    WriteBytes(csv, older);
+    QProcess process;
+    Start(process, {"--export-history", "LONG", "--csv", csv}, folder.Path());
+    while (!process.waitForFinished(1)) {
+      if (killNow()) process.kill();
+    }
+    return ReadBytes(csv);
+  };
+  // Killed at moments spread over the time an export takes: the older file, or the whole new one when
+  // the command was quicker this time. A kill at once always finds the older file.
+  int keptOld = 0;
+  for (const qint64 at : {qint64(0), whole / 4, whole / 2}) {
+    QElapsedTimer since;
+    since.start();
+    const QByteArray left = exportKilled([&] { return since.elapsed() >= at; });
+    EXPECT_TRUE(left == older || left == complete) << "killed after " << at << " ms";
+    keptOld += left == older ? 1 : 0;
+  }
+  EXPECT_GE(keptOld, 1);
+  // Killed the moment the file changes: by then it is the whole new export, never a part of it.
+  for (int round = 0; round < 3; ++round) {
+    const QByteArray left = exportKilled([&] { return QFileInfo(csv).size() != older.size(); });
+    EXPECT_EQ(left.size(), complete.size());
+    EXPECT_TRUE(left == complete) << "a part of the export was left";
+  }
+  // Nothing but the export itself is left beside it.
+  EXPECT_EQ(QDir(folder.Path()).entryList({QStringLiteral("long.csv*")}, QDir::Files),
+            QStringList{QStringLiteral("long.csv")});
+}
+
+TEST(HistoryCsv, FieldsAsSpreadsheetsReadThem) {
+  const std::pair<const char*, const char*> fields[] = {
+      {"4:01PM", "4:01PM"},
+      {"-0.25", "-0.25"},
+      {"+1.5", "+1.5"},
+      {"3,5", "\"3,5\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\r\nlines", "\"two\r\nlines\""},
+      // Texts a spreadsheet would run as formulas.
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"-", "'-"},
+  };
+  for (const auto& [text, field] : fields) {
+    EXPECT_EQ(CsvField(QString::fromLatin1(text)), QString::fromLatin1(field)) << text;
+  }
+
+  // Under a locale with a decimal comma: retrieval times read in it, prices of manual entries given a full
+  // stop, a price that is not a number left alone.
+  const QuoteHistoryLines history{{"2", "5.3.2001\t12:00AM\t12,5\t-0,25", "3/6/2001\t4:00PM\tN/A\t0.25"},
+                                  {"2", "36955", "36956,6979166667"}};
+  EXPECT_EQ(HistoryCsv(history, Locale::Germany()), QByteArray("Retrieved,Date,Time,Price,Change\r\n"
+                                                               "2001-03-05T00:00:00,5.3.2001,12:00AM,12.5,-0.25\r\n"
+                                                               "2001-03-06T16:45:00,3/6/2001,4:00PM,N/A,0.25\r\n"));
+}
+
+}  // namespace
