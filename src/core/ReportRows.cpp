@@ -137,6 +137,7 @@ QString TotalsName() { return QStringLiteral("TOTALS"); }
 QString TotalsLine() { return QStringLiteral(" \t \t \t "); }
 
 FirstAndLastLine ReadFirstAndLastLine(const QString& path, qint64 chunk) {
+  CheckNotSpecialFile(path);  // a pipe would be waited on for ever
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw AppError(Messages::CannotOpenFile(path, FileErrorText(file)));
   const qint64 size = file.size();
