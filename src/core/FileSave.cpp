@@ -84,7 +84,8 @@ bool ReplaceThroughTemporary(const QString& target, const QByteArray& bytes) {
   const bool exists = QFileInfo::exists(target);
   auto temporary = CreateTemporary(target, exists);
   if (!temporary) return false;
-  auto& [file, path] = *temporary;
+  File& file = temporary->first;
+  const QString path = temporary->second;
   const auto fail = [&path](int error) {
     QFile::remove(path);
     throw AppError(FilePlatform::ErrorText(error));

@@ -60,17 +60,21 @@ void MakeFifo(const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).
 // Runs `body`, which may wait on the pipe at `fifo` for ever: after a few seconds the pipe's other end is
 // opened and closed, so that a wait ends and the test can fail instead of hanging.
 QString ErrorWithoutWaitingOn(const QString& fifo, const std::function<void()>& body) {
-  std::atomic<bool> done{false};
-  std::thread watchdog([&] {
+  struct Watchdog {
+    std::atomic<bool> done{false};
+    std::thread thread;
+    ~Watchdog() {
+      done = true;
+      thread.join();
+    }
+  } watchdog;
+  watchdog.thread = std::thread([&done = watchdog.done, fifo] {
     for (int i = 0; i < 300 && !done; ++i) QThread::msleep(10);
     if (done) return;
     const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
     if (fd >= 0) ::close(fd);
   });
-  const QString error = ErrorOf(body);
-  done = true;
-  watchdog.join();
-  return error;
+  return ErrorOf(body);
 }
 
 QStringList Temporaries(const QString& folder, const QString& fileName) {
@@ -95,6 +99,13 @@ class MemoryFolder {
  private:
   QTemporaryDir dir_;
 };
+
+// The files in the folder of `path` other than that file itself.
+QStringList FilesBeside(const QString& path) {
+  QStringList files = QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+  files.removeAll(QFileInfo(path).fileName());
+  return files;
+}
 
 class FileSaveTest : public ::testing::Test {
  protected:
@@ -286,12 +297,12 @@ TEST_F(FileSaveTest, AKilledSaveLeavesTheOldOrTheNewFileAndNothingThatStays) {
     const QByteArray found = ReadBytes(path);
     ASSERT_TRUE(std::find(std::begin(whole), std::end(whole), found) != std::end(whole))
         << "kill " << run.kills << " left " << found.size() << " bytes";
-    if (!Temporaries(folder.Path(), QStringLiteral("p.sjp")).isEmpty()) ++run.leftovers;
-    // The next save clears what the killed one left.
+    if (FilesBeside(path) != QStringList{}) ++run.leftovers;
+    // The next save clears what the killed one left: nothing but the file stays.
     WritePortfolioFile(path, OldPortfolio, recovery);
-    ASSERT_TRUE(Temporaries(folder.Path(), QStringLiteral("p.sjp")).isEmpty());
+    ASSERT_EQ(FilesBeside(path), QStringList{}) << "kill " << run.kills;
   }
-  RecordProperty("kills_that_left_a_temporary", run.leftovers);
+  RecordProperty("kills_that_left_a_file_behind", run.leftovers);
   EXPECT_GT(run.leftovers, 0) << "no kill landed inside a save: the test proves nothing";
   EXPECT_FALSE(QFileInfo::exists(recovery));
 }
@@ -317,7 +328,7 @@ TEST_F(FolderWithoutNewFiles, AKilledSaveInPlaceIsPutRightBeforeTheFileIsRead) {
     ASSERT_TRUE(std::find(std::begin(whole), std::end(whole), read) != std::end(whole))
         << "kill " << run.kills << " left " << read.size() << " bytes";
     ASSERT_TRUE(QDir(recovery).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "kill " << run.kills;
-    EXPECT_EQ(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.sjp")});
+    EXPECT_EQ(FilesBeside(inside), QStringList{});
   }
   RecordProperty("kills_that_left_something_to_put_right", run.leftovers);
   RecordProperty("kills_that_left_a_half_written_file", run.halfWritten);

@@ -32,6 +32,7 @@ class PortfolioFileCommandsTest : public TestSupport::UiFixture {
   TempFolder app;
   std::unique_ptr<TfrmMainMenu> window;
   QString fifo = app.File(QStringLiteral("pipe.sjp"));
+  QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
 
   void SetUp() override {
     UiFixture::SetUp();
@@ -42,7 +43,11 @@ class PortfolioFileCommandsTest : public TestSupport::UiFixture {
   }
   void TearDown() override {
     window.reset();
-    qunsetenv("XDG_DATA_HOME");
+    if (savedDataHome.isEmpty()) {
+      qunsetenv("XDG_DATA_HOME");
+    } else {
+      qputenv("XDG_DATA_HOME", savedDataHome);
+    }
     UiFixture::TearDown();
   }
 
