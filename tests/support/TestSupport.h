@@ -16,11 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-// GoogleTest prints a QString that a check got wrong as its text.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-
 namespace TestSupport {
 
 // A temporary folder that lives as long as the object.
