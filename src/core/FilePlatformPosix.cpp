@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 
 namespace FilePlatform {
@@ -98,21 +99,25 @@ QByteArray File::Identity() {
 }
 
 std::optional<QByteArray> File::ReadFromStart(qint64 limit) {
-  QByteArray bytes;
+  // Room for the size the file system gives and one byte more, so that a file that grew is noticed;
+  // more room as needed, up to one byte over the limit.
+  QByteArray bytes(qsizetype(std::clamp<qint64>(Size(), 0, limit) + 1), Qt::Uninitialized);
   qint64 total = 0;
-  char buffer[65536];
-  while (total <= limit) {
-    const ssize_t n = Retrying([&] {
-      return ::pread(fd_, buffer, size_t(std::min<qint64>(qint64(sizeof buffer), limit + 1 - total)), off_t(total));
-    });
+  for (;;) {
+    if (total == bytes.size()) {
+      if (total > limit) break;
+      bytes.resize(qsizetype(std::min<qint64>(2 * total + 65536, limit + 1)));
+    }
+    const ssize_t n =
+        Retrying([&] { return ::pread(fd_, bytes.data() + total, size_t(bytes.size() - total), off_t(total)); });
     if (n < 0) {
       Failed();
       return std::nullopt;
     }
     if (n == 0) break;
-    bytes.append(buffer, qsizetype(n));
     total += n;
   }
+  bytes.truncate(qsizetype(total));
   return bytes;
 }
 
