@@ -11,24 +11,34 @@ const QDate& Epoch() {
 
 constexpr qint64 MillisecondsPerDay = 86400000;
 
-// Whole day and milliseconds into it, the milliseconds rounded as the date-time texts need them.
+// The value itself when it lies in the range, its nearer end otherwise (NaN: day 0), so that no
+// conversion below ever sees a number its integer types cannot hold.
+double WithinRange(double value) {
+  if (std::isnan(value)) return 0;
+  if (value <= double(FirstDateTimeDay) - 1) return double(FirstDateTimeDay);
+  if (value >= double(LastDateTimeDay) + 1) return double(LastDateTimeDay);
+  return value;
+}
+
+// The day (the whole part) and the milliseconds into it (the fraction's size). Rounding stops at the
+// day's last millisecond, so the date is always that of the whole part.
 struct DayAndTime {
-  qint64 day;
-  qint64 milliseconds;
+  qint32 day;
+  int milliseconds;
 };
 
 DayAndTime Split(DateTimeValue value) {
-  const double day = std::floor(value);
-  qint64 ms = std::llround((value - day) * double(MillisecondsPerDay));
-  qint64 wholeDay = static_cast<qint64>(day);
-  if (ms >= MillisecondsPerDay) {
-    ms -= MillisecondsPerDay;
-    ++wholeDay;
-  }
-  return {wholeDay, ms};
+  const double inRange = WithinRange(value);
+  const double day = std::trunc(inRange);
+  const qint64 ms = std::llround(std::fabs(inRange - day) * double(MillisecondsPerDay));
+  return {static_cast<qint32>(day), static_cast<int>(std::min(ms, MillisecondsPerDay - 1))};
 }
 
 }  // namespace
+
+bool IsValidDateTime(double value) {
+  return value > double(FirstDateTimeDay) - 1 && value < double(LastDateTimeDay) + 1;
+}
 
 DateTimeValue DateToValue(QDate date) { return double(Epoch().daysTo(date)); }
 
@@ -38,17 +48,17 @@ DateTimeValue DateTimeToValue(QDate date, QTime time) {
 
 DateTimeValue DateTimeToValue(const QDateTime& dateTime) { return DateTimeToValue(dateTime.date(), dateTime.time()); }
 
-qint32 DayOf(DateTimeValue value) { return static_cast<qint32>(std::trunc(value)); }
+qint32 DayOf(DateTimeValue value) { return Split(value).day; }
 
 QDate DateOf(DateTimeValue value) { return Epoch().addDays(Split(value).day); }
 
-QTime TimeOf(DateTimeValue value) { return QTime::fromMSecsSinceStartOfDay(int(Split(value).milliseconds)); }
+QTime TimeOf(DateTimeValue value) { return QTime::fromMSecsSinceStartOfDay(Split(value).milliseconds); }
 
 QString DateTimeText(DateTimeValue value, const Locale& locale) {
   const DayAndTime parts = Split(value);
   const QString date = Epoch().addDays(parts.day).toString(locale.ShortDateFormat);
-  if (value == std::floor(value)) return date;
-  return date + QLatin1Char(' ') + QTime::fromMSecsSinceStartOfDay(int(parts.milliseconds)).toString(locale.LongTimeFormat);
+  if (value == std::trunc(value)) return date;
+  return date + QLatin1Char(' ') + QTime::fromMSecsSinceStartOfDay(parts.milliseconds).toString(locale.LongTimeFormat);
 }
 
 QString ShortDateText(QDate date, const Locale& locale) { return date.toString(locale.ShortDateFormat); }

@@ -6,12 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
-
-// Every price must leave room for the 10 % headroom above the highest one.
-constexpr double LargestPrice = std::numeric_limits<double>::max() / 2;
 
 constexpr int GridSpacing = 50;
 
@@ -26,7 +22,7 @@ double PriceOf(qint32 entry, const QString& quoteLine, const Locale& locale, con
   }
   const QString text = SplitQuoteLine(quoteLine).Price;
   const auto value = ParseQuoteNumber(text, locale);
-  if (!value || !(std::fabs(*value) <= LargestPrice)) throw AppError(Messages::NotValidFloatingPointValue(text));
+  if (!value) throw AppError(Messages::NotValidFloatingPointValue(text));
   return static_cast<double>(*value);
 }
 

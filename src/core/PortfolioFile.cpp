@@ -1,13 +1,11 @@
 #include "PortfolioFile.h"
 
 #include "AppError.h"
+#include "FilePlatform.h"
 #include "Messages.h"
 #include "TextFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
 namespace {
 
@@ -32,7 +30,9 @@ class PortfolioReader {
   QString ReadTabField(bool skipRest, int stockNumber, int stockCount) {
     const qsizetype tab = bytes_.indexOf('\t', pos_);
     if (tab < 0) {
-      throw AppError(QStringLiteral("The portfolio file ends inside stock %1 of the %2 it announces").arg(stockNumber).arg(stockCount));
+      throw AppError(QStringLiteral("The portfolio file ends inside stock %1 of the %2 it announces")
+                         .arg(stockNumber)
+                         .arg(stockCount));
     }
     const QString field = Ansi::Decode(bytes_.mid(pos_, tab - pos_));
     pos_ = tab + 1;
@@ -107,16 +107,13 @@ PortfolioFileContents ParsePortfolio(const QByteArray& bytes, const Locale& loca
   return contents;
 }
 
-PortfolioFileContents ReadPortfolioFile(const QString& path, const Locale& locale) {
-  QFile file(path);
-  if (!QFileInfo::exists(path)) throw AppError(Messages::FileNotFound());
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (file.error() == QFileDevice::PermissionsError || file.error() == QFileDevice::OpenError)
-      throw AppError(Messages::FileAccessDenied());
-    throw AppError(FileErrorText(file));
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) throw AppError(FileErrorText(file));
+PortfolioFileContents ReadPortfolioFile(const QString& path, const Locale& locale, const QString& recoveryFolder) {
+  TidyAfterUnfinishedSaves(path, recoveryFolder);
+  const QByteArray bytes = ReadWholeFile(path, [](int error) {
+    if (FilePlatform::IsNotFound(error)) return Messages::FileNotFound();
+    if (FilePlatform::IsAccessRefused(error)) return Messages::FileAccessDenied();
+    return FilePlatform::ErrorText(error);
+  });
   return ParsePortfolio(bytes, locale);
 }
 
@@ -151,7 +148,8 @@ QByteArray FormatPortfolio(const QString& name, const PortfolioStockList& stocks
                            const Locale& locale) {
   // The locale's separator must be a byte of the file, like every other character in it.
   const auto encodedSeparator = Ansi::Encode(QString(locale.DecimalSeparator));
-  if (!encodedSeparator) throw AppError(QStringLiteral("The decimal separator of this locale cannot be stored in a portfolio file"));
+  if (!encodedSeparator)
+    throw AppError(QStringLiteral("The decimal separator of this locale cannot be stored in a portfolio file"));
   const char separator = encodedSeparator->front();
   QByteArray out;
   out.reserve(64 + qsizetype(stocks.Count()) * 64);
@@ -179,9 +177,6 @@ QByteArray FormatPortfolio(const QString& name, const PortfolioStockList& stocks
 
 void WritePortfolio(QIODevice& device, const QByteArray& bytes) { WriteAll(device, bytes); }
 
-void WritePortfolioFile(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw AppError(FileErrorText(file));
-  WritePortfolio(file, bytes);
-  if (!file.commit()) throw AppError(FileErrorText(file));
+void WritePortfolioFile(const QString& path, const QByteArray& bytes, const QString& recoveryFolder) {
+  SaveFileContents(path, bytes, recoveryFolder);
 }

@@ -2,6 +2,7 @@
 
 // The portfolio file (".SJP"): the portfolio's name, its stocks and the automatic download interval.
 
+#include "FileSave.h"
 #include "Locale.h"
 #include "Portfolio.h"
 
@@ -23,8 +24,11 @@ struct PortfolioFileContents {
 // that is not an integer, or a file that ends inside a stock.
 PortfolioFileContents ParsePortfolio(const QByteArray& bytes, const Locale& locale);
 
-// Reads the file at `path` ("File not found", "File access denied" when it cannot be opened).
-PortfolioFileContents ReadPortfolioFile(const QString& path, const Locale& locale);
+// Reads the file at `path` ("File not found", "File access denied" when it cannot be opened; a folder,
+// device or pipe is refused at once, and so is a file far larger than any portfolio). What a save of it
+// that died left behind is tidied away first (TidyAfterUnfinishedSaves).
+PortfolioFileContents ReadPortfolioFile(const QString& path, const Locale& locale,
+                                        const QString& recoveryFolder = UnfinishedSavesFolder());
 
 // The file's bytes for a portfolio whose stocks are in list order. Throws AppError when a name or symbol
 // cannot be stored in the file (a TAB, a line break, a character outside Windows-1252).
@@ -34,8 +38,11 @@ QByteArray FormatPortfolio(const QString& name, const PortfolioStockList& stocks
 // Writes the bytes to `device`; throws AppError with the device's error when a write fails.
 void WritePortfolio(QIODevice& device, const QByteArray& bytes);
 
-// Writes the portfolio to `path`, replacing the old file only when the whole new one was written.
-void WritePortfolioFile(const QString& path, const QByteArray& bytes);
+// Writes the portfolio to `path` with SaveFileContents: whatever instant the program dies at, the file
+// holds the old or the new bytes. Refuses a folder, device or pipe at `path`; where the folder allows no
+// new files the file is written in place, its old bytes kept in `recoveryFolder` meanwhile.
+void WritePortfolioFile(const QString& path, const QByteArray& bytes,
+                        const QString& recoveryFolder = UnfinishedSavesFolder());
 
 // Why a text cannot be stored in a portfolio file, or an empty text when it can. Stock names and symbols
 // are TAB-ended fields; the portfolio's name is a whole line and may hold a TAB.

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Messages.h"
 #include "Numbers.h"
+#include "QuoteNumbers.h"
 #include "TextFile.h"
 
 #include <cmath>
@@ -72,12 +73,15 @@ QString PlainFractionToDecimal(const QString& value) {
   return decimals;
 }
 
-QString FractionToDecimalOrZero(const QString& value) {
+// The price or change the import stores: "0" in place of a value that is no number or one that the
+// readers of the history would refuse.
+QString StoredQuoteNumber(const QString& value) {
   try {
-    return FractionToDecimal(value);
+    const QString decimal = FractionToDecimal(value);
+    if (IsUsableDownloadedNumber(decimal)) return decimal;
   } catch (const AppError&) {
-    return QStringLiteral("0");
   }
+  return QStringLiteral("0");
 }
 
 char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c; }
@@ -102,15 +106,20 @@ bool NextCsvField(QString& line, QString& field) {
 }
 
 QString FractionToDecimal(const QString& value) {
-  QString text = value.trimmed();
+  // The value as sent: blanks around it are not trimmed away.
+  QString text = value;
   if (text.startsWith(QLatin1Char('+'))) text.remove(0, 1);
   if (text.isEmpty() || HoldsControlCharacter(text)) throw AppError(Messages::NotValidFloatingPointValue(value));
   if (!text.contains(Slash)) {
-    if (!TextToFloat(text, QLatin1Char('.'))) throw AppError(Messages::NotValidFloatingPointValue(value));
+    // Kept unchanged, so it must be a number as it stands, blanks included.
+    if (text.contains(Blank) || !TextToFloat(text, QLatin1Char('.')))
+      throw AppError(Messages::NotValidFloatingPointValue(value));
     return text;
   }
+  // A blank with no character after it counts as one not followed by "/".
   const qsizetype firstBlank = text.indexOf(Blank);
-  if (firstBlank >= 0 && text[firstBlank + 1] != Slash) return MixedNumberToDecimal(text, firstBlank);
+  if (firstBlank >= 0 && (firstBlank + 1 == text.size() || text[firstBlank + 1] != Slash))
+    return MixedNumberToDecimal(text, firstBlank);
   return PlainFractionToDecimal(text);
 }
 
@@ -122,8 +131,7 @@ std::optional<DownloadedQuote> ParseQuoteAnswerLine(const QString& line) {
   }
   if (HoldsControlCharacter(date) || HoldsControlCharacter(time)) return std::nullopt;
   const QChar tab = QLatin1Char('\t');
-  return DownloadedQuote{
-      symbol, date + tab + time + tab + FractionToDecimalOrZero(price) + tab + FractionToDecimalOrZero(change)};
+  return DownloadedQuote{symbol, date + tab + time + tab + StoredQuoteNumber(price) + tab + StoredQuoteNumber(change)};
 }
 
 bool SameSymbol(const QString& a, const QString& b) {

@@ -22,8 +22,9 @@ bool NextCsvField(QString& line, QString& field);
 
 // The decimal form of a price or change as the service writes it: a decimal number (kept as sent, without
 // a leading "+"), a fraction ("3/8" -> ".38", "-1/8" -> "-.13") or a whole number and a fraction
-// ("12 3/8" -> "12.38"). Fractions come out with two decimals, a half going away from zero. Throws
-// AppError when the value is not such a number (empty, "N/A", a zero denominator).
+// ("12 3/8" -> "12.38"). Fractions come out with two decimals, a half going away from zero. Nothing is
+// trimmed. Throws AppError when the value is not such a number (empty, "N/A", a zero denominator, a
+// decimal number with a blank before or after it).
 QString FractionToDecimal(const QString& value);
 
 // One usable line of an answer: the symbol as the service wrote it, and the quote line to store
@@ -33,7 +34,8 @@ struct DownloadedQuote {
   QString QuoteLine;
 };
 
-// The quote of one answer line. A price or change that is not a usable number is stored as "0".
+// The quote of one answer line. A price or change that is not a number, or not one that every reader of
+// the history takes (IsUsableDownloadedNumber), is stored as "0".
 // std::nullopt for a line that cannot give a quote: one of its first five fields is not followed by a
 // comma (a short or empty line, a quote without its closing quote), or its date or time holds a control
 // character, which would break the stored line apart.

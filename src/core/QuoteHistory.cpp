@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Messages.h"
 #include "Numbers.h"
+#include "QuoteNumbers.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -86,35 +87,6 @@ qint32 HistoryHeader(const QStringList& lines) {
   return *value;
 }
 
-DateTimeValue ParseRetrievalTime(const QString& text, const Locale& locale) {
-  const auto value = TextToFloat(text, locale.DecimalSeparator);
-  if (!value) throw AppError(Messages::NotValidFloatingPointValue(text));
-  return static_cast<DateTimeValue>(*value);
-}
-
-qint32 DayOfRetrievalTime(const QString& text, const Locale& locale) {
-  // Nearly every retrieval time is plain "digits[separator digits]"; with at most 15 digits its value as a
-  // double lies below the next whole day, so the day is the digits before the separator. Anything else
-  // (a sign, blanks, an exponent, more digits) takes the full conversion.
-  const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-  const qsizetype n = text.size();
-  qsizetype i = 0;
-  qint32 day = 0;
-  while (i < n && i < 9 && isDigit(text[i])) day = day * 10 + (text[i++].unicode() - '0');
-  const qsizetype wholeDigits = i;
-  if (wholeDigits > 0 && i < n && text[i] == locale.DecimalSeparator) {
-    ++i;
-    while (i < n && isDigit(text[i])) ++i;
-  }
-  const qsizetype digits = i - (i > wholeDigits ? 1 : 0);
-  if (wholeDigits > 0 && i == n && digits <= 15) return day;
-  return DayOf(ParseRetrievalTime(text, locale));
-}
-
-QString RetrievalTimeText(DateTimeValue value, const Locale& locale) {
-  return FloatToGeneralText(value, locale.DecimalSeparator);
-}
-
 QuoteFields SplitQuoteLine(const QString& line) {
   QuoteFields fields;
   QString* targets[] = {&fields.Date, &fields.Time, &fields.Price};
@@ -130,18 +102,6 @@ QuoteFields SplitQuoteLine(const QString& line) {
   }
   fields.Change = line.mid(start);
   return fields;
-}
-
-std::optional<long double> ParseQuoteNumber(const QString& text, const Locale& locale) {
-  if (auto value = TextToFloat(text, locale.DecimalSeparator)) return value;
-  if (locale.DecimalSeparator != QLatin1Char('.')) return TextToFloat(text, QLatin1Char('.'));
-  return std::nullopt;
-}
-
-std::optional<QString> ManualQuoteNumber(const QString& typed, QChar decimalSeparator) {
-  const auto amount = TextToCurrency(typed, decimalSeparator);
-  if (!amount) return std::nullopt;
-  return CurrencyToShortestText(RoundToEvenCents(*amount), decimalSeparator);
 }
 
 QString ManualQuoteLine(QDate day, const QString& price, const QString& change, const Locale& locale) {

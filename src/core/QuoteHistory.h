@@ -8,6 +8,7 @@
 
 #include "DateTime.h"
 #include "Locale.h"
+#include "QuoteNumbers.h"
 
 #include <QString>
 #include <QStringList>
@@ -65,12 +66,6 @@ void CheckSymbolCanNameFile(const QString& symbol);
 // The number of entries a history's header announces ("'x' is not a valid integer value" otherwise).
 qint32 HistoryHeader(const QStringList& lines);
 
-// A retrieval time in the locale's notation ("'x' is not a valid floating point value" otherwise).
-DateTimeValue ParseRetrievalTime(const QString& text, const Locale& locale);
-QString RetrievalTimeText(DateTimeValue value, const Locale& locale);
-// The day (whole part) of a retrieval time, as DayOf(ParseRetrievalTime(...)) gives it, with the same error.
-qint32 DayOfRetrievalTime(const QString& text, const Locale& locale);
-
 // The four fields of a quote line: date, time, price, and everything after the third TAB. Fields
 // missing from a short line come out empty.
 struct QuoteFields {
@@ -81,14 +76,5 @@ struct QuoteFields {
 };
 QuoteFields SplitQuoteLine(const QString& line);
 
-// A price or change typed for a manual entry, as it is stored: read as a currency amount, rounded to whole
-// cents (a half cent to the even cent) and written in the shortest form ("12.50" -> "12.5", "+0.25" ->
-// "0.25"). std::nullopt when the text is not a number.
-std::optional<QString> ManualQuoteNumber(const QString& typed, QChar decimalSeparator);
-
 // The quote line of a manual entry: the day in the short date format, "12:00AM", the price and the change.
 QString ManualQuoteLine(QDate day, const QString& price, const QString& change, const Locale& locale);
-
-// A price or change of a quote line. Downloads store "." and manual entries the locale's separator,
-// so either is accepted. std::nullopt when the text is not a number.
-std::optional<long double> ParseQuoteNumber(const QString& text, const Locale& locale);

@@ -49,14 +49,6 @@ bool CanHaveHistory(const QString& symbol) {
   }
 }
 
-// The price of a quote line as money. Downloads write "." and manual entries the locale's separator, so
-// either is read; std::nullopt when the text is not a number.
-std::optional<Currency> QuotePrice(const QString& text, const Locale& locale) {
-  if (auto value = TextToCurrency(text, locale.DecimalSeparator)) return value;
-  if (locale.DecimalSeparator != QLatin1Char('.')) return TextToCurrency(text, QLatin1Char('.'));
-  return std::nullopt;
-}
-
 // The holding a stock row values: the stock's current one when the portfolio still has a stock of that
 // name, the one taken with the rows otherwise.
 Holding HoldingOfRow(int index, const QuoteReportRows& rows, const PortfolioStockList& stocks) {
@@ -145,6 +137,7 @@ QString TotalsName() { return QStringLiteral("TOTALS"); }
 QString TotalsLine() { return QStringLiteral(" \t \t \t "); }
 
 FirstAndLastLine ReadFirstAndLastLine(const QString& path, qint64 chunk) {
+  CheckNotSpecialFile(path);  // a pipe would be waited on for ever
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw AppError(Messages::CannotOpenFile(path, FileErrorText(file)));
   const qint64 size = file.size();
@@ -247,7 +240,7 @@ QuoteReportRow QuoteReportRowAt(int index, const QuoteReportRows& rows, const Po
 
   if (index < last) {
     const Holding holding = HoldingOfRow(index, rows, stocks);
-    const Currency price = QuotePrice(fields.Price, locale).value_or(0);
+    const Currency price = ParseQuoteAmount(fields.Price, locale).value_or(0);
     const Currency cost = SaturatingMultiply(holding.Shares, holding.Paid);
     const Currency worth = SaturatingMultiply(holding.Shares, price);
     const Currency plusMinus = SaturatingSubtract(worth, cost);

@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "AppError.h"
+#include "FilePlatform.h"
 #include "Messages.h"
 
 #include <QDir>
@@ -130,12 +131,29 @@ QStringList SplitLines(const QString& text) {
   return lines;
 }
 
+QByteArray ReadWholeFile(const QString& path, const std::function<QString(int error)>& failure) {
+  FilePlatform::File file = FilePlatform::File::OpenForReading(path);
+  if (!file.IsOpen()) throw AppError(failure(file.Error()));
+  if (!file.IsOrdinaryFile()) {
+    if (file.Error() != 0) throw AppError(failure(file.Error()));
+    throw AppError(Messages::NotAnOrdinaryFile(path));
+  }
+  if (file.Size() > MaxFileReadBytes) throw AppError(Messages::FileTooLarge(path, MaxFileReadBytes));
+  auto bytes = file.ReadFromStart(MaxFileReadBytes);
+  if (!bytes) throw AppError(failure(file.Error()));
+  // It grew while it was read.
+  if (bytes->size() > MaxFileReadBytes) throw AppError(Messages::FileTooLarge(path, MaxFileReadBytes));
+  return std::move(*bytes);
+}
+
 QByteArray ReadFileBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw AppError(Messages::CannotOpenFile(path, FileErrorText(file)));
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) throw AppError(Messages::CannotOpenFile(path, FileErrorText(file)));
-  return bytes;
+  return ReadWholeFile(path,
+                       [&path](int error) { return Messages::CannotOpenFile(path, FilePlatform::ErrorText(error)); });
+}
+
+void CheckNotSpecialFile(const QString& path) {
+  const QFileInfo info(path);
+  if (info.exists() && !info.isFile()) throw AppError(Messages::NotAnOrdinaryFile(path));
 }
 
 QStringList ReadAnsiLines(const QString& path) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,8 +31,21 @@ QStringList SplitLines(const QString& text);
 // and when it does not exist (use QFileInfo::exists first where a missing file means something else).
 QStringList ReadAnsiLines(const QString& path);
 
-// The whole file's bytes, with the same error as ReadAnsiLines.
+// The most the program reads of one file: far beyond any file it writes, so a larger one is none of its
+// files, and reading it whole would only exhaust the memory.
+inline constexpr qint64 MaxFileReadBytes = qint64(256) * 1024 * 1024;
+
+// A whole ordinary file's bytes. A pipe is refused at once, never waited on. Throws AppError naming the
+// file for a folder, device, pipe or socket and for a file of more than MaxFileReadBytes; when the file
+// cannot be opened or read, with the text `failure` makes of the system's error number.
+QByteArray ReadWholeFile(const QString& path, const std::function<QString(int error)>& failure);
+
+// The whole file's bytes, as ReadWholeFile reads them, with the same error as ReadAnsiLines.
 QByteArray ReadFileBytes(const QString& path);
+
+// Throws the AppError of ReadWholeFile when `path` names a folder, device, pipe or socket; nothing when it
+// names an ordinary file or nothing at all.
+void CheckNotSpecialFile(const QString& path);
 
 // The lines joined with CR LF after every line, in Windows-1252. Throws AppError when a line holds
 // a character that Windows-1252 cannot hold.

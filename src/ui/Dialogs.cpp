@@ -47,6 +47,15 @@ T Take(std::deque<T>& queue, UiTest::Kind kind, const QString& text, T fallback)
   return fallback;
 }
 
+// Every message box of the program. Its text is shown as plain text: server answers, file names and
+// symbols in it must never be taken for markup.
+bool ExecMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton accept) {
+  QMessageBox box(icon, title, text, buttons, parent);
+  box.setTextFormat(Qt::PlainText);
+  return box.exec() == accept;
+}
+
 }  // namespace
 
 void Ui::ShowMessage(QWidget* parent, const QString& text) {
@@ -54,14 +63,13 @@ void Ui::ShowMessage(QWidget* parent, const QString& text) {
     State().record.push_back({UiTest::Kind::Message, text, true});
     return;
   }
-  QMessageBox box(QMessageBox::NoIcon, Messages::ApplicationTitle(), text, QMessageBox::Ok, parent);
-  box.exec();
+  ExecMessageBox(parent, QMessageBox::NoIcon, Messages::ApplicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool Ui::Confirm(QWidget* parent, const QString& text) {
   if (State().on) return Take(State().confirms, UiTest::Kind::Confirm, text, false);
-  QMessageBox box(QMessageBox::Question, Messages::ConfirmCaption(), text, QMessageBox::Yes | QMessageBox::No, parent);
-  return box.exec() == QMessageBox::Yes;
+  return ExecMessageBox(parent, QMessageBox::Question, Messages::ConfirmCaption(), text,
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
 }
 
 void Ui::ShowError(QWidget* parent, const QString& message) {
@@ -70,11 +78,11 @@ void Ui::ShowError(QWidget* parent, const QString& message) {
     State().record.push_back({UiTest::Kind::Error, text, true});
     return;
   }
-  QMessageBox box(QMessageBox::Critical, Messages::ApplicationTitle(), text, QMessageBox::Ok, parent);
-  box.exec();
+  ExecMessageBox(parent, QMessageBox::Critical, Messages::ApplicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-std::optional<QString> Ui::InputBox(QWidget* parent, const QString& caption, const QString& prompt, const QString& text) {
+std::optional<QString> Ui::InputBox(QWidget* parent, const QString& caption, const QString& prompt,
+                                    const QString& text) {
   if (State().on) return Take(State().inputs, UiTest::Kind::Input, caption, std::optional<QString>());
   bool ok = false;
   const QString result = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
@@ -119,7 +127,8 @@ std::optional<QColor> Ui::GetColor(QWidget* parent, const QColor& initial) {
 
 bool Ui::PrinterSetup(QWidget* parent, QPrinter& printer) {
   if (State().on) {
-    const auto answer = Take(State().printerSetups, UiTest::Kind::PrinterSetup, QString(), std::function<bool(QPrinter&)>());
+    const auto answer =
+        Take(State().printerSetups, UiTest::Kind::PrinterSetup, QString(), std::function<bool(QPrinter&)>());
     return answer ? answer(printer) : false;
   }
   QPrintDialog dialog(&printer, parent);
@@ -133,7 +142,8 @@ bool Ui::PrinterSetup(QWidget* parent, QPrinter& printer) {
 
 int Ui::RunModal(QDialog& dialog) {
   if (State().on) {
-    const auto handler = Take(State().modals, UiTest::Kind::Modal, dialog.windowTitle(), std::function<void(QDialog&)>());
+    const auto handler =
+        Take(State().modals, UiTest::Kind::Modal, dialog.windowTitle(), std::function<void(QDialog&)>());
     if (!handler) return QDialog::Rejected;
     dialog.setResult(QDialog::Rejected);
     handler(dialog);
@@ -186,7 +196,9 @@ void UiTest::QueueOpenFileName(std::optional<QString> path) { State().openFiles.
 void UiTest::QueueSaveFileName(std::optional<QString> path) { State().saveFiles.push_back(std::move(path)); }
 void UiTest::QueueExistingDirectory(std::optional<QString> path) { State().folders.push_back(std::move(path)); }
 void UiTest::QueueColor(std::optional<QColor> color) { State().colors.push_back(color); }
-void UiTest::QueuePrinterSetup(std::function<bool(QPrinter&)> answer) { State().printerSetups.push_back(std::move(answer)); }
+void UiTest::QueuePrinterSetup(std::function<bool(QPrinter&)> answer) {
+  State().printerSetups.push_back(std::move(answer));
+}
 void UiTest::QueueModal(std::function<void(QDialog&)> handler) { State().modals.push_back(std::move(handler)); }
 
 const std::vector<UiTest::Shown>& UiTest::Record() { return State().record; }

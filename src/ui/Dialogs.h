@@ -17,6 +17,9 @@ class QWidget;
 
 namespace Ui {
 
+// The three message boxes show their text as plain text, never as markup: it may hold a server's
+// answer, a file name or a symbol.
+
 // A plain message box with an OK button, titled with the application's title.
 void ShowMessage(QWidget* parent, const QString& text);
 // A question with Yes and No, titled "Confirm"; true for Yes.

@@ -10,9 +10,30 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <optional>
+
+namespace {
+
+// The printers a test named; std::nullopt outside tests, where the system's printers count.
+std::optional<QStringList>& TestPrinters() {
+  static std::optional<QStringList> printers;
+  return printers;
+}
+
+bool IsInstalled(const QString& printerName) {
+  if (TestPrinters()) return TestPrinters()->contains(printerName);
+  return !QPrinterInfo::printerInfo(printerName).isNull();
+}
+
+}  // namespace
+
+void PrintingTest::UseInstalledPrinters(QStringList names) { TestPrinters() = std::move(names); }
+
 QPrinter& Printing::ApplicationPrinter() {
   static QPrinter* printer = [] {
     auto* p = new QPrinter(QPrinter::HighResolution);
+    // Under test the system's default printer is none of the test's: start with no printer chosen.
+    if (TestPrinters()) p->setOutputFormat(QPrinter::PdfFormat);
     // Without a print server Qt falls back to A4; the program's pages are US Letter.
     p->setPageSize(QPageSize(QPageSize::Letter));
     p->setPageOrientation(QPageLayout::Portrait);
@@ -25,7 +46,7 @@ bool Printing::PrinterSetup(QWidget* parent) { return Ui::PrinterSetup(parent, A
 
 bool Printing::IsPrinterReady(const QPrinter& printer) {
   if (printer.outputFormat() == QPrinter::PdfFormat) return !printer.outputFileName().isEmpty();
-  return !printer.printerName().isEmpty() && !QPrinterInfo::printerInfo(printer.printerName()).isNull();
+  return !printer.printerName().isEmpty() && IsInstalled(printer.printerName());
 }
 
 bool Printing::EnsurePrinterReady(QWidget* parent) {

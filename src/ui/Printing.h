@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -21,3 +23,12 @@ void BeginPrinting(QPainter& painter, QPrinter& printer);
 bool IsPrinterReady(const QPrinter& printer);
 
 }  // namespace Printing
+
+// The test side of the printing seam. A test sees only the printers it names, never those of the machine
+// it runs on: once this is called, the application's printer starts with no printer chosen, and a printer
+// counts as ready only when it is one of `names` (or a PDF file is chosen). Call it before anything prints.
+namespace PrintingTest {
+
+void UseInstalledPrinters(QStringList names);
+
+}  // namespace PrintingTest

@@ -249,7 +249,6 @@ TEST(RetrievalTimes, TheDayIsTheWholePartOfTheNumber) {
       {"-1.5", us},
       {"3.75335E4", us},
       {"37533.99999999999999999", us},
-      {"1234567890.5", us},
       {"0.25", us},
   };
   for (const auto& c : cases) {

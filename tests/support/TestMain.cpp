@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Fonts.h"
+#include "Printing.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -16,6 +17,8 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   UseDesignFontSubstitutes();
   UiTest::SetTestMode(true);
+  // No test prints on the machine's printers, whichever are installed.
+  PrintingTest::UseInstalledPrinters({});
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
