@@ -30,6 +30,9 @@ QStringList SplitLines(const QString& text);
 // and when it does not exist (use QFileInfo::exists first where a missing file means something else).
 QStringList ReadAnsiLines(const QString& path);
 
+// The lines of a file's bytes, split as ReadAnsiLines splits them.
+QStringList DecodeAnsiLines(const QByteArray& bytes);
+
 // The whole file's bytes, with the same error as ReadAnsiLines.
 QByteArray ReadFileBytes(const QString& path);
 

@@ -1,0 +1,284 @@
+#include "HistoryCommit.h"
+
+#include "AppError.h"
+#include "FolderNames.h"
+#include "Messages.h"
+#include "TextFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <atomic>
+#include <optional>
+
+namespace {
+
+const QByteArray RecordHeading = "zelmoor-commit 1\n";
+const QByteArray EndWord = "end\t";
+
+std::atomic<int> lockWaitMs{DataFolderLock::DefaultWaitMs};
+
+QString PathIn(const QString& folder, const QString& name) { return QDir(folder).filePath(name); }
+
+QString RecordPath(const QString& folder) { return PathIn(folder, DataFolder::CommitRecordName); }
+
+QByteArray Checksum(QByteArrayView bytes) {
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// The record: a heading, one line per step, and a last line with the checksum of all before it. Names
+// hold no TAB or line end (no history file's name can), so they stand as they are.
+QByteArray RecordBytes(const std::vector<HistoryCommit::Step>& steps) {
+  QByteArray body = RecordHeading;
+  for (const HistoryCommit::Step& step : steps) {
+    if (step.kind == HistoryCommit::Step::Kind::Replace) {
+      body += "replace\t" + step.temporary.toUtf8() + '\t' + step.target.toUtf8() + '\n';
+    } else {
+      body += "append\t" + step.temporary.toUtf8() + '\t' + step.target.toUtf8() + '\t' +
+              QByteArray::number(step.lengthBefore) + '\n';
+    }
+  }
+  return body + EndWord + Checksum(body) + '\n';
+}
+
+// The steps of a complete record; std::nullopt for one that was not completely written.
+std::optional<std::vector<HistoryCommit::Step>> ParseRecord(const QByteArray& bytes) {
+  const qsizetype end = bytes.lastIndexOf("\n" + EndWord);
+  if (!bytes.startsWith(RecordHeading) || end < 0 || !bytes.endsWith('\n')) return std::nullopt;
+  const QByteArray body = bytes.left(end + 1);
+  if (bytes.mid(end + 1 + EndWord.size()).chopped(1) != Checksum(body)) return std::nullopt;
+  std::vector<HistoryCommit::Step> steps;
+  const QList<QByteArray> lines = body.mid(RecordHeading.size()).split('\n');
+  for (const QByteArray& line : lines) {
+    if (line.isEmpty()) continue;
+    const QList<QByteArray> fields = line.split('\t');
+    HistoryCommit::Step step;
+    if (fields.size() == 3 && fields[0] == "replace") {
+      step.kind = HistoryCommit::Step::Kind::Replace;
+    } else if (fields.size() == 4 && fields[0] == "append") {
+      step.kind = HistoryCommit::Step::Kind::Append;
+      step.lengthBefore = fields[3].toLongLong();
+    } else {
+      return std::nullopt;
+    }
+    step.temporary = QString::fromUtf8(fields[1]);
+    step.target = QString::fromUtf8(fields[2]);
+    steps.push_back(step);
+  }
+  return steps;
+}
+
+void AppendTemporaryTo(const QString& temporaryPath, const QString& targetPath, qint64 lengthBefore) {
+  const QByteArray lines = ReadFileBytes(temporaryPath);
+  QFile target(targetPath);
+  if (!target.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    throw AppError(Messages::CannotOpenFile(targetPath, FileErrorText(target)));
+  }
+  // The lines may be there already from a run that died before it removed the record.
+  if (target.size() > lengthBefore && !target.resize(lengthBefore)) throw AppError(FileErrorText(target));
+  if (!target.seek(target.size())) throw AppError(FileErrorText(target));
+  WriteAll(target, lines);
+}
+
+// Carries the steps out. Each step can run again with the same result: a replaced temporary is gone, and
+// an append first cuts the target back to its length before.
+void CarryOut(const QString& folder, const std::vector<HistoryCommit::Step>& steps) {
+  for (const HistoryCommit::Step& step : steps) {
+    const QString temporary = PathIn(folder, step.temporary);
+    if (!QFileInfo::exists(temporary)) continue;
+    if (step.kind == HistoryCommit::Step::Kind::Replace) {
+      ReplaceFile(temporary, PathIn(folder, step.target));
+    } else {
+      AppendTemporaryTo(temporary, PathIn(folder, step.target), step.lengthBefore);
+    }
+  }
+}
+
+void RemoveFile(const QString& path) {
+  QFile file(path);
+  if (file.exists() && !file.remove()) {
+    throw AppError(QStringLiteral("Cannot remove \"%1\". %2").arg(path, FileErrorText(file)));
+  }
+}
+
+// After the steps were carried out: all of it durable, then the record goes. An append's temporary goes
+// before the record, so that a second run finds nothing left to append.
+void Finish(const QString& folder, const std::vector<HistoryCommit::Step>& steps) {
+  QStringList targets;
+  for (const HistoryCommit::Step& step : steps) targets.append(PathIn(folder, step.target));
+  SyncWrittenFiles(folder, targets);
+  for (const HistoryCommit::Step& step : steps) {
+    if (step.kind == HistoryCommit::Step::Kind::Append) RemoveFile(PathIn(folder, step.temporary));
+  }
+  RemoveFile(RecordPath(folder));
+  SyncFolder(folder);
+}
+
+QMutex openedMutex;
+QSet<QString>& OpenedFolders() {
+  static QSet<QString> opened;
+  return opened;
+}
+
+}  // namespace
+
+bool DataFolder::CommitPending(const QString& folder) { return StampOf(RecordPath(folder)).exists; }
+
+void DataFolder::Recover(const QString& folder) {
+  const QString recordPath = RecordPath(folder);
+  if (QFileInfo::exists(recordPath)) {
+    if (const auto steps = ParseRecord(ReadFileBytes(recordPath))) {
+      CarryOut(folder, *steps);
+      Finish(folder, *steps);
+    } else {
+      RemoveFile(recordPath);
+    }
+  }
+  bool removed = false;
+  for (const QString& name : FolderNames::Refresh(folder)) {
+    if (!name.endsWith(TemporarySuffix)) continue;
+    RemoveFile(PathIn(folder, name));
+    removed = true;
+  }
+  if (removed) FolderNames::Refresh(folder);
+}
+
+void DataFolder::Open(const QString& folder) {
+  {
+    const QMutexLocker locker(&openedMutex);
+    if (OpenedFolders().contains(folder)) return;
+  }
+  if (!QFileInfo(folder).isDir()) return;
+  std::unique_ptr<DataFolderLock> lock;
+  if (!DataFolderLock::TryNow(folder, lock)) return;
+  Recover(folder);
+  const QMutexLocker locker(&openedMutex);
+  OpenedFolders().insert(folder);
+}
+
+DataFolderLock::DataFolderLock(std::unique_ptr<QLockFile> lock) : lock_(std::move(lock)) {}
+
+DataFolderLock::DataFolderLock(const QString& folder)
+    : lock_(std::make_unique<QLockFile>(PathIn(folder, DataFolder::LockName))) {
+  lock_->setStaleLockTime(StaleAfterMs);
+  if (lock_->tryLock(lockWaitMs.load())) return;
+  qint64 pid = 0;
+  QString host;
+  QString program;
+  if (lock_->error() == QLockFile::LockFailedError && lock_->getLockInfo(&pid, &host, &program)) {
+    throw AppError(Messages::DataFolderInUse(QDir::toNativeSeparators(folder), program, pid, host));
+  }
+  throw AppError(Messages::DataFolderCannotBeLocked(QDir::toNativeSeparators(folder)));
+}
+
+DataFolderLock::~DataFolderLock() = default;
+
+bool DataFolderLock::TryNow(const QString& folder, std::unique_ptr<DataFolderLock>& lock) {
+  auto file = std::make_unique<QLockFile>(PathIn(folder, DataFolder::LockName));
+  file->setStaleLockTime(StaleAfterMs);
+  if (!file->tryLock(0)) return false;
+  lock.reset(new DataFolderLock(std::move(file)));
+  return true;
+}
+
+void DataFolderLock::SetWaitForTesting(int milliseconds) {
+  lockWaitMs = milliseconds > 0 ? milliseconds : DefaultWaitMs;
+}
+
+HistoryCommit::HistoryCommit(QString folder) : folder_(std::move(folder)) {}
+
+HistoryCommit::~HistoryCommit() {
+  if (recorded_) return;
+  for (const Step& step : steps_) QFile::remove(PathIn(folder_, step.temporary));
+}
+
+QString HistoryCommit::Temporary(const QString& target) const {
+  return QFileInfo(target).fileName() + DataFolder::TemporarySuffix;
+}
+
+void HistoryCommit::WriteTemporary(const QString& temporary, const QString& target,
+                                   std::initializer_list<QByteArrayView> pieces) {
+  QFile file(PathIn(folder_, temporary));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    throw AppError(Messages::CannotCreateFile(target, FileErrorText(file)));
+  }
+  try {
+    for (const QByteArrayView piece : pieces) {
+      qint64 written = 0;
+      while (written < piece.size()) {
+        const qint64 n = file.write(piece.data() + written, piece.size() - written);
+        if (n <= 0) throw AppError(Messages::CannotCreateFile(target, FileErrorText(file)));
+        written += n;
+      }
+    }
+  } catch (...) {
+    file.close();
+    file.remove();
+    throw;
+  }
+}
+
+void HistoryCommit::Replace(const QString& target, std::initializer_list<QByteArrayView> pieces) {
+  Step step;
+  step.kind = Step::Kind::Replace;
+  step.temporary = Temporary(target);
+  step.target = QFileInfo(target).fileName();
+  WriteTemporary(step.temporary, target, pieces);
+  steps_.push_back(step);
+}
+
+void HistoryCommit::Append(const QString& target, const QByteArray& bytes) {
+  Step step;
+  step.kind = Step::Kind::Append;
+  step.temporary = Temporary(target);
+  step.target = QFileInfo(target).fileName();
+  const FileStamp stamp = StampOf(target);
+  step.lengthBefore = stamp.exists ? stamp.size : 0;
+  // The overflow file must take the lines once the record is written: find out now if it cannot.
+  if (stamp.exists) {
+    QFile file(target);
+    if (!file.open(QIODevice::ReadWrite)) throw AppError(Messages::CannotOpenFile(target, FileErrorText(file)));
+  }
+  WriteTemporary(step.temporary, target, {bytes});
+  steps_.push_back(step);
+}
+
+void HistoryCommit::DiscardFrom(size_t mark) {
+  while (steps_.size() > mark) {
+    QFile::remove(PathIn(folder_, steps_.back().temporary));
+    steps_.pop_back();
+  }
+}
+
+void HistoryCommit::WriteRecord() const {
+  QFile record(RecordPath(folder_));
+  if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    throw AppError(Messages::CannotCreateFile(record.fileName(), FileErrorText(record)));
+  }
+  WriteAll(record, RecordBytes(steps_));
+  SyncFile(record);
+  record.close();
+  SyncFolder(folder_);
+}
+
+void HistoryCommit::Commit() {
+  if (steps_.empty()) return;
+  QStringList temporaries;
+  QStringList created;
+  for (const Step& step : steps_) {
+    temporaries.append(PathIn(folder_, step.temporary));
+    if (!QFileInfo::exists(PathIn(folder_, step.target))) created.append(step.target);
+  }
+  SyncWrittenFiles(folder_, temporaries);
+  WriteRecord();
+  recorded_ = true;
+  CarryOut(folder_, steps_);
+  Finish(folder_, steps_);
+  for (const QString& name : created) FolderNames::NoteCreated(folder_, name);
+}
