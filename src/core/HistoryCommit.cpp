@@ -6,6 +6,7 @@
 #include "TextFile.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#include <QThread>
 
 #include <atomic>
 #include <optional>
@@ -167,7 +169,14 @@ DataFolderLock::DataFolderLock(std::unique_ptr<QLockFile> lock) : lock_(std::mov
 DataFolderLock::DataFolderLock(const QString& folder)
     : lock_(std::make_unique<QLockFile>(PathIn(folder, DataFolder::LockName))) {
   lock_->setStaleLockTime(StaleAfterMs);
-  if (lock_->tryLock(lockWaitMs.load())) return;
+  // Asked again every few milliseconds rather than with QLockFile's growing pauses: another program that
+  // commits download after download leaves the lock free only briefly between them.
+  QDeadlineTimer deadline(lockWaitMs.load());
+  while (!lock_->tryLock(0)) {
+    if (lock_->error() != QLockFile::LockFailedError || deadline.hasExpired()) break;
+    QThread::msleep(5);
+  }
+  if (lock_->isLocked()) return;
   qint64 pid = 0;
   QString host;
   QString program;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -20,6 +21,8 @@
 #endif
 
 namespace {
+
+std::atomic<bool> syncing{true};
 
 QString SystemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
@@ -91,7 +94,10 @@ void ReplaceFile(const QString& from, const QString& to) {
   }
 }
 
+void SetSyncForTesting(bool on) { syncing = on; }
+
 void SyncWrittenFiles(const QString& folder, [[maybe_unused]] const QStringList& paths) {
+  if (!syncing) return;
 #if defined(Q_OS_LINUX)
   // One call for all files: far cheaper than a flush per file when a download writes thousands.
   WithFolderDescriptor(folder, [](int fd) { return ::syncfs(fd) == 0; });
@@ -106,10 +112,12 @@ void SyncWrittenFiles(const QString& folder, [[maybe_unused]] const QStringList&
 }
 
 void SyncFile(QFile& file) {
+  if (!syncing) return;
   if (::fsync(file.handle()) != 0) ThrowSyncError(file.fileName());
 }
 
 void SyncFolder(const QString& folder) {
+  if (!syncing) return;
   WithFolderDescriptor(folder, [](int fd) { return ::fsync(fd) == 0; });
 }
 
@@ -127,7 +135,10 @@ void ReplaceFile(const QString& from, const QString& to) {
   }
 }
 
+void SetSyncForTesting(bool on) { syncing = on; }
+
 void SyncWrittenFiles(const QString&, const QStringList& paths) {
+  if (!syncing) return;
   for (const QString& path : paths) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite)) ThrowSyncError(path);
@@ -136,6 +147,7 @@ void SyncWrittenFiles(const QString&, const QStringList& paths) {
 }
 
 void SyncFile(QFile& file) {
+  if (!syncing) return;
   if (::_commit(file.handle()) != 0) ThrowSyncError(file.fileName());
 }
 

@@ -37,3 +37,7 @@ void SyncWrittenFiles(const QString& folder, const QStringList& paths);
 void SyncFile(QFile& file);
 // Makes the folder's entries durable (a created, renamed or removed file).
 void SyncFolder(const QString& folder);
+
+// Tests that look only at the bytes of many commits switch the syncs off (a killed program keeps what it
+// wrote without them; only a failing machine needs them).
+void SetSyncForTesting(bool on);
