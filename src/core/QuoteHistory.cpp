@@ -265,6 +265,13 @@ HistoryFileBytes QuoteHistoryStore::ReadHistoryFiles(const QString& symbol, cons
   return ReadHistoryFilesHeld(PathsOf(symbol));
 }
 
+void QuoteHistoryStore::FinishPendingCommit() const {
+  DataFolder::Open(dataDirectory_);
+  if (!DataFolder::CommitPending(dataDirectory_)) return;
+  const DataFolderLock lock(dataDirectory_);
+  DataFolder::Recover(dataDirectory_);
+}
+
 HistoryFileBytes QuoteHistoryStore::ReadHistoryFilesHeld(const QuoteHistoryPaths& paths) {
   return *ReadTogether(QString(), paths, true);
 }

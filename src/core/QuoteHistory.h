@@ -90,6 +90,8 @@ class QuoteHistoryStore {
   // a commit ran meanwhile, or the files look damaged, reads again holding the lock (finishing a commit
   // that a program left when it died).
   HistoryFileBytes ReadHistoryFiles(const QString& symbol, const QuoteHistoryPaths& paths) const;
+  // For a reader of one file alone: finishes a commit that a program left when it died.
+  void FinishPendingCommit() const;
   // The same, for a caller that holds the folder's lock.
   static HistoryFileBytes ReadHistoryFilesHeld(const QuoteHistoryPaths& paths);
 

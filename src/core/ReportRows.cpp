@@ -188,6 +188,7 @@ FirstAndLastLine ReadFirstAndLastLine(const QString& path) { return ReadFirstAnd
 
 QString LatestQuoteLine(const QuoteHistoryStore& store, const QString& symbol) {
   if (!CanHaveHistory(symbol)) return NoDataLine();
+  store.FinishPendingCommit();
   const QString path = ResolvePathIgnoringCase(store.DataDirectory(), symbol + QStringLiteral(".SJS"));
   if (!QFileInfo::exists(path)) return NoDataLine();
   const FirstAndLastLine ends = ReadFirstAndLastLine(path);
