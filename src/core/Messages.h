@@ -3,6 +3,7 @@
 // The program's own message texts, word for word. Several put two blanks after a full stop.
 
 #include <QString>
+#include <QStringList>
 
 namespace Messages {
 
@@ -92,6 +93,17 @@ inline QString Finished() { return QStringLiteral("Finished"); }
 inline QString ErrorReportText(const QString& message) {
   if (!message.isEmpty() && message.back().isLetterOrNumber()) return message + QLatin1Char('.');
   return message;
+}
+
+// A damaged quote history offered for repair in its window.
+inline QString AskRepairHistory(const QString& damage) {
+  return ErrorReportText(damage) +
+         QStringLiteral("\n\nRepair it?  The entries that both of its files hold are kept, and the damaged files are "
+                        "kept beside them under new names.");
+}
+inline QString HistoryRepaired(const QString& symbol, const QStringList& kept) {
+  return QStringLiteral("The quote history of %1 was repaired.  The damaged files were kept as:\n%2")
+      .arg(symbol, kept.join(QLatin1Char('\n')));
 }
 
 // Graph window.

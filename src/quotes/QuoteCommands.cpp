@@ -117,8 +117,9 @@ void Quotes::Downloader::RefreshOpenWindows() {
   std::vector<QPointer<QWidget>> windows;
   for (int i = 0; i < registry.Count(); ++i) windows.emplace_back(registry.Window(i));
   for (const QPointer<QWidget>& window : windows) {
+    // A window whose history cannot be read shows its own error; the other windows are refreshed all the same.
     if (auto* singleStock = qobject_cast<TfrmSingleStock*>(window.data())) {
-      singleStock->RefreshQuotes();
+      RunGuarded(singleStock, [singleStock] { singleStock->RefreshQuotes(); });
     } else if (auto* graph = qobject_cast<TfrmGraphs*>(window.data())) {
       graph->RedrawGraph();
     }
