@@ -55,11 +55,18 @@ QString FolderNames::FoldCase(const QString& name) {
 }
 
 QString FolderNames::Resolve(const QString& directory, const QString& name) {
+  return Resolve(directory, QStringList{name}).front();
+}
+
+QStringList FolderNames::Resolve(const QString& directory, const QStringList& names) {
   const QMutexLocker locker(&indexMutex);
   const FolderIndex& index = CurrentIndex(directory);
-  const auto found = index.names.constFind(FoldCase(name));
-  if (found == index.names.cend() || found->contains(name)) return name;
-  return found->front();
+  QStringList resolved;
+  for (const QString& name : names) {
+    const auto found = index.names.constFind(FoldCase(name));
+    resolved.append(found == index.names.cend() || found->contains(name) ? name : found->front());
+  }
+  return resolved;
 }
 
 QStringList FolderNames::Refresh(const QString& directory) {

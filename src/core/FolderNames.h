@@ -13,6 +13,8 @@ namespace FolderNames {
 // The name of the entry of `directory` equal to `name` ignoring letter case; `name` itself when it exists
 // as written or when there is none.
 QString Resolve(const QString& directory, const QString& name);
+// The same for several names at once, with one look at the folder.
+QStringList Resolve(const QString& directory, const QStringList& names);
 
 // Lists the folder now and returns its names. Commits call it while they hold the data folder's lock, so
 // that no other program can add a name meanwhile.

@@ -10,12 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 
@@ -43,7 +45,8 @@ QByteArray RecordBytes(const std::vector<HistoryCommit::Step>& steps) {
       body += "replace\t" + step.temporary.toUtf8() + '\t' + step.target.toUtf8() + '\n';
     } else {
       body += "append\t" + step.temporary.toUtf8() + '\t' + step.target.toUtf8() + '\t' +
-              QByteArray::number(step.lengthBefore) + '\n';
+              QByteArray::number(step.lengthBefore) + '\t' + QByteArray::number(step.offset) + '\t' +
+              QByteArray::number(step.length) + '\n';
     }
   }
   return body + EndWord + Checksum(body) + '\n';
@@ -63,9 +66,11 @@ std::optional<std::vector<HistoryCommit::Step>> ParseRecord(const QByteArray& by
     HistoryCommit::Step step;
     if (fields.size() == 3 && fields[0] == "replace") {
       step.kind = HistoryCommit::Step::Kind::Replace;
-    } else if (fields.size() == 4 && fields[0] == "append") {
+    } else if (fields.size() == 6 && fields[0] == "append") {
       step.kind = HistoryCommit::Step::Kind::Append;
       step.lengthBefore = fields[3].toLongLong();
+      step.offset = fields[4].toLongLong();
+      step.length = fields[5].toLongLong();
     } else {
       return std::nullopt;
     }
@@ -76,8 +81,7 @@ std::optional<std::vector<HistoryCommit::Step>> ParseRecord(const QByteArray& by
   return steps;
 }
 
-void AppendTemporaryTo(const QString& temporaryPath, const QString& targetPath, qint64 lengthBefore) {
-  const QByteArray lines = ReadFileBytes(temporaryPath);
+void AppendTo(const QString& targetPath, qint64 lengthBefore, const QByteArray& lines) {
   QFile target(targetPath);
   if (!target.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
     throw AppError(Messages::CannotOpenFile(targetPath, FileErrorText(target)));
@@ -91,14 +95,17 @@ void AppendTemporaryTo(const QString& temporaryPath, const QString& targetPath, 
 // Carries the steps out. Each step can run again with the same result: a replaced temporary is gone, and
 // an append first cuts the target back to its length before.
 void CarryOut(const QString& folder, const std::vector<HistoryCommit::Step>& steps) {
+  QHash<QString, QByteArray> appends;  // the temporary that holds the lines to append, read once
   for (const HistoryCommit::Step& step : steps) {
     const QString temporary = PathIn(folder, step.temporary);
     if (!QFileInfo::exists(temporary)) continue;
     if (step.kind == HistoryCommit::Step::Kind::Replace) {
       ReplaceFile(temporary, PathIn(folder, step.target));
-    } else {
-      AppendTemporaryTo(temporary, PathIn(folder, step.target), step.lengthBefore);
+      continue;
     }
+    auto lines = appends.find(temporary);
+    if (lines == appends.end()) lines = appends.insert(temporary, ReadFileBytes(temporary));
+    AppendTo(PathIn(folder, step.target), step.lengthBefore, lines->mid(step.offset, step.length));
   }
 }
 
@@ -109,7 +116,7 @@ void RemoveFile(const QString& path) {
   }
 }
 
-// After the steps were carried out: all of it durable, then the record goes. An append's temporary goes
+// After the steps were carried out: all of it durable, then the record goes. The appends' temporary goes
 // before the record, so that a second run finds nothing left to append.
 void Finish(const QString& folder, const std::vector<HistoryCommit::Step>& steps) {
   QStringList targets;
@@ -120,6 +127,18 @@ void Finish(const QString& folder, const std::vector<HistoryCommit::Step>& steps
   }
   RemoveFile(RecordPath(folder));
   SyncFolder(folder);
+}
+
+// A program writes who holds the lock right after it made the lock file. A lock file that still says
+// nothing a second later belongs to a program that died in between; QLockFile would wait for its age to
+// pass the stale time.
+bool AbandonedWhileBeingTaken(const QLockFile& lock) {
+  qint64 pid = 0;
+  QString host;
+  QString program;
+  if (lock.getLockInfo(&pid, &host, &program)) return false;
+  const QFileInfo info(lock.fileName());
+  return info.exists() && info.lastModified().msecsTo(QDateTime::currentDateTime()) > 1000;
 }
 
 QMutex openedMutex;
@@ -174,15 +193,24 @@ DataFolderLock::DataFolderLock(const QString& folder)
   QDeadlineTimer deadline(lockWaitMs.load());
   while (!lock_->tryLock(0)) {
     if (lock_->error() != QLockFile::LockFailedError || deadline.hasExpired()) break;
+    if (AbandonedWhileBeingTaken(*lock_)) lock_->removeStaleLockFile();
     QThread::msleep(5);
   }
   if (lock_->isLocked()) return;
   qint64 pid = 0;
   QString host;
   QString program;
-  if (lock_->error() == QLockFile::LockFailedError && lock_->getLockInfo(&pid, &host, &program)) {
+  if (lock_->error() == QLockFile::LockFailedError) {
+    lock_->getLockInfo(&pid, &host, &program);
     throw AppError(Messages::DataFolderInUse(QDir::toNativeSeparators(folder), program, pid, host));
   }
+  // The lock file cannot be made (no such folder, no right to write in it): the platform's reason.
+  QFile probe(PathIn(folder, DataFolder::LockName));
+  if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    throw AppError(Messages::CannotCreateFile(probe.fileName(), FileErrorText(probe)));
+  }
+  probe.close();
+  probe.remove();
   throw AppError(Messages::DataFolderCannotBeLocked(QDir::toNativeSeparators(folder)));
 }
 
@@ -205,6 +233,7 @@ HistoryCommit::HistoryCommit(QString folder) : folder_(std::move(folder)) {}
 HistoryCommit::~HistoryCommit() {
   if (recorded_) return;
   for (const Step& step : steps_) QFile::remove(PathIn(folder_, step.temporary));
+  if (appends_) appends_->remove();
 }
 
 QString HistoryCommit::Temporary(const QString& target) const {
@@ -245,7 +274,7 @@ void HistoryCommit::Replace(const QString& target, std::initializer_list<QByteAr
 void HistoryCommit::Append(const QString& target, const QByteArray& bytes) {
   Step step;
   step.kind = Step::Kind::Append;
-  step.temporary = Temporary(target);
+  step.temporary = DataFolder::AppendsName;
   step.target = QFileInfo(target).fileName();
   const FileStamp stamp = StampOf(target);
   step.lengthBefore = stamp.exists ? stamp.size : 0;
@@ -254,13 +283,26 @@ void HistoryCommit::Append(const QString& target, const QByteArray& bytes) {
     QFile file(target);
     if (!file.open(QIODevice::ReadWrite)) throw AppError(Messages::CannotOpenFile(target, FileErrorText(file)));
   }
-  WriteTemporary(step.temporary, target, {bytes});
+  // All lines to append share one temporary: one file made and removed per commit, not one per history.
+  if (!appends_) {
+    appends_ = std::make_unique<QFile>(PathIn(folder_, DataFolder::AppendsName));
+    if (!appends_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+      const QString reason = FileErrorText(*appends_);
+      appends_.reset();
+      throw AppError(Messages::CannotCreateFile(PathIn(folder_, DataFolder::AppendsName), reason));
+    }
+  }
+  step.offset = appends_->size();
+  step.length = bytes.size();
+  if (!appends_->seek(step.offset)) throw AppError(FileErrorText(*appends_));
+  WriteAll(*appends_, bytes);
   steps_.push_back(step);
 }
 
 void HistoryCommit::DiscardFrom(size_t mark) {
+  // Lines already in the appends' temporary stay there unnamed; the record names only what it needs.
   while (steps_.size() > mark) {
-    QFile::remove(PathIn(folder_, steps_.back().temporary));
+    if (steps_.back().kind == Step::Kind::Replace) QFile::remove(PathIn(folder_, steps_.back().temporary));
     steps_.pop_back();
   }
 }
@@ -277,11 +319,17 @@ void HistoryCommit::WriteRecord() const {
 }
 
 void HistoryCommit::Commit() {
+  const bool appending =
+      std::any_of(steps_.cbegin(), steps_.cend(), [](const Step& step) { return step.kind == Step::Kind::Append; });
+  if (appends_) {
+    appends_->close();
+    if (!appending) appends_->remove();
+  }
   if (steps_.empty()) return;
   QStringList temporaries;
   QStringList created;
   for (const Step& step : steps_) {
-    temporaries.append(PathIn(folder_, step.temporary));
+    if (!temporaries.contains(PathIn(folder_, step.temporary))) temporaries.append(PathIn(folder_, step.temporary));
     if (!QFileInfo::exists(PathIn(folder_, step.target))) created.append(step.target);
   }
   SyncWrittenFiles(folder_, temporaries);

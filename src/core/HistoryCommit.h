@@ -7,9 +7,10 @@
 // TemporarySuffix, a name no history file can have), makes them durable with one sync, records its
 // intent in CommitRecordName (which temporary replaces which file; for an overflow file, its length
 // before the lines to add), makes the record durable, carries it out, makes that durable and removes the
-// record. Carrying a record out twice gives the same files, so whoever next uses the folder finishes a
-// complete record that a program left when it died; a record that was not completely written (its
-// checksum does not match) is dropped, as are temporaries that no record names: the commit never began.
+// record. Lines to add to overflow files go into one temporary for the whole commit. Carrying a record out twice gives
+// the same files, so whoever next uses the folder finishes a complete record that a program left when it died; a record
+// that was not completely written (its checksum does not match) is dropped, as are temporaries that no record names:
+// the commit never began.
 //
 // Commits run while the program holds the folder's lock (DataFolderLock). Readers take no lock: they
 // check that no record lies in the folder and that neither file was replaced while they read.
@@ -25,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+class QFile;
 class QLockFile;
 
 namespace DataFolder {
@@ -32,6 +34,8 @@ namespace DataFolder {
 inline const QString CommitRecordName = QStringLiteral(".zelmoor-commit");
 inline const QString LockName = QStringLiteral(".zelmoor-lock");
 inline const QString TemporarySuffix = QStringLiteral(".zelmoor-new");
+// The temporary that holds the lines a commit adds to overflow files.
+inline const QString AppendsName = QStringLiteral(".zelmoor-appends") + TemporarySuffix;
 
 // True when a commit record lies in the folder: a commit is under way, or a program died during one.
 bool CommitPending(const QString& folder);
@@ -101,7 +105,9 @@ class HistoryCommit {
     enum class Kind { Replace, Append } kind = Kind::Replace;
     QString temporary;  // names inside the folder
     QString target;
-    qint64 lengthBefore = 0;  // Append: the target's length before the lines
+    qint64 lengthBefore = 0;  // Append: the target's length before the lines,
+    qint64 offset = 0;        // and where they lie in the temporary
+    qint64 length = 0;
   };
 
  private:
@@ -111,6 +117,7 @@ class HistoryCommit {
 
   QString folder_;
   std::vector<Step> steps_;
+  std::unique_ptr<QFile> appends_;
   QStringList createdTargets_;
   bool recorded_ = false;
 };

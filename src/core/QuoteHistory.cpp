@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Clock.h"
+#include "FolderNames.h"
 #include "HistoryCommit.h"
 #include "Messages.h"
 #include "Numbers.h"
@@ -67,6 +68,7 @@ std::optional<HistoryFileBytes> ReadTogether(const QString& folder, const QuoteH
   QFile quotes(paths.QuoteFile);
   QFile times(paths.RetrievalTimeFile);
   HistoryFileBytes files;
+  files.Paths = paths;
   if (OpenHistoryFile(quotes)) files.QuoteStamp = StampOf(quotes);
   if (OpenHistoryFile(times)) files.TimeStamp = StampOf(times);
   if (!locked && DataFolder::CommitPending(folder)) return std::nullopt;
@@ -230,23 +232,28 @@ QuoteHistoryStore::QuoteHistoryStore(QString dataDirectory, Locale locale)
 
 QuoteHistoryPaths QuoteHistoryStore::PathsOf(const QString& symbol) const {
   CheckSymbolCanNameFile(symbol);
-  return {ResolvePathIgnoringCase(dataDirectory_, symbol + QStringLiteral(".SJS")),
-          ResolvePathIgnoringCase(dataDirectory_, symbol + QStringLiteral(".SJT")),
-          ResolvePathIgnoringCase(dataDirectory_, symbol + QStringLiteral(".SJO"))};
+  const QStringList names = FolderNames::Resolve(
+      dataDirectory_, {symbol + QStringLiteral(".SJS"), symbol + QStringLiteral(".SJT"), symbol + QStringLiteral(".SJO")});
+  const QDir folder(dataDirectory_);
+  return {folder.filePath(names[0]), folder.filePath(names[1]), folder.filePath(names[2])};
 }
 
 QuoteHistoryLines QuoteHistoryStore::LoadQuoteHistory(const QString& symbol) const {
   const QuoteHistoryPaths paths = PathsOf(symbol);
-  return CheckedLines(symbol, paths, ReadHistoryFiles(symbol, paths));
+  QuoteHistoryLines lines;
+  ReadHistoryFiles(symbol, paths,
+                   [&](const HistoryFileBytes& files, bool) { lines = CheckedLines(symbol, files.Paths, files); });
+  return lines;
 }
 
-HistoryFileBytes QuoteHistoryStore::ReadHistoryFiles(const QString& symbol, const QuoteHistoryPaths& paths) const {
+void QuoteHistoryStore::ReadHistoryFiles(const QString& symbol, const QuoteHistoryPaths& paths,
+                                         const std::function<void(const HistoryFileBytes&, bool)>& use) const {
   DataFolder::Open(dataDirectory_);
   std::optional<DamagedHistoryError> damage;
-  if (auto files = ReadTogether(dataDirectory_, paths, false)) {
+  if (const auto files = ReadTogether(dataDirectory_, paths, false)) {
     try {
-      CheckedLines(symbol, paths, *files);
-      return *files;
+      use(*files, false);
+      return;
     } catch (const DamagedHistoryError& error) {
       // Damage seen without the lock may be a view of the folder from before another program's commit:
       // only what is read under the lock counts.
@@ -262,7 +269,7 @@ HistoryFileBytes QuoteHistoryStore::ReadHistoryFiles(const QString& symbol, cons
     throw;
   }
   DataFolder::Recover(dataDirectory_);
-  return ReadHistoryFilesHeld(PathsOf(symbol));
+  use(ReadHistoryFilesHeld(PathsOf(symbol)), true);
 }
 
 void QuoteHistoryStore::FinishPendingCommit() const {

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Both lists include their header at index 0.
@@ -44,6 +45,7 @@ class DamagedHistoryError : public AppError {
 // The two files' bytes as read together (std::nullopt for a file that does not exist), with the stamp
 // each had, so that a writer can tell later whether they were replaced since.
 struct HistoryFileBytes {
+  QuoteHistoryPaths Paths;
   std::optional<QByteArray> Quotes;
   std::optional<QByteArray> Times;
   FileStamp QuoteStamp;
@@ -86,10 +88,12 @@ class QuoteHistoryStore {
   // headers that count them; each damaged file is first kept beside it under a new name (returned).
   QStringList RepairQuoteHistory(const QString& symbol) const;
 
-  // Both files of a history as they stood together at one instant. Reads without the folder's lock; when
-  // a commit ran meanwhile, or the files look damaged, reads again holding the lock (finishing a commit
-  // that a program left when it died).
-  HistoryFileBytes ReadHistoryFiles(const QString& symbol, const QuoteHistoryPaths& paths) const;
+  // Hands `use` both files of a history as they stood together at one instant, read without the folder's
+  // lock. When a commit ran meanwhile, or `use` finds the files damaged (throws DamagedHistoryError), they
+  // are read again holding the lock (after finishing a commit that a program left when it died) and handed
+  // over once more, with `locked` true: `use` must then not let other commands run.
+  void ReadHistoryFiles(const QString& symbol, const QuoteHistoryPaths& paths,
+                        const std::function<void(const HistoryFileBytes& files, bool locked)>& use) const;
   // For a reader of one file alone: finishes a commit that a program left when it died.
   void FinishPendingCommit() const;
   // The same, for a caller that holds the folder's lock.

@@ -212,7 +212,7 @@ class HistoryEdit {
     const QByteArray line = EncodeAnsiLines({entry}).chopped(2);
     if (IsStored(line)) return;
     quotes_.Add(line);
-    times_.Add(EncodeAnsiLines({RetrievalTimeText(DateTimeToValue(Clock::Now()), locale_)}).chopped(2));
+    times_.Add(RetrievalTimeNow());
     Index(quotes_.Last());
     ++newEntries_;
     const qsizetype entries = quotes_.Last() - quotes_.First() + 1;
@@ -248,6 +248,17 @@ class HistoryEdit {
   }
 
  private:
+  // The current moment as a retrieval time, asked of the clock for every quote as AppendQuote asks it;
+  // its text is made again only when the moment moved on.
+  const QByteArray& RetrievalTimeNow() {
+    const QDateTime now = Clock::Now();
+    if (now != lastNow_ || lastNowText_.isEmpty()) {
+      lastNow_ = now;
+      lastNowText_ = EncodeAnsiLines({RetrievalTimeText(DateTimeToValue(now), locale_)}).chopped(2);
+    }
+    return lastNowText_;
+  }
+
   void SetHeaders(qsizetype entries) {
     quotes_.SetHeader(entries);
     times_.SetHeader(entries);
@@ -305,6 +316,8 @@ class HistoryEdit {
   const Locale& locale_;
   QByteArray overflow_;
   QString overflowSymbol_;
+  QDateTime lastNow_;
+  QByteArray lastNowText_;
   int newEntries_ = 0;
   int lookups_ = 0;
   std::vector<quint32> slots_;  // line index, 0 for an empty slot (line 0 is the header)
@@ -323,6 +336,18 @@ bool SamePaths(const QuoteHistoryPaths& a, const QuoteHistoryPaths& b) {
   return a.QuoteFile == b.QuoteFile && a.RetrievalTimeFile == b.RetrievalTimeFile && a.OverflowFile == b.OverflowFile;
 }
 
+// What tells one history from another: its quote file's name as it stands, or folded to one letter case
+// while the file does not exist yet.
+QString HistoryKey(const QuoteHistoryStore& store, const QString& symbol) {
+  try {
+    const QString quoteFile = store.PathsOf(symbol).QuoteFile;
+    return QFileInfo::exists(quoteFile) ? quoteFile : FolderNames::FoldCase(quoteFile);
+  } catch (const AppError&) {
+    // A symbol that cannot name a file is a history of its own, refused when it is prepared.
+    return QStringLiteral("?") + symbol;
+  }
+}
+
 // The answer's usable lines grouped by the history they reach. Two spellings of a symbol that name the
 // same files (letter case aside) reach one history, which the first spelling names when it is new.
 std::vector<HistoryLines> GroupByHistory(const QStringList& lines, const PortfolioStockList& stocks,
@@ -331,20 +356,16 @@ std::vector<HistoryLines> GroupByHistory(const QStringList& lines, const Portfol
   for (int k = 0; k < stocks.Count(); ++k) held.insert(StockKey(stocks.Stock(k)->Symbol));
   std::vector<HistoryLines> groups;
   QHash<QString, size_t> groupOf;
+  QHash<QString, QString> keyOf;  // spelling -> history
   for (qsizetype i = 0; i < lines.size(); ++i) {
     if (i % ProgressEvery == ProgressEvery - 1 && !parsed(i)) return {};
     const auto quote = ParseQuoteAnswerLine(lines[i]);
     if (!quote || !held.contains(StockKey(quote->Symbol))) continue;
-    QString key = QStringLiteral("?") + quote->Symbol;
-    try {
-      const QString quoteFile = store.PathsOf(quote->Symbol).QuoteFile;
-      key = QFileInfo::exists(quoteFile) ? quoteFile : FolderNames::FoldCase(quoteFile);
-    } catch (const AppError&) {
-      // A symbol that cannot name a file is a group of its own, refused when it is prepared.
-    }
-    const auto found = groupOf.constFind(key);
+    auto key = keyOf.constFind(quote->Symbol);
+    if (key == keyOf.cend()) key = keyOf.insert(quote->Symbol, HistoryKey(store, quote->Symbol));
+    const auto found = groupOf.constFind(*key);
     if (found == groupOf.cend()) {
-      groupOf.insert(key, groups.size());
+      groupOf.insert(*key, groups.size());
       groups.push_back({quote->Symbol, {*quote}});
     } else {
       groups[*found].quotes.push_back(*quote);
@@ -371,10 +392,9 @@ QString QuoteFileOf(const QuoteHistoryStore& store, const QString& symbol) {
 }
 
 // Applies one history's lines. `applied` is told of every ProgressEvery lines.
-PreparedHistory Apply(const QString& symbol, const QuoteHistoryPaths& paths, const HistoryFileBytes& files,
-                      const std::vector<DownloadedQuote>& quotes, const Locale& locale,
-                      const std::function<void(qsizetype)>& applied = {}) {
-  HistoryEdit edit(symbol, paths, files, locale);
+PreparedHistory Apply(const QString& symbol, const HistoryFileBytes& files, const std::vector<DownloadedQuote>& quotes,
+                      const Locale& locale, const std::function<void(qsizetype)>& applied = {}) {
+  HistoryEdit edit(symbol, files.Paths, files, locale);
   for (size_t i = 0; i < quotes.size(); ++i) {
     edit.Append(quotes[i].Symbol, quotes[i].QuoteLine);
     if (applied && i % ProgressEvery == ProgressEvery - 1) applied(ProgressEvery);
@@ -392,14 +412,14 @@ void WriteNewFile(HistoryCommit& commit, const QString& target, const NewFile& f
 }
 
 // Under the lock: reads the history again and writes its new files into the commit. When another program
-// stored into it since it was prepared, the lines are applied afresh to what is there now.
+// stored into it since it was prepared, the lines are applied afresh to what is there now. `paths` were
+// looked up before the commit wrote anything.
 SymbolImport WriteHistory(HistoryCommit& commit, const QuoteHistoryStore& store, const HistoryLines& group,
-                          PreparedHistory prepared) {
-  const QuoteHistoryPaths paths = store.PathsOf(group.symbol);
+                          const QuoteHistoryPaths& paths, PreparedHistory prepared) {
   const HistoryFileBytes files = QuoteHistoryStore::ReadHistoryFilesHeld(paths);
   if (!SamePaths(paths, prepared.paths) || !(files.QuoteStamp == prepared.quoteStamp) ||
       !(files.TimeStamp == prepared.timeStamp)) {
-    prepared = Apply(group.symbol, paths, files, group.quotes, store.UserLocale());
+    prepared = Apply(group.symbol, files, group.quotes, store.UserLocale());
   }
   SymbolImport result;
   result.Symbol = group.symbol;
@@ -407,8 +427,13 @@ SymbolImport WriteHistory(HistoryCommit& commit, const QuoteHistoryStore& store,
   result.NewEntries = prepared.newEntries;
   result.Result = prepared.newEntries > 0 ? SymbolImport::Outcome::Stored : SymbolImport::Outcome::Unchanged;
   if (!prepared.rewrite) return result;
-  if (!prepared.overflow.isEmpty())
-    commit.Append(store.PathsOf(prepared.overflowSymbol).OverflowFile, prepared.overflow);
+  if (!prepared.overflow.isEmpty()) {
+    // A new overflow file takes its name from the line that first moved an entry out.
+    const QString overflowFile = prepared.overflowSymbol == group.symbol
+                                     ? paths.OverflowFile
+                                     : store.PathsOf(prepared.overflowSymbol).OverflowFile;
+    commit.Append(overflowFile, prepared.overflow);
+  }
   WriteNewFile(commit, paths.QuoteFile, prepared.quotes, files.Quotes.value_or(EmptyHistoryFile));
   WriteNewFile(commit, paths.RetrievalTimeFile, prepared.times, files.Times.value_or(EmptyHistoryFile));
   return result;
@@ -465,12 +490,18 @@ QuoteImportResult ImportQuoteAnswer(const QStringList& lines, const PortfolioSto
   for (const HistoryLines& group : groups) {
     if (stopAsked) break;
     try {
-      const QuoteHistoryPaths paths = store.PathsOf(group.symbol);
-      prepared.emplace_back(Apply(group.symbol, paths, store.ReadHistoryFiles(group.symbol, paths), group.quotes,
-                                  store.UserLocale(), [&](qsizetype applied) {
-                                    done += applied;
-                                    tell();
-                                  }));
+      std::optional<PreparedHistory> history;
+      store.ReadHistoryFiles(group.symbol, store.PathsOf(group.symbol),
+                             [&](const HistoryFileBytes& files, bool locked) {
+                               // Holding the lock, nothing else may run: no progress then.
+                               const auto applied = [&](qsizetype count) {
+                                 done += count;
+                                 tell();
+                               };
+                               history = Apply(group.symbol, files, group.quotes, store.UserLocale(),
+                                               locked ? std::function<void(qsizetype)>() : applied);
+                             });
+      prepared.push_back(std::move(history));
     } catch (const AppError& error) {
       prepared.emplace_back();
       result.Symbols.push_back(Refusal(group.symbol, QuoteFileOf(store, group.symbol), error.Message()));
@@ -488,12 +519,16 @@ QuoteImportResult ImportQuoteAnswer(const QStringList& lines, const PortfolioSto
     const QString& folder = store.DataDirectory();
     const DataFolderLock lock(folder);
     DataFolder::Recover(folder);
+    // Every name looked up before the first temporary changes the folder.
+    std::vector<QuoteHistoryPaths> paths;
+    for (size_t i = 0; i < prepared.size(); ++i)
+      paths.push_back(prepared[i] ? store.PathsOf(groups[i].symbol) : QuoteHistoryPaths());
     HistoryCommit commit(folder);
     for (size_t i = 0; i < prepared.size(); ++i) {
       if (!prepared[i]) continue;
       const size_t mark = commit.Mark();
       try {
-        outcomes.push_back(WriteHistory(commit, store, groups[i], *prepared[i]));
+        outcomes.push_back(WriteHistory(commit, store, groups[i], paths[i], *prepared[i]));
       } catch (const AppError& error) {
         commit.DiscardFrom(mark);
         outcomes.push_back(Refusal(groups[i].symbol, prepared[i]->paths.QuoteFile, error.Message()));

@@ -201,7 +201,7 @@ QString LatestQuoteLine(const QuoteHistoryStore& store, const QString& symbol) {
 QString PastQuoteLine(const QuoteHistoryLines& history, qint32 day, const Locale& locale) {
   if (HistoryHeader(history.QuoteLines) <= 0) return NoDataLine();
   for (qsizetype k = history.RetrievalTimes.size() - 1; k >= 1; --k) {
-    if (DayOf(ParseRetrievalTime(history.RetrievalTimes[k], locale)) != day) continue;
+    if (DayOfRetrievalTime(history.RetrievalTimes[k], locale) != day) continue;
     return k < history.QuoteLines.size() ? history.QuoteLines[k] : NoDataLine();
   }
   return NoDataLine();

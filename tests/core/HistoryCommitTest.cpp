@@ -34,12 +34,13 @@ const QByteArray MovedOut = "36957.5\told\t4:00pm\t1\t0\r\n";
 
 // The record of a commit of ACME that moves its old entry out and puts a new one in.
 QByteArray Record() {
-  const QByteArray body = "zelmoor-commit 1\n"
-                          "append\tACME.SJO.zelmoor-new\tACME.SJO\t" +
-                          QByteArray::number(OldOverflow.size()) +
-                          "\n"
-                          "replace\tACME.SJS.zelmoor-new\tACME.SJS\n"
-                          "replace\tACME.SJT.zelmoor-new\tACME.SJT\n";
+  const QByteArray body =
+      "zelmoor-commit 1\n"
+      "append\t.zelmoor-appends.zelmoor-new\tACME.SJO\t" +
+      QByteArray::number(OldOverflow.size()) + "\t0\t" + QByteArray::number(MovedOut.size()) +
+      "\n"
+      "replace\tACME.SJS.zelmoor-new\tACME.SJS\n"
+      "replace\tACME.SJT.zelmoor-new\tACME.SJT\n";
   return body + "end\t" + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + "\n";
 }
 
@@ -89,7 +90,7 @@ TEST_F(HistoryCommitTest, ACompleteRecordIsFinishedByTheNextReaderWhateverStepTh
     if (!c.quotesReplaced) write("ACME.SJS", OldQuotes);
     write(c.timesReplaced ? "ACME.SJT" : "ACME.SJT.zelmoor-new", NewTimes);
     if (!c.timesReplaced) write("ACME.SJT", OldTimes);
-    if (!c.overflowTemporaryRemoved) write("ACME.SJO.zelmoor-new", MovedOut);
+    if (!c.overflowTemporaryRemoved) write(".zelmoor-appends.zelmoor-new", MovedOut);
     write(".zelmoor-commit", Record());
 
     const QuoteHistoryLines lines = QuoteHistoryStore(left.Path(), Locale::UnitedStates()).LoadQuoteHistory(L("ACME"));
@@ -106,8 +107,8 @@ TEST_F(HistoryCommitTest, ARecordNotCompletelyWrittenIsDroppedWithItsTemporaries
   const QByteArray record = Record();
   QByteArray wrongChecksum = record;
   wrongChecksum[wrongChecksum.size() - 2] = wrongChecksum.endsWith("0\n") ? '1' : '0';
-  const QByteArray records[] = {QByteArray(), record.left(20), record.left(record.indexOf("end")),
-                                record.chopped(1), wrongChecksum};
+  const QByteArray records[] = {QByteArray(), record.left(20), record.left(record.indexOf("end")), record.chopped(1),
+                                wrongChecksum};
   for (const QByteArray& partial : records) {
     TempFolder left;
     const auto write = [&left](const char* name, const QByteArray& bytes) { WriteBytes(left.File(L(name)), bytes); };
@@ -116,7 +117,7 @@ TEST_F(HistoryCommitTest, ARecordNotCompletelyWrittenIsDroppedWithItsTemporaries
     write("ACME.SJO", OldOverflow);
     write("ACME.SJS.zelmoor-new", NewQuotes);
     write("ACME.SJT.zelmoor-new", NewTimes.left(4));
-    write("ACME.SJO.zelmoor-new", MovedOut);
+    write(".zelmoor-appends.zelmoor-new", MovedOut);
     write(".zelmoor-commit", partial);
 
     const QuoteHistoryLines lines = QuoteHistoryStore(left.Path(), Locale::UnitedStates()).LoadQuoteHistory(L("ACME"));
@@ -162,6 +163,23 @@ TEST_F(HistoryCommitTest, AnotherProgramsLockIsWaitedForAndNamedUnlessItsProgram
   EXPECT_EQ(Error([&] { store.AppendQuote(L("ACME"), L("a\tb\t1\t0")); }), L("(no error)"));
   EXPECT_EQ(store.LoadQuoteHistory(L("ACME")).QuoteLines.size(), 3);
   EXPECT_FALSE(Exists(".zelmoor-lock"));
+  // So is one its program made but died before it wrote who it is.
+  Write(".zelmoor-lock", "");
+  QFile empty(folder.File(DataFolder::LockName));
+  ASSERT_TRUE(empty.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(empty.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+  empty.close();
+  DataFolderLock::SetWaitForTesting(3000);
+  EXPECT_EQ(Error([&] { store.AppendQuote(L("ACME"), L("c\td\t1\t0")); }), L("(no error)"));
+  EXPECT_EQ(store.LoadQuoteHistory(L("ACME")).QuoteLines.size(), 4);
+}
+
+TEST_F(HistoryCommitTest, AMissingDataFolderIsNamedWithTheSystemsReason) {
+  const QuoteHistoryStore missing(folder.File(L("gone")), Locale::UnitedStates());
+  EXPECT_TRUE(Error([&] {
+                missing.AppendQuote(L("ACME"), L("a\tb\t1\t0"));
+              }).startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(folder.File(L("gone/.zelmoor-lock")))));
+  EXPECT_EQ(missing.LoadQuoteHistory(L("ACME")).QuoteLines, QStringList{L("0")});
 }
 
 TEST_F(HistoryCommitTest, ADamagedHistoryIsRepairedToTheEntriesBothFilesHoldAndKeptBesideIt) {
