@@ -129,16 +129,20 @@ void Quotes::Downloader::RefreshOpenWindows() {
 QStringList Quotes::Downloader::ImportQuoteLines(const QPointer<TfrmProgress>& progress) {
   // "Cancel" closes the progress window: the import then stops after the symbol in hand. A window the
   // user closed while the request waited does not stop it.
-  const bool watched = !progress.isNull();
+  const auto closed = [&progress] {
+    if (const TfrmProgress* window = progress.data()) return !window->isVisible();
+    return true;
+  };
+  const bool watched = !closed();
   const QuoteImportResult result =
       ImportQuoteAnswer(main_.DownloadedLines(), main_.Globals().PortfolioStocks, main_.HistoryStore(),
-                        [this, &progress, watched](qint64 done, qint64 total) {
+                        [this, &progress, &closed, watched](qint64 done, qint64 total) {
                           if (TfrmProgress* window = progress.data()) {
                             QProgressBar* bar = window->prgProgress;
                             bar->setValue(int(done * bar->maximum() / std::max<qint64>(total, 1)));
                           }
                           QCoreApplication::processEvents();
-                          return !closing_ && !(watched && progress.isNull());
+                          return !closing_ && !(watched && closed());
                         });
   return result.RefusalMessages();
 }

@@ -1,8 +1,8 @@
 #include "Clock.h"
-#include "MainUnit.h"
-#include "Messages.h"
 #include "Graph.h"
 #include "GraphImage.h"
+#include "MainUnit.h"
+#include "Messages.h"
 #include "ProgressBar.h"
 #include "QuoteService.h"
 #include "SingleStock.h"
@@ -10,16 +10,16 @@
 #include "WindowRegistry.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QListWidget>
-#include <QTableWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -370,6 +370,29 @@ TEST_F(DownloadTest, ATimerTickWhileTheLastTimerDownloadsErrorIsShownDoesNothing
   EXPECT_EQ(OpenProgressWindows().size(), 2u);
 }
 
+TEST_F(DownloadTest, CancelDuringTheImportStopsItBetweenSymbols) {
+  AddStock("Beta Mills", "BML");
+  AddStock("Alpha Foods", "ZAF");
+  AnswerWith(WorkedExampleAnswer);
+  // "Cancel" is pressed as soon as the import lets the program handle events: no symbol is in hand yet.
+  bool cancelled = false;
+  const auto onShow = [&](TfrmProgress* progress) {
+    QObject::connect(progress, &TfrmProgress::OperationChanged, progress, [&, progress](const QString& text) {
+      if (text != Messages::ProcessingInformation()) return;
+      QTimer::singleShot(0, progress, [&, progress] {
+        cancelled = true;
+        TestSupport::Click(progress, L("btnCancel"));
+      });
+    });
+  };
+  WhileTheRequestWaits([&] { onShow(OpenProgressWindows().front()); });
+  w->GetQuotes1Click();
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_TRUE(DataFiles().isEmpty());
+  EXPECT_TRUE(OpenProgressWindows().empty());
+}
+
 TEST_F(DownloadTest, ADamagedHistoryIsRefusedAloneAndItsWindowOffersTheRepair) {
   AddStock("Beta Mills", "BML");
   AddStock("Alpha Foods", "ZAF");
@@ -389,8 +412,7 @@ TEST_F(DownloadTest, ADamagedHistoryIsRefusedAloneAndItsWindowOffersTheRepair) {
   UiTest::QueueConfirm(true);
   w->GetQuotes1Click();
   EXPECT_EQ(DataFile("BML.SJS"), QByteArray("1\r\n3/7/2001\t3:58pm\t31.05\t0.45\r\n"));
-  EXPECT_EQ(UiTest::Texts(UiTest::Kind::Confirm),
-            std::vector<QString>(2, Messages::AskRepairHistory(damage)));
+  EXPECT_EQ(UiTest::Texts(UiTest::Kind::Confirm), std::vector<QString>(2, Messages::AskRepairHistory(damage)));
   EXPECT_EQ(Errors(), std::vector<QString>{Messages::ErrorReportText(
                           Messages::QuotesNotStored(L("ZAF"), data.File(L("ZAF.SJS")), damage))});
   EXPECT_EQ(UiTest::Texts(UiTest::Kind::Message),
