@@ -1,8 +1,14 @@
-// The import of a 1,000-line answer into 1,000 stocks whose histories hold 4,998 entries each, beside the
-// time it takes only to read and write the same files. Goal: the import within 3 times the raw time.
+// Get Quotes into a Data folder that looks like a user's: 1,000 symbols whose histories hold 4,998 entries
+// each, most of them with an overflow file, every download moving one entry out of each. Beside it the raw
+// cost that no crash-safe store can beat: writing the same bytes once and syncing once. Goal: the import
+// within 1.5 times the raw time, and under 1 s.
+//
+// And a 16 MiB answer for one symbol (every line a new quote), beside only parsing its lines. Goal: under 5 s.
 
 #include "Clock.h"
-#include "QuoteDownload.h"
+#include "PlatformFiles.h"
+#include "QuoteCsv.h"
+#include "QuoteImport.h"
 #include "TextFile.h"
 
 #include <QCoreApplication>
@@ -19,24 +25,40 @@ constexpr int HistoryEntries = 4998;
 
 QString Symbol(int i) { return QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')); }
 
-// 1,000 stocks and their histories, written once for the whole run.
-class Histories {
+void Write(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) std::abort();
+}
+
+QByteArray HistoryQuotes(int entries) {
+  QByteArray quotes = QByteArray::number(entries) + "\r\n";
+  for (int e = 1; e <= entries; ++e) {
+    quotes += "3/7/2001\t" + QByteArray::number(e % 1440) + "\t" + QByteArray::number(10 + e % 90) + ".25\t+0.125\r\n";
+  }
+  return quotes;
+}
+
+QByteArray HistoryTimes(int entries) {
+  QByteArray times = QByteArray::number(entries) + "\r\n";
+  for (int e = 1; e <= entries; ++e) times += QByteArray::number(36957.0 + e / 100.0, 'f', 10) + "\r\n";
+  return times;
+}
+
+// A user's Data folder: every stock's histories, and an overflow file for most of them.
+class UserFolder {
  public:
-  Histories() {
-    QByteArray quotes = QByteArray::number(HistoryEntries) + "\r\n";
-    QByteArray times = quotes;
-    for (int e = 1; e <= HistoryEntries; ++e) {
-      quotes +=
-          "3/7/2001\t" + QByteArray::number(e % 1440) + "\t" + QByteArray::number(10 + e % 90) + ".25\t+0.125\r\n";
-      times += QByteArray::number(36957.0 + e / 100.0, 'f', 10) + "\r\n";
-    }
+  UserFolder() {
+    const QByteArray quotes = HistoryQuotes(HistoryEntries);
+    const QByteArray times = HistoryTimes(HistoryEntries);
+    const QByteArray overflow = QByteArray("36000.5\t1/1/1999\t4:00pm\t9.5\t0\r\n").repeated(300);
     for (int i = 0; i < StockCount; ++i) {
       auto stock = std::make_shared<TStock>();
       stock->Name = QStringLiteral("Stock %1").arg(i);
       stock->Symbol = Symbol(i);
       stocks.Add(stock);
-      Write(Symbol(i) + QStringLiteral(".SJS"), quotes);
-      Write(Symbol(i) + QStringLiteral(".SJT"), times);
+      Write(Path(Symbol(i) + QStringLiteral(".SJS")), quotes);
+      Write(Path(Symbol(i) + QStringLiteral(".SJT")), times);
+      if (i % 4 != 0) Write(Path(Symbol(i) + QStringLiteral(".SJO")), overflow);
     }
   }
 
@@ -44,20 +66,14 @@ class Histories {
 
   QTemporaryDir folder;
   PortfolioStockList stocks;
-
- private:
-  void Write(const QString& name, const QByteArray& bytes) const {
-    QFile file(Path(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) std::abort();
-  }
 };
 
-Histories& TheHistories() {
-  static Histories histories;
-  return histories;
+UserFolder& TheUserFolder() {
+  static UserFolder folder;
+  return folder;
 }
 
-// An answer whose quotes are all new, so that every line appends and moves the oldest entry out.
+// An answer whose quotes are all new, so that every history takes one and moves its oldest out.
 QStringList Answer(int round) {
   QStringList lines;
   for (int i = StockCount - 1; i >= 0; --i) {
@@ -67,35 +83,97 @@ QStringList Answer(int round) {
   return lines;
 }
 
-void BM_ImportAnswer(benchmark::State& state) {
-  Histories& histories = TheHistories();
-  const QuoteHistoryStore store(histories.folder.path(), Locale::UnitedStates());
+void BM_GetQuotesOf1000Symbols(benchmark::State& state) {
+  UserFolder& user = TheUserFolder();
+  const QuoteHistoryStore store(user.folder.path(), Locale::UnitedStates());
   Clock::SetNowForTesting([] { return QDateTime(QDate(2001, 3, 8), QTime(16, 20)); });
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const QStringList answer = Answer(++round);
     state.ResumeTiming();
-    const QStringList refusals = StoreDownloadedQuotes(answer, histories.stocks, store);
-    benchmark::DoNotOptimize(refusals);
+    const QuoteImportResult result = ImportQuoteAnswer(answer, user.stocks, store);
+    if (result.StoredSymbols().size() != StockCount) std::abort();
   }
   Clock::SetNowForTesting({});
 }
 
-// The same files read and written whole, with nothing parsed or formatted.
-void BM_ReadAndWriteOnly(benchmark::State& state) {
-  Histories& histories = TheHistories();
+// The raw cost: the same bytes as the 2,000 new history files, written once, then one sync.
+void BM_RawWriteTheSameBytesAndSyncOnce(benchmark::State& state) {
+  UserFolder& user = TheUserFolder();
+  QTemporaryDir copies;
   for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::pair<QString, QByteArray>> files;
     for (int i = 0; i < StockCount; ++i) {
-      const QString quotes = histories.Path(Symbol(i) + QStringLiteral(".SJS"));
-      const QString times = histories.Path(Symbol(i) + QStringLiteral(".SJT"));
-      WriteFilesAtomically({{quotes, ReadFileBytes(quotes)}, {times, ReadFileBytes(times)}});
+      for (const char* extension : {".SJS", ".SJT"}) {
+        const QString name = Symbol(i) + QLatin1String(extension);
+        files.emplace_back(QDir(copies.path()).filePath(name), ReadFileBytes(user.Path(name)));
+      }
     }
+    state.ResumeTiming();
+    for (const auto& [path, bytes] : files) Write(path, bytes);
+    SyncWrittenFiles(copies.path(), {});
   }
 }
 
-BENCHMARK(BM_ReadAndWriteOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ImportAnswer)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RawWriteTheSameBytesAndSyncOnce)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GetQuotesOf1000Symbols)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- A 16 MiB answer for one symbol ----
+
+QStringList HugeAnswer(int round) {
+  QStringList lines;
+  qint64 size = 0;
+  for (int n = 0; size < 16 * 1024 * 1024; ++n) {
+    lines.append(
+        QStringLiteral("\"BIG\",12.25,\"3/7/2001\",\"%1:%2\",+0.125,12.5,12.5,12.25,104300").arg(round).arg(n));
+    size += lines.back().size() + 2;
+  }
+  return lines;
+}
+
+void BM_Import16MiBAnswerForOneSymbol(benchmark::State& state) {
+  QTemporaryDir folder;
+  Write(QDir(folder.path()).filePath(QStringLiteral("BIG.SJS")), HistoryQuotes(HistoryEntries));
+  Write(QDir(folder.path()).filePath(QStringLiteral("BIG.SJT")), HistoryTimes(HistoryEntries));
+  const QuoteHistoryStore store(folder.path(), Locale::UnitedStates());
+  PortfolioStockList stocks;
+  auto stock = std::make_shared<TStock>();
+  stock->Name = QStringLiteral("Big");
+  stock->Symbol = QStringLiteral("BIG");
+  stocks.Add(stock);
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QStringList answer = HugeAnswer(++round);
+    state.ResumeTiming();
+    // As the program runs it: told of the progress every few thousand lines.
+    qint64 calls = 0;
+    const QuoteImportResult result = ImportQuoteAnswer(answer, stocks, store, [&calls](qint64, qint64) {
+      ++calls;
+      return true;
+    });
+    if (result.StoredSymbols().size() != 1) std::abort();
+    benchmark::DoNotOptimize(calls);
+    state.counters["lines"] = double(answer.size());
+  }
+}
+
+// The raw cost: only the answer's lines taken apart.
+void BM_ParseThe16MiBAnswerOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QStringList answer = HugeAnswer(1);
+    state.ResumeTiming();
+    qint64 quotes = 0;
+    for (const QString& line : answer) quotes += ParseQuoteAnswerLine(line) ? 1 : 0;
+    benchmark::DoNotOptimize(quotes);
+  }
+}
+
+BENCHMARK(BM_ParseThe16MiBAnswerOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Import16MiBAnswerForOneSymbol)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

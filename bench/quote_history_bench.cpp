@@ -1,6 +1,8 @@
 // The quote history store against the plain file work it cannot avoid: each operation reads both files of
-// a full history and writes them back. The store should stay within three times the time that reading and
-// writing the same bytes takes without parsing them.
+// a full history and writes them back. Beyond that, each operation is a commit of its own: it takes the
+// Data folder's lock and makes its intent record and its files durable (a download shares that cost among
+// all its symbols: import_bench). Goal: within three times the time that reading and writing the same bytes
+// (with QSaveFile) takes.
 
 #include "QuoteHistory.h"
 #include "TextFile.h"
@@ -25,8 +27,8 @@ HistoryBytes MakeHistory(int entries) {
   bytes.quotes = QByteArray::number(entries) + "\r\n";
   bytes.times = bytes.quotes;
   for (int i = 1; i <= entries; ++i) {
-    bytes.quotes += "10/" + QByteArray::number(i % 28 + 1) + "/2002\t4:00pm\t" + QByteArray::number(10 + i % 90) +
-                    ".38\t-0.12\r\n";
+    bytes.quotes +=
+        "10/" + QByteArray::number(i % 28 + 1) + "/2002\t4:00pm\t" + QByteArray::number(10 + i % 90) + ".38\t-0.12\r\n";
     bytes.times += QByteArray::number(30000 + i) + ".6805555556\r\n";
   }
   return bytes;
@@ -63,7 +65,8 @@ class HistoryFolder {
 void ReadAndWriteBothFiles(const HistoryFolder& folder) {
   const QByteArray quotes = ReadFile(folder.Path(QStringLiteral("ACME.SJS")));
   const QByteArray times = ReadFile(folder.Path(QStringLiteral("ACME.SJT")));
-  WriteFilesAtomically({{folder.Path(QStringLiteral("ACME.SJS")), quotes}, {folder.Path(QStringLiteral("ACME.SJT")), times}});
+  WriteFilesAtomically(
+      {{folder.Path(QStringLiteral("ACME.SJS")), quotes}, {folder.Path(QStringLiteral("ACME.SJT")), times}});
 }
 
 // A history of 4,998 entries: every new quote makes 4,999, moves the oldest to the overflow file and

@@ -3,6 +3,7 @@
 // The program's own message texts, word for word. Several put two blanks after a full stop.
 
 #include <QString>
+#include <QStringList>
 
 namespace Messages {
 
@@ -54,6 +55,22 @@ inline QString DamagedHistory(const QString& symbol, const QString& detail) {
   return QStringLiteral("The quote history of %1 is damaged: %2").arg(symbol, detail);
 }
 
+// The data folder's lock, and quotes a download could not store.
+inline QString DataFolderInUse(const QString& folder, const QString& program, qint64 pid, const QString& host) {
+  return QStringLiteral(
+             "The quote histories in \"%1\" are being changed by another program (%2, process %3 on %4).  "
+             "Please try again when it has finished")
+      .arg(folder, program.isEmpty() ? QStringLiteral("unknown") : program)
+      .arg(pid)
+      .arg(host.isEmpty() ? QStringLiteral("an unknown computer") : host);
+}
+inline QString DataFolderCannotBeLocked(const QString& folder) {
+  return QStringLiteral("The quote histories in \"%1\" cannot be changed: the folder cannot be locked").arg(folder);
+}
+inline QString QuotesNotStored(const QString& symbol, const QString& path, const QString& reason) {
+  return QStringLiteral("The quotes of %1 (%2) were not stored: %3").arg(symbol, path, reason);
+}
+
 // Main window.
 inline QString TooManyWindows() {
   return QStringLiteral(
@@ -97,6 +114,17 @@ inline QString Finished() { return QStringLiteral("Finished"); }
 inline QString ErrorReportText(const QString& message) {
   if (!message.isEmpty() && message.back().isLetterOrNumber()) return message + QLatin1Char('.');
   return message;
+}
+
+// A damaged quote history offered for repair in its window.
+inline QString AskRepairHistory(const QString& damage) {
+  return ErrorReportText(damage) +
+         QStringLiteral("\n\nRepair it?  The entries that both of its files hold are kept, and the damaged files are "
+                        "kept beside them under new names.");
+}
+inline QString HistoryRepaired(const QString& symbol, const QStringList& kept) {
+  return QStringLiteral("The quote history of %1 was repaired.  The damaged files were kept as:\n%2")
+      .arg(symbol, kept.join(QLatin1Char('\n')));
 }
 
 // Graph window.

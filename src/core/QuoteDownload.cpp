@@ -2,7 +2,6 @@
 
 #include "AppError.h"
 #include "Messages.h"
-#include "QuoteCsv.h"
 #include "TextFile.h"
 
 #include <QUrl>
@@ -62,25 +61,4 @@ QString StatusLineReason(const QByteArray& statusLine) {
   const qsizetype afterCode = line.indexOf(' ', afterVersion + 1);
   if (afterCode < 0) return {};
   return Ansi::Decode(line.mid(afterCode + 1)).trimmed();
-}
-
-QStringList StoreDownloadedQuotes(const QStringList& lines, const PortfolioStockList& stocks,
-                                  const QuoteHistoryStore& store, const std::function<void(int)>& beforeLine) {
-  QStringList refusals;
-  for (int i = 0; i < lines.size(); ++i) {
-    if (beforeLine) beforeLine(i);
-    const auto quote = ParseQuoteAnswerLine(lines[i]);
-    if (!quote) continue;
-    for (int k = 0; k < stocks.Count(); ++k) {
-      if (!SameSymbol(quote->Symbol, stocks.Stock(k)->Symbol)) continue;
-      try {
-        CheckSymbolCanNameFile(quote->Symbol);
-      } catch (const AppError& refusal) {
-        if (!refusals.contains(refusal.Message())) refusals.append(refusal.Message());
-        break;
-      }
-      store.AppendQuote(quote->Symbol, quote->QuoteLine);
-    }
-  }
-  return refusals;
 }

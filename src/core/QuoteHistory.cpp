@@ -2,6 +2,8 @@
 
 #include "AppError.h"
 #include "Clock.h"
+#include "FolderNames.h"
+#include "HistoryCommit.h"
 #include "Messages.h"
 #include "Numbers.h"
 #include "QuoteNumbers.h"
@@ -12,58 +14,103 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
 namespace {
-
-void AppendOverflowLine(const QString& path, const QString& line) {
-  const auto bytes = Ansi::Encode(line + QStringLiteral("\r\n"));
-  if (!bytes) throw AppError(QStringLiteral("The quote \"%1\" holds a character that cannot be stored").arg(line));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) throw AppError(FileErrorText(file));
-  WriteAll(file, *bytes);
-}
 
 void SetHeadersToEntryCount(QuoteHistoryLines& lines) {
   lines.QuoteLines[0] = QString::number(lines.QuoteLines.size() - 1);
   lines.RetrievalTimes[0] = QString::number(lines.RetrievalTimes.size() - 1);
 }
 
-QuoteHistoryLines LoadLines(const QString& symbol, const QuoteHistoryPaths& paths) {
-  const bool hasQuotes = QFileInfo::exists(paths.QuoteFile);
-  const bool hasTimes = QFileInfo::exists(paths.RetrievalTimeFile);
-  if (!hasQuotes && !hasTimes) return {{QStringLiteral("0")}, {QStringLiteral("0")}};
-  if (hasQuotes != hasTimes) {
-    throw AppError(Messages::DamagedHistory(
-        symbol, QStringLiteral("%1 is missing").arg(hasQuotes ? paths.RetrievalTimeFile : paths.QuoteFile)));
-  }
-  QuoteHistoryLines lines{ReadAnsiLines(paths.QuoteFile), ReadAnsiLines(paths.RetrievalTimeFile)};
-  if (lines.QuoteLines.isEmpty() || lines.RetrievalTimes.isEmpty()) {
-    throw AppError(Messages::DamagedHistory(
-        symbol,
-        QStringLiteral("%1 is empty").arg(lines.QuoteLines.isEmpty() ? paths.QuoteFile : paths.RetrievalTimeFile)));
-  }
-  if (lines.QuoteLines.size() != lines.RetrievalTimes.size()) {
-    throw AppError(Messages::DamagedHistory(symbol, QStringLiteral("%1 has %2 lines but %3 has %4")
-                                              .arg(paths.QuoteFile)
-                                              .arg(lines.QuoteLines.size())
-                                              .arg(paths.RetrievalTimeFile)
-                                              .arg(lines.RetrievalTimes.size())));
-  }
-  // A header that is a number but miscounts the entries is read as it stands: readers go by it and never
-  // past the lines there are (a header of 0 means no data even when lines follow), and the next write
-  // sets it to the count again.
-  HistoryHeader(lines.QuoteLines);
-  HistoryHeader(lines.RetrievalTimes);
+QuoteHistoryLines CheckedLines(const QString& symbol, const QuoteHistoryPaths& paths, const HistoryFileBytes& files) {
+  if (!files.Quotes && !files.Times) return {{QStringLiteral("0")}, {QStringLiteral("0")}};
+  QuoteHistoryLines lines{files.Quotes ? DecodeAnsiLines(*files.Quotes) : QStringList(),
+                          files.Times ? DecodeAnsiLines(*files.Times) : QStringList()};
+  HistoryShape shape;
+  shape.HasQuotes = files.Quotes.has_value();
+  shape.HasTimes = files.Times.has_value();
+  shape.QuoteLineCount = lines.QuoteLines.size();
+  shape.TimeLineCount = lines.RetrievalTimes.size();
+  shape.QuoteHeader = lines.QuoteLines.value(0);
+  shape.TimeHeader = lines.RetrievalTimes.value(0);
+  CheckHistoryShape(symbol, paths, shape);
   return lines;
 }
 
-// Both files' new contents, encoded before anything is written: a line that cannot be stored stops the
-// operation while every file is still as it was.
-std::vector<FileContents> EncodeHistory(const QuoteHistoryPaths& paths, const QuoteHistoryLines& lines) {
-  return {{paths.QuoteFile, EncodeAnsiLines(lines.QuoteLines)},
-          {paths.RetrievalTimeFile, EncodeAnsiLines(lines.RetrievalTimes)}};
+// Opens a history file for reading; false when it does not exist. Anything but a plain file is refused
+// before it is opened (a FIFO would wait for ever).
+bool OpenHistoryFile(QFile& file) {
+  if (!QFileInfo::exists(file.fileName())) return false;
+  CheckNotSpecialFile(file.fileName());
+  if (file.open(QIODevice::ReadOnly)) return true;
+  if (!QFileInfo::exists(file.fileName())) return false;
+  throw AppError(Messages::CannotOpenFile(file.fileName(), FileErrorText(file)));
+}
+
+QByteArray ReadOpenFile(QFile& file) {
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw AppError(Messages::CannotOpenFile(file.fileName(), FileErrorText(file)));
+  return bytes;
+}
+
+bool SameFile(const FileStamp& a, const FileStamp& b) {
+  return a.exists == b.exists && a.device == b.device && a.inode == b.inode;
+}
+
+// Reads both files. Each stays open while the other is read, so its inode cannot be reused meanwhile:
+// when both paths still name the files that were opened, no record lay in the folder in between and
+// no commit replaced either, so they belong together. std::nullopt when a commit interfered.
+std::optional<HistoryFileBytes> ReadTogether(const QString& folder, const QuoteHistoryPaths& paths, bool locked) {
+  QFile quotes(paths.QuoteFile);
+  QFile times(paths.RetrievalTimeFile);
+  HistoryFileBytes files;
+  files.Paths = paths;
+  if (OpenHistoryFile(quotes)) files.QuoteStamp = StampOf(quotes);
+  if (OpenHistoryFile(times)) files.TimeStamp = StampOf(times);
+  if (!locked && DataFolder::CommitPending(folder)) return std::nullopt;
+  if (quotes.isOpen()) files.Quotes = ReadOpenFile(quotes);
+  if (times.isOpen()) files.Times = ReadOpenFile(times);
+  if (locked) return files;
+  if (!SameFile(StampOf(paths.QuoteFile), files.QuoteStamp) ||
+      !SameFile(StampOf(paths.RetrievalTimeFile), files.TimeStamp)) {
+    return std::nullopt;
+  }
+  return files;
+}
+
+// Runs `change` on the history's lines while the folder is locked, and commits the files it gives.
+// `change` returns the lines to add to the overflow file (empty for none).
+void ChangeHistory(const QuoteHistoryStore& store, const QString& symbol,
+                   const std::function<QString(QuoteHistoryLines&)>& change) {
+  CheckSymbolCanNameFile(symbol);
+  const QString& folder = store.DataDirectory();
+  const DataFolderLock lock(folder);
+  DataFolder::Recover(folder);
+  const QuoteHistoryPaths paths = store.PathsOf(symbol);
+  QuoteHistoryLines lines = CheckedLines(symbol, paths, QuoteHistoryStore::ReadHistoryFilesHeld(paths));
+  const QString overflowLine = change(lines);
+  // Everything encoded before anything is written: a line that cannot be stored stops the operation
+  // while every file is still as it was.
+  const QByteArray quoteBytes = EncodeAnsiLines(lines.QuoteLines);
+  const QByteArray timeBytes = EncodeAnsiLines(lines.RetrievalTimes);
+  const QByteArray overflowBytes = overflowLine.isEmpty() ? QByteArray() : EncodeAnsiLines({overflowLine});
+  HistoryCommit commit(folder);
+  if (!overflowBytes.isEmpty()) commit.Append(paths.OverflowFile, overflowBytes);
+  commit.Replace(paths.QuoteFile, {quoteBytes});
+  commit.Replace(paths.RetrievalTimeFile, {timeBytes});
+  commit.Commit();
+}
+
+// A free name beside `path` for keeping a damaged file: "NAME.damaged", "NAME.damaged-2", ...
+QString KeepingName(const QString& path) {
+  const QString base = path + QStringLiteral(".damaged");
+  QString candidate = base;
+  for (int n = 2; QFileInfo::exists(candidate); ++n) candidate = base + QStringLiteral("-%1").arg(n);
+  return candidate;
 }
 
 }  // namespace
@@ -108,57 +155,159 @@ QString ManualQuoteLine(QDate day, const QString& price, const QString& change, 
   return ShortDateText(day, locale) + QStringLiteral("\t12:00AM\t") + price + QLatin1Char('\t') + change;
 }
 
+void CheckHistoryShape(const QString& symbol, const QuoteHistoryPaths& paths, const HistoryShape& shape) {
+  if (!shape.HasQuotes && !shape.HasTimes) return;
+  const auto damaged = [&symbol](const QString& detail) {
+    return DamagedHistoryError(symbol, Messages::DamagedHistory(symbol, detail));
+  };
+  if (shape.HasQuotes != shape.HasTimes) {
+    throw damaged(QStringLiteral("%1 is missing").arg(shape.HasQuotes ? paths.RetrievalTimeFile : paths.QuoteFile));
+  }
+  if (shape.QuoteLineCount == 0 || shape.TimeLineCount == 0) {
+    throw damaged(
+        QStringLiteral("%1 is empty").arg(shape.QuoteLineCount == 0 ? paths.QuoteFile : paths.RetrievalTimeFile));
+  }
+  if (shape.QuoteLineCount != shape.TimeLineCount) {
+    throw damaged(QStringLiteral("%1 has %2 lines but %3 has %4")
+                      .arg(paths.QuoteFile)
+                      .arg(shape.QuoteLineCount)
+                      .arg(paths.RetrievalTimeFile)
+                      .arg(shape.TimeLineCount));
+  }
+  // A header that is a number but miscounts the entries is read as it stands: readers go by it and never
+  // past the lines there are (a header of 0 means no data even when lines follow), and the next write
+  // sets it to the count again.
+  for (const QString& header : {shape.QuoteHeader, shape.TimeHeader}) {
+    if (!TextToInt32(header)) throw DamagedHistoryError(symbol, Messages::NotValidIntegerValue(header));
+  }
+}
+
+QString OverflowLine(const QString& retrievalTime, const QString& quoteLine) {
+  return retrievalTime + QLatin1Char('\t') + quoteLine;
+}
+
 QuoteHistoryStore::QuoteHistoryStore(QString dataDirectory, Locale locale)
     : dataDirectory_(std::move(dataDirectory)), locale_(std::move(locale)) {}
 
 QuoteHistoryPaths QuoteHistoryStore::PathsOf(const QString& symbol) const {
   CheckSymbolCanNameFile(symbol);
-  return {ResolvePathIgnoringCase(dataDirectory_, symbol + QStringLiteral(".SJS")),
-          ResolvePathIgnoringCase(dataDirectory_, symbol + QStringLiteral(".SJT")),
-          ResolvePathIgnoringCase(dataDirectory_, symbol + QStringLiteral(".SJO"))};
+  const QStringList names = FolderNames::Resolve(
+      dataDirectory_, {symbol + QStringLiteral(".SJS"), symbol + QStringLiteral(".SJT"), symbol + QStringLiteral(".SJO")});
+  const QDir folder(dataDirectory_);
+  return {folder.filePath(names[0]), folder.filePath(names[1]), folder.filePath(names[2])};
 }
 
 QuoteHistoryLines QuoteHistoryStore::LoadQuoteHistory(const QString& symbol) const {
-  return LoadLines(symbol, PathsOf(symbol));
+  const QuoteHistoryPaths paths = PathsOf(symbol);
+  QuoteHistoryLines lines;
+  ReadHistoryFiles(symbol, paths,
+                   [&](const HistoryFileBytes& files, bool) { lines = CheckedLines(symbol, files.Paths, files); });
+  return lines;
+}
+
+void QuoteHistoryStore::ReadHistoryFiles(const QString& symbol, const QuoteHistoryPaths& paths,
+                                         const std::function<void(const HistoryFileBytes&, bool)>& use) const {
+  DataFolder::Open(dataDirectory_);
+  std::optional<DamagedHistoryError> damage;
+  if (const auto files = ReadTogether(dataDirectory_, paths, false)) {
+    try {
+      use(*files, false);
+      return;
+    } catch (const DamagedHistoryError& error) {
+      // Damage seen without the lock may be a view of the folder from before another program's commit:
+      // only what is read under the lock counts.
+      damage = error;
+    }
+  }
+  std::optional<DataFolderLock> lock;
+  try {
+    lock.emplace(dataDirectory_);
+  } catch (const AppError&) {
+    // A folder that cannot be locked (read-only, say): the damage is what the user needs to hear of.
+    if (damage) throw *damage;
+    throw;
+  }
+  DataFolder::Recover(dataDirectory_);
+  use(ReadHistoryFilesHeld(PathsOf(symbol)), true);
+}
+
+void QuoteHistoryStore::FinishPendingCommit() const {
+  DataFolder::Open(dataDirectory_);
+  if (!DataFolder::CommitPending(dataDirectory_)) return;
+  const DataFolderLock lock(dataDirectory_);
+  DataFolder::Recover(dataDirectory_);
+}
+
+HistoryFileBytes QuoteHistoryStore::ReadHistoryFilesHeld(const QuoteHistoryPaths& paths) {
+  return *ReadTogether(QString(), paths, true);
 }
 
 void QuoteHistoryStore::SaveQuoteHistory(const QString& symbol, const QuoteHistoryLines& lines) const {
-  WriteFilesAtomically(EncodeHistory(PathsOf(symbol), lines));
+  ChangeHistory(*this, symbol, [&lines](QuoteHistoryLines& stored) {
+    stored = lines;
+    return QString();
+  });
 }
 
 void QuoteHistoryStore::AppendQuote(const QString& symbol, const QString& entry) const {
-  const QuoteHistoryPaths paths = PathsOf(symbol);
-  QuoteHistoryLines lines = LoadLines(symbol, paths);
-
-  // Letter case is folded one UTF-16 unit for another, so only lines of the same length can be equal.
-  const bool stored = std::any_of(lines.QuoteLines.cbegin(), lines.QuoteLines.cend(), [&entry](const QString& line) {
-    return line.size() == entry.size() && line.compare(entry, Qt::CaseInsensitive) == 0;
-  });
-  QString overflowLine;
-  if (!stored) {
+  ChangeHistory(*this, symbol, [this, &entry](QuoteHistoryLines& lines) {
+    // Letter case is folded one UTF-16 unit for another, so only lines of the same length can be equal.
+    const bool stored = std::any_of(lines.QuoteLines.cbegin(), lines.QuoteLines.cend(), [&entry](const QString& line) {
+      return line.size() == entry.size() && line.compare(entry, Qt::CaseInsensitive) == 0;
+    });
+    QString overflowLine;
+    if (stored) return overflowLine;
     lines.QuoteLines.append(entry);
     lines.RetrievalTimes.append(RetrievalTimeText(DateTimeToValue(Clock::Now()), locale_));
     SetHeadersToEntryCount(lines);
     if (lines.QuoteLines.size() == OverflowLength) {
-      overflowLine = lines.RetrievalTimes[1] + QLatin1Char('\t') + lines.QuoteLines[1];
+      overflowLine = OverflowLine(lines.RetrievalTimes[1], lines.QuoteLines[1]);
       lines.QuoteLines.removeAt(1);
       lines.RetrievalTimes.removeAt(1);
       SetHeadersToEntryCount(lines);
     }
-  }
-  const std::vector<FileContents> files = EncodeHistory(paths, lines);
-  if (!overflowLine.isEmpty()) AppendOverflowLine(paths.OverflowFile, overflowLine);
-  WriteFilesAtomically(files);
+    return overflowLine;
+  });
 }
 
 void QuoteHistoryStore::InsertQuoteByDay(const QString& symbol, qint32 day, const QString& entry) const {
-  const QuoteHistoryPaths paths = PathsOf(symbol);
-  QuoteHistoryLines lines = LoadLines(symbol, paths);
+  ChangeHistory(*this, symbol, [this, day, &entry](QuoteHistoryLines& lines) {
+    qsizetype k = lines.RetrievalTimes.size() - 1;
+    while (k >= 1 && day < DayOfRetrievalTime(lines.RetrievalTimes[k], locale_)) --k;
+    lines.RetrievalTimes.insert(k + 1, QString::number(day));
+    lines.QuoteLines.insert(k + 1, entry);
+    SetHeadersToEntryCount(lines);
+    return QString();
+  });
+}
 
-  qsizetype k = lines.RetrievalTimes.size() - 1;
-  while (k >= 1 && day < DayOfRetrievalTime(lines.RetrievalTimes[k], locale_)) --k;
-  lines.RetrievalTimes.insert(k + 1, QString::number(day));
-  lines.QuoteLines.insert(k + 1, entry);
-  SetHeadersToEntryCount(lines);
-  WriteFilesAtomically(EncodeHistory(paths, lines));
+QStringList QuoteHistoryStore::RepairQuoteHistory(const QString& symbol) const {
+  CheckSymbolCanNameFile(symbol);
+  const DataFolderLock lock(dataDirectory_);
+  DataFolder::Recover(dataDirectory_);
+  const QuoteHistoryPaths paths = PathsOf(symbol);
+  const HistoryFileBytes files = ReadHistoryFilesHeld(paths);
+  const QStringList quotes = files.Quotes ? DecodeAnsiLines(*files.Quotes) : QStringList();
+  const QStringList times = files.Times ? DecodeAnsiLines(*files.Times) : QStringList();
+  const qsizetype entries = std::max<qsizetype>(0, std::min(quotes.size(), times.size()) - 1);
+  QuoteHistoryLines mended{{QStringLiteral("0")}, {QStringLiteral("0")}};
+  mended.QuoteLines.append(quotes.mid(1, entries));
+  mended.RetrievalTimes.append(times.mid(1, entries));
+  SetHeadersToEntryCount(mended);
+  const QByteArray quoteBytes = EncodeAnsiLines(mended.QuoteLines);
+  const QByteArray timeBytes = EncodeAnsiLines(mended.RetrievalTimes);
+
+  HistoryCommit commit(dataDirectory_);
+  QStringList kept;
+  const std::pair<const std::optional<QByteArray>*, QString> damaged[] = {{&files.Quotes, paths.QuoteFile},
+                                                                          {&files.Times, paths.RetrievalTimeFile}};
+  for (const auto& [bytes, path] : damaged) {
+    if (!bytes->has_value()) continue;
+    kept.append(KeepingName(path));
+    commit.Replace(kept.back(), {**bytes});
+  }
+  commit.Replace(paths.QuoteFile, {quoteBytes});
+  commit.Replace(paths.RetrievalTimeFile, {timeBytes});
+  commit.Commit();
+  return kept;
 }

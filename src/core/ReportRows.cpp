@@ -181,6 +181,7 @@ FirstAndLastLine ReadFirstAndLastLine(const QString& path) { return ReadFirstAnd
 
 QString LatestQuoteLine(const QuoteHistoryStore& store, const QString& symbol) {
   if (!CanHaveHistory(symbol)) return NoDataLine();
+  store.FinishPendingCommit();
   const QString path = ResolvePathIgnoringCase(store.DataDirectory(), symbol + QStringLiteral(".SJS"));
   if (!QFileInfo::exists(path)) return NoDataLine();
   const FirstAndLastLine ends = ReadFirstAndLastLine(path);
@@ -193,7 +194,7 @@ QString LatestQuoteLine(const QuoteHistoryStore& store, const QString& symbol) {
 QString PastQuoteLine(const QuoteHistoryLines& history, qint32 day, const Locale& locale) {
   if (HistoryHeader(history.QuoteLines) <= 0) return NoDataLine();
   for (qsizetype k = history.RetrievalTimes.size() - 1; k >= 1; --k) {
-    if (DayOf(ParseRetrievalTime(history.RetrievalTimes[k], locale)) != day) continue;
+    if (DayOfRetrievalTime(history.RetrievalTimes[k], locale) != day) continue;
     return k < history.QuoteLines.size() ? history.QuoteLines[k] : NoDataLine();
   }
   return NoDataLine();

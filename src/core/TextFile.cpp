@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "FilePlatform.h"
+#include "FolderNames.h"
 #include "Messages.h"
 
 #include <QDir>
@@ -156,15 +157,16 @@ void CheckNotSpecialFile(const QString& path) {
   if (info.exists() && !info.isFile()) throw AppError(Messages::NotAnOrdinaryFile(path));
 }
 
-QStringList ReadAnsiLines(const QString& path) {
+QStringList DecodeAnsiLines(const QByteArray& bytes) {
   // Line by line straight from the bytes: no copy of the whole file as text on the way.
-  const QByteArray bytes = ReadFileBytes(path);
   QStringList lines;
   ForEachLine(
       bytes.size(), [&bytes](qsizetype i) { return char16_t(static_cast<unsigned char>(bytes[i])); },
       [&](qsizetype start, qsizetype length) { lines.append(DecodeSpan(bytes.constData() + start, length)); });
   return lines;
 }
+
+QStringList ReadAnsiLines(const QString& path) { return DecodeAnsiLines(ReadFileBytes(path)); }
 
 QByteArray EncodeAnsiLines(const QStringList& lines) {
   qsizetype size = 0;
@@ -210,13 +212,7 @@ void WriteAll(QIODevice& device, const QByteArray& bytes) {
 }
 
 QString ResolveNameIgnoringCase(const QString& directory, const QString& name) {
-  const QDir dir(directory);
-  if (dir.exists(name)) return name;
-  const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  for (const QString& entry : entries) {
-    if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
-  }
-  return name;
+  return FolderNames::Resolve(directory, name);
 }
 
 QString ResolvePathIgnoringCase(const QString& directory, const QString& name) {

@@ -40,6 +40,9 @@ inline constexpr qint64 MaxFileReadBytes = qint64(256) * 1024 * 1024;
 // cannot be opened or read, with the text `failure` makes of the system's error number.
 QByteArray ReadWholeFile(const QString& path, const std::function<QString(int error)>& failure);
 
+// The lines of a file's bytes, split as ReadAnsiLines splits them.
+QStringList DecodeAnsiLines(const QByteArray& bytes);
+
 // The whole file's bytes, as ReadWholeFile reads them, with the same error as ReadAnsiLines.
 QByteArray ReadFileBytes(const QString& path);
 

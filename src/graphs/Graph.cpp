@@ -8,6 +8,7 @@
 #include "GraphGeometry.h"
 #include "Messages.h"
 #include "Printing.h"
+#include "HistoryRepair.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -184,9 +185,10 @@ void TfrmGraphs::Redraw() {
     return;
   }
   if (TheGraph->width() < 1 || TheGraph->height() < 1) return;
-  const QuoteHistoryLines history = historyStore_.LoadQuoteHistory(stock->Symbol);
+  const auto history = LoadHistoryOfferingRepair(this, historyStore_, stock->Symbol);
+  if (!history) return;
   const GraphPlot plot = ComputeGraphPlot(TheGraph->width(), TheGraph->height(), DayNumber(BeginDate),
-                                          DayNumber(EndDate), history, historyStore_.UserLocale(), stock->Symbol);
+                                          DayNumber(EndDate), *history, historyStore_.UserLocale(), stock->Symbol);
   TheGraph->DrawPlot(plot, cbxGrid->isChecked(), lineColor_);
 }
 

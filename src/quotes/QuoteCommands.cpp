@@ -7,6 +7,7 @@
 #include "ProgressBar.h"
 #include "QuoteCsv.h"
 #include "QuoteDownload.h"
+#include "QuoteImport.h"
 #include "SingleStock.h"
 #include "WindowRegistry.h"
 
@@ -86,7 +87,10 @@ void Quotes::Downloader::tmrDownloadTimer() {
   timerDownloadRunning_ = false;
 }
 
-void Quotes::Downloader::MainWindowClosing() { HTTPClient.Abandon(); }
+void Quotes::Downloader::MainWindowClosing() {
+  closing_ = true;
+  HTTPClient.Abandon();
+}
 
 void Quotes::Downloader::TheHTMLParseComplete(const QPointer<TfrmProgress>& progress) {
   SetOperation(progress, Messages::ProcessingInformation());
@@ -113,8 +117,9 @@ void Quotes::Downloader::RefreshOpenWindows() {
   std::vector<QPointer<QWidget>> windows;
   for (int i = 0; i < registry.Count(); ++i) windows.emplace_back(registry.Window(i));
   for (const QPointer<QWidget>& window : windows) {
+    // A window whose history cannot be read shows its own error; the other windows are refreshed all the same.
     if (auto* singleStock = qobject_cast<TfrmSingleStock*>(window.data())) {
-      singleStock->RefreshQuotes();
+      RunGuarded(singleStock, [singleStock] { singleStock->RefreshQuotes(); });
     } else if (auto* graph = qobject_cast<TfrmGraphs*>(window.data())) {
       graph->RedrawGraph();
     }
@@ -122,8 +127,22 @@ void Quotes::Downloader::RefreshOpenWindows() {
 }
 
 QStringList Quotes::Downloader::ImportQuoteLines(const QPointer<TfrmProgress>& progress) {
-  return StoreDownloadedQuotes(main_.DownloadedLines(), main_.Globals().PortfolioStocks, main_.HistoryStore(),
-                               [&progress](int line) {
-                                 if (TfrmProgress* window = progress.data()) window->prgProgress->setValue(line);
-                               });
+  // "Cancel" closes the progress window: the import then stops after the symbol in hand. A window the
+  // user closed while the request waited does not stop it.
+  const auto closed = [&progress] {
+    if (const TfrmProgress* window = progress.data()) return !window->isVisible();
+    return true;
+  };
+  const bool watched = !closed();
+  const QuoteImportResult result =
+      ImportQuoteAnswer(main_.DownloadedLines(), main_.Globals().PortfolioStocks, main_.HistoryStore(),
+                        [this, &progress, &closed, watched](qint64 done, qint64 total) {
+                          if (TfrmProgress* window = progress.data()) {
+                            QProgressBar* bar = window->prgProgress;
+                            bar->setValue(int(done * bar->maximum() / std::max<qint64>(total, 1)));
+                          }
+                          QCoreApplication::processEvents();
+                          return !closing_ && !(watched && closed());
+                        });
+  return result.RefusalMessages();
 }

@@ -39,6 +39,8 @@ class Downloader {
   HttpClient HTTPClient;
   // True from the start of a timer-started download until its error report is closed.
   bool timerDownloadRunning_ = false;
+  // The main window is closing: an import under way stops after the symbol in hand.
+  bool closing_ = false;
 };
 
 void ManuallyEnterWuotes1Click(MainServices& main);

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ErrorReport.h"
+#include "HistoryRepair.h"
 #include "MainServices.h"
 #include "Portfolio.h"
 #include "ReportRows.h"
@@ -117,7 +118,9 @@ int TfrmSingleStock::ShownRows() const {
 
 void TfrmSingleStock::RefreshQuotes() {
   const Locale& locale = main_.Globals().UserLocale;
-  history_ = main_.HistoryStore().LoadQuoteHistory(symbol_);
+  const auto loaded = LoadHistoryOfferingRepair(this, main_.HistoryStore(), symbol_);
+  if (!loaded) return;
+  history_ = *loaded;
   WriteHeadings();
   const int entries = SingleStockEntryCount(history_);
   const int shown = ShownRows();

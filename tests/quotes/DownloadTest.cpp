@@ -1,8 +1,8 @@
 #include "Clock.h"
-#include "MainUnit.h"
-#include "Messages.h"
 #include "Graph.h"
 #include "GraphImage.h"
+#include "MainUnit.h"
+#include "Messages.h"
 #include "ProgressBar.h"
 #include "QuoteService.h"
 #include "SingleStock.h"
@@ -10,16 +10,16 @@
 #include "WindowRegistry.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QListWidget>
-#include <QTableWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -368,6 +368,74 @@ TEST_F(DownloadTest, ATimerTickWhileTheLastTimerDownloadsErrorIsShownDoesNothing
   EXPECT_EQ(service.Requests().size(), 2);
   EXPECT_EQ(Errors(), std::vector<QString>{L("Service Unavailable.")});
   EXPECT_EQ(OpenProgressWindows().size(), 2u);
+}
+
+TEST_F(DownloadTest, CancelDuringTheImportStopsItBetweenSymbols) {
+  AddStock("Beta Mills", "BML");
+  AddStock("Alpha Foods", "ZAF");
+  AnswerWith(WorkedExampleAnswer);
+  // "Cancel" is pressed as soon as the import lets the program handle events: no symbol is in hand yet.
+  bool cancelled = false;
+  const auto onShow = [&](TfrmProgress* progress) {
+    QObject::connect(progress, &TfrmProgress::OperationChanged, progress, [&, progress](const QString& text) {
+      if (text != Messages::ProcessingInformation()) return;
+      QTimer::singleShot(0, progress, [&, progress] {
+        cancelled = true;
+        TestSupport::Click(progress, L("btnCancel"));
+      });
+    });
+  };
+  WhileTheRequestWaits([&] { onShow(OpenProgressWindows().front()); });
+  w->GetQuotes1Click();
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_TRUE(DataFiles().isEmpty());
+  EXPECT_TRUE(OpenProgressWindows().empty());
+}
+
+TEST_F(DownloadTest, ADamagedHistoryIsRefusedAloneAndItsWindowOffersTheRepair) {
+  AddStock("Beta Mills", "BML");
+  AddStock("Alpha Foods", "ZAF");
+  // A quote file that lost its retrieval time file's last line.
+  TestSupport::WriteBytes(data.File(L("ZAF.SJS")), "2\r\n3/5/2001\t4:01pm\t12.5\t0\r\n3/6/2001\t4:00pm\t13\t0\r\n");
+  TestSupport::WriteBytes(data.File(L("ZAF.SJT")), "1\r\n36955.6875\r\n");
+  const QString damage = L("The quote history of ZAF is damaged: %1 has 3 lines but %2 has 2")
+                             .arg(data.File(L("ZAF.SJS")), data.File(L("ZAF.SJT")));
+  AnswerWith(WorkedExampleAnswer);
+  w->lstStocks->setCurrentRow(0);
+  UiTest::QueueConfirm(false);
+  w->SingleStock1Click();
+  TfrmSingleStock* single = w->Registry().WindowsOfType<TfrmSingleStock>().front();
+  EXPECT_EQ(single->grdQuotes->item(0, 0), nullptr);
+
+  // The download stores Beta Mills and names Alpha Foods' files; the window asks again, and repairs.
+  UiTest::QueueConfirm(true);
+  w->GetQuotes1Click();
+  EXPECT_EQ(DataFile("BML.SJS"), QByteArray("1\r\n3/7/2001\t3:58pm\t31.05\t0.45\r\n"));
+  EXPECT_EQ(UiTest::Texts(UiTest::Kind::Confirm), std::vector<QString>(2, Messages::AskRepairHistory(damage)));
+  EXPECT_EQ(Errors(), std::vector<QString>{Messages::ErrorReportText(
+                          Messages::QuotesNotStored(L("ZAF"), data.File(L("ZAF.SJS")), damage))});
+  EXPECT_EQ(UiTest::Texts(UiTest::Kind::Message),
+            std::vector<QString>{Messages::HistoryRepaired(
+                L("ZAF"), {data.File(L("ZAF.SJS.damaged")), data.File(L("ZAF.SJT.damaged"))})});
+  ASSERT_EQ(single->grdQuotes->rowCount(), 1);
+  EXPECT_EQ(single->grdQuotes->item(0, 2)->text(), L("12.5"));
+  EXPECT_EQ(DataFile("ZAF.SJS.damaged"), QByteArray("2\r\n3/5/2001\t4:01pm\t12.5\t0\r\n3/6/2001\t4:00pm\t13\t0\r\n"));
+}
+
+TEST_F(DownloadTest, TheGraphOfADamagedHistoryOffersTheRepair) {
+  AddStock("Alpha Foods", "ZAF");
+  TestSupport::WriteBytes(data.File(L("ZAF.SJS")), "1\r\n3/5/2001\t4:01pm\t12.5\t0\r\n");
+  w->Graphs1Click();
+  TfrmGraphs* graph = w->Registry().WindowsOfType<TfrmGraphs>().front();
+  const QImage before = graph->TheGraph->Surface();
+  UiTest::QueueConfirm(true);
+  graph->cbxStock->setCurrentIndex(0);
+  ASSERT_EQ(UiTest::Texts(UiTest::Kind::Confirm).size(), 1u);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(DataFile("ZAF.SJS"), QByteArray("0\r\n"));
+  EXPECT_EQ(DataFile("ZAF.SJT"), QByteArray("0\r\n"));
+  EXPECT_EQ(DataFile("ZAF.SJS.damaged"), QByteArray("1\r\n3/5/2001\t4:01pm\t12.5\t0\r\n"));
 }
 
 }  // namespace

@@ -31,3 +31,14 @@ void Click(QWidget* parent, const QString& buttonName) {
 }
 
 }  // namespace TestSupport
+
+PortfolioStockList TestSupport::StockList(std::initializer_list<std::pair<const char*, QString>> stocks) {
+  PortfolioStockList list;
+  for (const auto& [name, symbol] : stocks) {
+    auto stock = std::make_shared<TStock>();
+    stock->Name = QString::fromLatin1(name);
+    stock->Symbol = symbol;
+    list.Add(stock);
+  }
+  return list;
+}

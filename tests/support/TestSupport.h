@@ -4,6 +4,7 @@
 // and ways to find and press the controls of a window.
 
 #include "Dialogs.h"
+#include "Portfolio.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,6 +31,8 @@ class TempFolder {
 };
 
 QByteArray ReadBytes(const QString& path);
+// A portfolio's stocks from (name, symbol) pairs.
+PortfolioStockList StockList(std::initializer_list<std::pair<const char*, QString>> stocks);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 
 // Accepts `limit` bytes, then fails every write (a full disk).
