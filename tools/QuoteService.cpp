@@ -291,14 +291,22 @@ void QuoteService::ReadRequest(QTcpSocket* socket) {
     return;
   }
   requests_.append(*request);
+  mostOpen_ = std::max(mostOpen_, ++open_);
   const bool held = hold_;
   if (held) held_.append({socket, *request});
   const QPointer<QTcpSocket> guard(socket);
   Q_EMIT RequestArrived(*request);
-  if (held || !guard) return;
+  if (held) return;
+  if (!guard) {
+    --open_;
+    return;
+  }
   if (options_.DelayMs > 0) {
     QTimer::singleShot(options_.DelayMs, this, [this, guard, answered = *request] {
-      if (guard) Answer(guard, answered);
+      if (guard)
+        Answer(guard, answered);
+      else
+        --open_;
     });
     return;
   }
@@ -306,6 +314,7 @@ void QuoteService::ReadRequest(QTcpSocket* socket) {
 }
 
 void QuoteService::Answer(QTcpSocket* socket, const ServedRequest& request) {
+  --open_;
   socket->write(responder_ ? responder_(request) : Respond(request));
   socket->disconnectFromHost();
 }
@@ -313,7 +322,10 @@ void QuoteService::Answer(QTcpSocket* socket, const ServedRequest& request) {
 void QuoteService::ReleaseHeld() {
   const QList<Held> held = std::exchange(held_, {});
   for (const Held& item : held) {
-    if (item.socket) Answer(item.socket, item.request);
+    if (item.socket)
+      Answer(item.socket, item.request);
+    else
+      --open_;
   }
 }
 

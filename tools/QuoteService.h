@@ -125,6 +125,8 @@ class QuoteService : public QObject {
   // Sends the answers held back so far.
   void ReleaseHeld();
   int HeldCount() const { return int(held_.size()); }
+  // The most requests that had arrived and were not yet answered, at any moment so far.
+  int MostOpenAtOnce() const { return mostOpen_; }
 
  Q_SIGNALS:
   // A complete request arrived (emitted before it is answered or held).
@@ -155,4 +157,6 @@ class QuoteService : public QObject {
   QRandomGenerator random_;
   int quoteRequests_ = 0;
   int crumbGeneration_ = 1;
+  int open_ = 0;
+  int mostOpen_ = 0;
 };

@@ -177,6 +177,21 @@ inline QString PdfNotWrittenWhole(const QString& path) {
   return QStringLiteral("The PDF file \"%1\" could not be written whole").arg(path);
 }
 inline QString CannotWriteStandardOutput() { return QStringLiteral("The standard output cannot be written"); }
+// --get-quotes: one line per symbol.
+inline QString GetQuotesStored(const QString& symbol, int newQuotes) {
+  return QStringLiteral("%1: stored, %2 new %3").arg(symbol).arg(newQuotes).arg(newQuotes == 1 ? QStringLiteral("quote") : QStringLiteral("quotes"));
+}
+inline QString GetQuotesUnchanged(const QString& symbol) {
+  return QStringLiteral("%1: unchanged, its quote is stored already").arg(symbol);
+}
+inline QString GetQuotesRefused(const QString& symbol, const QString& reason) {
+  return QStringLiteral("%1: refused: %2").arg(symbol, reason);
+}
+inline QString GetQuotesNoQuoteInAnswer() { return QStringLiteral("the answer held no quote for it"); }
+inline QString GetQuotesNotDownloaded(const QString& symbol, const QString& reason) {
+  return QStringLiteral("%1: not downloaded: %2").arg(symbol, reason);
+}
+inline QString GetQuotesStoppedFirst() { return QStringLiteral("the download stopped before it (see the message)"); }
 
 // Stock dialogs: texts the portfolio file or the history files cannot take, and adjustments that
 // cannot be stored.
@@ -223,7 +238,9 @@ inline QString AnswerTooLarge(qint64 limitBytes) {
 }
 inline QString HttpClientBusy() { return QStringLiteral("Busy: an earlier quote request is still waiting for its answer"); }
 inline QString RequestFailed(const QString& detail) { return QStringLiteral("The quote request failed: %1").arg(detail); }
-inline QString RequestAbandoned() { return QStringLiteral("The quote request was abandoned"); }
+inline QString RequestStalled(const QString& address, int seconds) {
+  return QStringLiteral("%1 sent nothing for %2 seconds, so the request was given up").arg(address).arg(seconds);
+}
 
 // Quote sources: descriptions of the services that answer quote requests, and what their answers mean.
 inline QString QuoteSourcesWindowHint() {
@@ -292,6 +309,60 @@ inline QString QuoteSourceUnreadableAnswer(const QString& source, const QString&
 }
 inline QString QuoteSourceFirstRequestFailed(const QString& source, const QString& variable, const QString& detail) {
   return QStringLiteral("The quote source %1 did not give its %2 (%3); nothing was stored.").arg(source, variable, detail);
+}
+inline QString QuoteSourceUnreachable(const QString& source, const QString& detail) {
+  return QStringLiteral(
+             "The quote source %1 could not be reached (%2).  Check the network connection, or choose another "
+             "source in %3.")
+      .arg(source, detail, QuoteSourcesWindowHint());
+}
+inline QString QuoteSourceDailyLimitUsed(const QString& source, int perDay) {
+  return QStringLiteral(
+             "The quote source %1 allows %2 requests a day, and they have all been made today; quotes stored before "
+             "stay stored.  Try again tomorrow, or choose another source in %3.")
+      .arg(source)
+      .arg(perDay)
+      .arg(QuoteSourcesWindowHint());
+}
+inline QString QuotesStoredBeforeStop(const QStringList& symbols) {
+  if (symbols.isEmpty()) return QStringLiteral("No quote was stored before it.");
+  return QStringLiteral("Stored before it: %1.").arg(symbols.join(QStringLiteral(", ")));
+}
+inline QString NoQuoteSourceNamed(const QString& name) {
+  return QStringLiteral("There is no quote source named \"%1\"; %2 lists them").arg(name, QuoteSourcesWindowHint());
+}
+inline QString AutomaticDownloadExceedsDailyLimit(const QString& source, int stocks, int minutes, qint64 requests,
+                                                  int perDay) {
+  return QStringLiteral(
+             "Downloading the quotes of %1 stocks every %2 minutes asks %3 up to %4 times a day, more than the %5 "
+             "requests a day it allows: the later downloads of each day will be refused.")
+      .arg(stocks)
+      .arg(minutes)
+      .arg(source)
+      .arg(requests)
+      .arg(perDay);
+}
+
+// The Quote Sources window.
+inline QString QuoteSourcesCaption() { return QStringLiteral("Quote Sources"); }
+inline QString QuoteSourceNameTaken(const QString& name) {
+  return QStringLiteral("A quote source named \"%1\" exists already.  Please choose another name.").arg(name);
+}
+inline QString AskDeleteQuoteSource(const QString& name) {
+  return QStringLiteral("Are you sure you want to delete the quote source %1?").arg(name);
+}
+inline QString BuiltInQuoteSourceUnchangeable() {
+  return QStringLiteral("The quote sources that come with the program cannot be changed or deleted.  Copy one to "
+                        "make a source of your own.");
+}
+inline QString QuoteSourceTestNeedsSymbol() { return QStringLiteral("Please enter a symbol to test with."); }
+inline QString QuoteKeyInDesktopStore() { return QStringLiteral("A key is stored in the desktop's key store."); }
+inline QString QuoteKeyInSettingsFile(const QString& file) {
+  return QStringLiteral("A key is stored in %1, which only you can read.").arg(file);
+}
+inline QString QuoteKeyNone() { return QStringLiteral("No key is stored for this source."); }
+inline QString QuoteSourceEnvironmentOverride(const QString& address) {
+  return QStringLiteral("ZELMOOR_QUOTE_URL is set: Get Quotes uses the classic CSV service at %1.").arg(address);
 }
 
 // Setup program and uninstaller.

@@ -6,6 +6,7 @@
 #include "QuoteNumbers.h"
 #include "TextFile.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -140,4 +141,8 @@ bool SameSymbol(const QString& a, const QString& b) {
     if (AsciiLower(a[i].unicode()) != AsciiLower(b[i].unicode())) return false;
   }
   return true;
+}
+
+bool HoldsSymbol(const QStringList& symbols, const QString& symbol) {
+  return std::any_of(symbols.begin(), symbols.end(), [&symbol](const QString& s) { return SameSymbol(s, symbol); });
 }

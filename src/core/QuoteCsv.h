@@ -43,3 +43,5 @@ std::optional<DownloadedQuote> ParseQuoteAnswerLine(const QString& line);
 
 // True when two symbols are equal, ignoring the case of the letters a to z only.
 bool SameSymbol(const QString& a, const QString& b);
+// True when `symbols` holds `symbol` by that rule.
+bool HoldsSymbol(const QStringList& symbols, const QString& symbol);

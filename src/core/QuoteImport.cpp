@@ -449,13 +449,15 @@ QStringList QuoteImportResult::StoredSymbols() const {
   return symbols;
 }
 
+QString SymbolImport::RefusalText() const {
+  // A symbol that cannot name a file has no path, and its message names it.
+  return Path.isEmpty() ? Message : Messages::QuotesNotStored(Symbol, Path, Message);
+}
+
 QStringList QuoteImportResult::RefusalMessages() const {
   QStringList messages;
   for (const SymbolImport& symbol : Symbols) {
-    if (symbol.Result != SymbolImport::Outcome::Refused) continue;
-    // A symbol that cannot name a file has no path, and its message names it.
-    messages.append(symbol.Path.isEmpty() ? symbol.Message
-                                          : Messages::QuotesNotStored(symbol.Symbol, symbol.Path, symbol.Message));
+    if (symbol.Result == SymbolImport::Outcome::Refused) messages.append(symbol.RefusalText());
   }
   return messages;
 }

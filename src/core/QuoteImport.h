@@ -32,6 +32,9 @@ struct SymbolImport {
   // The symbol's quote file; empty for a symbol that cannot name a file.
   QString Path;
   QString Message;
+
+  // What the user is told of a refused symbol: its name, its quote file and why.
+  QString RefusalText() const;
 };
 
 struct QuoteImportResult {

@@ -8,6 +8,7 @@
 #include "GraphGeometry.h"
 #include "Messages.h"
 #include "Printing.h"
+#include "QuoteCsv.h"
 #include "HistoryRepair.h"
 
 #include <QCheckBox>
@@ -174,6 +175,13 @@ void TfrmGraphs::FillStockList(const PortfolioStockList& stocks) {
 
 void TfrmGraphs::RedrawGraph() {
   RunGuarded(this, [this] { Redraw(); });
+}
+
+void TfrmGraphs::QuotesStored(const QStringList& symbols) {
+  const int index = cbxStock->currentIndex();
+  if (index < 0 || size_t(index) >= stocks_.size()) return;
+  const StockPtr stock = stocks_[size_t(index)].lock();
+  if (stock && HoldsSymbol(symbols, stock->Symbol)) RedrawGraph();
 }
 
 void TfrmGraphs::Redraw() {

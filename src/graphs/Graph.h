@@ -37,6 +37,8 @@ class TfrmGraphs : public TMdiChildForm {
   // Reloads the chosen stock's history and draws the whole plot again; does nothing while no stock is
   // chosen. Errors are shown in the general error report and leave the image as it was.
   void RedrawGraph();
+  // After a download: redraws when the chosen stock's history is among those that changed.
+  void QuotesStored(const QStringList& symbols);
 
   // The colour of the price line and the grid lines, the one the colour dialog opens with.
   QColor LineColor() const { return lineColor_; }

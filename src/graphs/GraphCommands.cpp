@@ -3,6 +3,7 @@
 #include "Graph.h"
 #include "MainServices.h"
 #include "Messages.h"
+#include "QuoteNotices.h"
 #include "WindowRegistry.h"
 
 namespace {
@@ -21,6 +22,7 @@ void Graphs::Graphs1Click(MainServices& main) {
   OpenRegisteredWindow(main, FreeGraphsCaption(main.Registry()), TfrmGraphs::InitialClientSize, [&main] {
     auto* form = new TfrmGraphs(&main.Registry(), main.HistoryStore());
     form->FillStockList(main.Globals().PortfolioStocks);
+    QObject::connect(&main.Notices(), &QuoteNotices::QuotesStored, form, &TfrmGraphs::QuotesStored);
     return form;
   });
 }

@@ -6,6 +6,7 @@
 
 #include "MainServices.h"
 #include "Portfolio.h"
+#include "QuoteNotices.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -47,6 +48,7 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   void RefreshStockList() override;
   int SelectedListIndex() const override;
   QStringList& DownloadedLines() override { return downloadedLines_; }
+  QuoteNotices& Notices() override { return notices_; }
 
   // Portfolio file operations.
   void LoadPortfolio(const QString& path);
@@ -111,6 +113,7 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   TGlobals globals_;
   QString helpFile_;
   QStringList downloadedLines_;
+  QuoteNotices notices_;
   bool aboutShown_ = false;
   // The error of the portfolio named on the command line, shown once the window is.
   std::optional<QString> startupError_;

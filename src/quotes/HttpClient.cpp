@@ -1,203 +1,340 @@
 #include "HttpClient.h"
 
+#include "AppError.h"
 #include "Messages.h"
 #include "QuoteDownload.h"
 
-#include <QEventLoop>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 
 #include <curl/curl.h>
 
-#include <exception>
+#include <algorithm>
 #include <map>
 #include <vector>
 
 namespace {
-
-const char* const UserAgent = "Mozilla/3.0 (compatible)";
-const char* const AcceptHeader = "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
 
 void InitialiseCurlOnce() {
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!initialised) throw AppError(Messages::RequestFailed(QStringLiteral("the network library could not start")));
 }
 
+long CurlHttpVersion(QuoteHttpVersion version) {
+  switch (version) {
+    case QuoteHttpVersion::Http10:
+      return CURL_HTTP_VERSION_1_0;
+    case QuoteHttpVersion::Http11:
+      return CURL_HTTP_VERSION_1_1;
+    case QuoteHttpVersion::Default:
+      break;
+  }
+  return CURL_HTTP_VERSION_NONE;
+}
+
 }  // namespace
 
-HttpRequestAbandoned::HttpRequestAbandoned() : AppError(Messages::RequestAbandoned()) {}
+QString DefaultUserAgent() { return QStringLiteral("Zelmoor Stocks/") + QStringLiteral(ZELMOOR_FILE_VERSION); }
 
-// One GET driven through curl's multi interface: curl says which sockets to watch and when to call it
-// back; socket notifiers and a timer of the Qt event loop do that while a local event loop waits.
-class HttpClient::Request {
+// One request: its easy handle and what it has received so far.
+class Transfer {
  public:
-  explicit Request(const HttpClient& settings);
-  ~Request();
-  Request(const Request&) = delete;
-  Request& operator=(const Request&) = delete;
+  Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH* cookies);
+  ~Transfer();
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
 
-  // Waits until the answer is complete, the request failed, or Abandon was called.
-  void Run();
-  void Abandon();
-  // Returns for a complete answer with a status below 400, throws otherwise.
-  void ThrowOnFailure() const;
+  CURL* Easy() const { return easy_; }
+  HttpResult Result(CURLcode code) const;
+  const HttpClient::Events& Events() const { return events_; }
 
  private:
-  struct Watch {
-    std::unique_ptr<QSocketNotifier> read;
-    std::unique_ptr<QSocketNotifier> write;
-  };
-
-  static int SocketCallback(CURL*, curl_socket_t socket, int what, void* request, void*);
-  static int TimerCallback(CURLM*, long timeoutMs, void* request);
-  static int PrereqCallback(void* request, char*, char*, int, int);
-  static size_t HeaderCallback(char* data, size_t size, size_t count, void* request);
-  static size_t WriteCallback(char* data, size_t size, size_t count, void* request);
-
-  void WatchSocket(curl_socket_t socket, int what);
-  void Retire(std::unique_ptr<QSocketNotifier>& notifier);
-  std::unique_ptr<QSocketNotifier> Notifier(curl_socket_t socket, QSocketNotifier::Type type, int selectMask);
-  void Act(curl_socket_t socket, int selectMask);
-  void CollectResult();
-  // Runs an event; an exception it throws ends the request and is thrown by ThrowOnFailure.
+  static int PrereqCallback(void* transfer, char*, char*, int, int);
+  static size_t HeaderCallback(char* data, size_t size, size_t count, void* transfer);
+  static size_t WriteCallback(char* data, size_t size, size_t count, void* transfer);
+  // Runs an event; an error in it ends the request and becomes its failure.
   bool Raise(const std::function<void()>& event);
 
   CURL* easy_ = nullptr;
-  CURLM* multi_ = nullptr;
   curl_slist* headers_ = nullptr;
-  QByteArray* body_;
-  std::function<void()> onRequestHeaderBegin_;
-  std::function<void()> onDocBegin_;
+  HttpClient::Events events_;
   QString host_;
   QString address_;  // host and port, for the messages
+  int stallSeconds_ = 0;
 
-  QEventLoop loop_;
-  QTimer timer_;
-  std::map<curl_socket_t, Watch> watches_;
-  // Notifiers curl no longer needs; kept until the request ends, since one of them may be the sender of
-  // the signal that is being handled.
-  std::vector<std::unique_ptr<QSocketNotifier>> retired_;
-
-  bool finished_ = false;
-  bool abandoned_ = false;
+  QByteArray body_;
+  QByteArray statusLine_;
+  QByteArray contentType_;
   bool bodyStarted_ = false;
   bool tooLarge_ = false;
-  CURLcode result_ = CURLE_OK;
-  long status_ = 0;
-  QByteArray statusLine_;
-  std::exception_ptr eventError_;
+  QString eventError_;
   char errorText_[CURL_ERROR_SIZE] = {};
 };
 
-HttpClient::Request::Request(const HttpClient& settings)
-    : body_(settings.RcvdStream),
-      onRequestHeaderBegin_(settings.OnRequestHeaderBegin),
-      onDocBegin_(settings.OnDocBegin) {
-  InitialiseCurlOnce();
-  const QUrl url(settings.URL);
+Transfer::Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH* cookies)
+    : events_(std::move(events)), stallSeconds_(request.StallSeconds) {
+  const QUrl url(request.Url);
   host_ = url.host();
   address_ = url.port() >= 0 ? QStringLiteral("%1:%2").arg(host_).arg(url.port()) : host_;
-
   easy_ = curl_easy_init();
-  multi_ = curl_multi_init();
-  if (!easy_ || !multi_) {
-    if (easy_) curl_easy_cleanup(easy_);
-    if (multi_) curl_multi_cleanup(multi_);
-    throw AppError(Messages::RequestFailed(QStringLiteral("the network library could not start")));
-  }
-  headers_ = curl_slist_append(nullptr, AcceptHeader);
+  if (!easy_) throw AppError(Messages::RequestFailed(QStringLiteral("the network library could not start")));
+  for (const QString& header : request.Headers) headers_ = curl_slist_append(headers_, header.toUtf8().constData());
 
-  curl_easy_setopt(easy_, CURLOPT_URL, settings.URL.toUtf8().constData());
+  const QString agent = request.UserAgent.isEmpty() ? DefaultUserAgent() : request.UserAgent;
+  curl_easy_setopt(easy_, CURLOPT_URL, request.Url.toUtf8().constData());
   curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
-  curl_easy_setopt(easy_, CURLOPT_USERAGENT, UserAgent);
+  curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, CurlHttpVersion(request.Version));
+  curl_easy_setopt(easy_, CURLOPT_USERAGENT, agent.toUtf8().constData());
   curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-  // An empty proxy also keeps curl from taking one from the environment.
-  curl_easy_setopt(easy_, CURLOPT_PROXY, settings.Proxy.toUtf8().constData());
-  if (!settings.Proxy.isEmpty()) curl_easy_setopt(easy_, CURLOPT_PROXYPORT, settings.ProxyPort.toLong());
-  curl_easy_setopt(easy_, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(MaxAnswerSize));
+  // No proxy, also none from the environment: the request goes to the service itself.
+  curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+  // The cookie engine, with the cookies of this client's requests only.
+  curl_easy_setopt(easy_, CURLOPT_SHARE, cookies);
+  curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
+  curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(HttpClient::MaxAnswerSize));
+  if (stallSeconds_ > 0) {
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, long(stallSeconds_));
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, long(stallSeconds_));
+  }
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
-  curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &Request::PrereqCallback);
+  curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &Transfer::PrereqCallback);
   curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Request::HeaderCallback);
+  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::HeaderCallback);
   curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Request::WriteCallback);
+  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::WriteCallback);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+}
 
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Request::SocketCallback);
+Transfer::~Transfer() {
+  curl_easy_cleanup(easy_);
+  curl_slist_free_all(headers_);
+}
+
+bool Transfer::Raise(const std::function<void()>& event) {
+  try {
+    if (event) event();
+    return true;
+  } catch (const AppError& error) {
+    eventError_ = error.Message();
+  } catch (const std::exception& error) {
+    eventError_ = QString::fromLocal8Bit(error.what());
+  }
+  return false;
+}
+
+int Transfer::PrereqCallback(void* transfer, char*, char*, int, int) {
+  auto* self = static_cast<Transfer*>(transfer);
+  return self->Raise(self->events_.RequestHeaderBegin) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
+size_t Transfer::HeaderCallback(char* data, size_t size, size_t count, void* transfer) {
+  auto* self = static_cast<Transfer*>(transfer);
+  const QByteArray line(data, qsizetype(size * count));
+  // An interim answer ("100 Continue") is followed by the real one, which starts its headers anew.
+  if (line.startsWith("HTTP/")) {
+    self->statusLine_ = line.trimmed();
+    self->contentType_.clear();
+  } else if (line.toLower().startsWith("content-type:")) {
+    self->contentType_ = line.mid(13).trimmed();
+  }
+  return size * count;
+}
+
+size_t Transfer::WriteCallback(char* data, size_t size, size_t count, void* transfer) {
+  auto* self = static_cast<Transfer*>(transfer);
+  const qsizetype length = qsizetype(size * count);
+  if (length == 0) return 0;
+  if (!self->bodyStarted_) {
+    self->bodyStarted_ = true;
+    // Only an answer that may hold quotes is "being retrieved"; the body of a refusal is just kept.
+    long status = 0;
+    curl_easy_getinfo(self->easy_, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 400 && !self->Raise(self->events_.DocBegin)) return 0;
+  }
+  if (self->body_.size() + length > HttpClient::MaxAnswerSize) {
+    self->tooLarge_ = true;
+    return 0;  // curl ends the transfer with a write error
+  }
+  self->body_.append(data, length);
+  return size * count;
+}
+
+HttpResult Transfer::Result(CURLcode code) const {
+  HttpResult result;
+  const auto fail = [&result](HttpFailure failure, const QString& error) {
+    result.Failure = failure;
+    result.Error = error;
+    return result;
+  };
+  if (!eventError_.isEmpty()) return fail(HttpFailure::Other, eventError_);
+  if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED)
+    return fail(HttpFailure::TooLarge, Messages::AnswerTooLarge(HttpClient::MaxAnswerSize));
+  switch (code) {
+    case CURLE_OK: {
+      long status = 0;
+      curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+      result.Answer.Status = int(status);
+      result.Answer.Reason = StatusLineReason(statusLine_).toUtf8();
+      result.Answer.ContentType = contentType_;
+      result.Answer.Body = body_;
+      return result;
+    }
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return fail(HttpFailure::HostNotFound, Messages::QuoteHostNotFound(host_));
+    case CURLE_COULDNT_CONNECT:
+      return fail(HttpFailure::CannotConnect, Messages::CannotConnect(address_));
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+      return fail(HttpFailure::ConnectionBroken, Messages::ConnectionBroken(address_));
+    case CURLE_OPERATION_TIMEDOUT:
+      return fail(HttpFailure::ConnectionBroken, Messages::RequestStalled(address_, stallSeconds_));
+    default:
+      return fail(HttpFailure::Other,
+                  Messages::RequestFailed(errorText_[0] ? QString::fromUtf8(errorText_)
+                                                        : QString::fromUtf8(curl_easy_strerror(code))));
+  }
+}
+
+// The multi handle with its requests, and the socket notifiers and the timer through which the Qt event
+// loop drives it.
+class HttpClient::Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  void Start(const HttpRequest& request, Events events);
+  int Open() const { return int(transfers_.size()); }
+  void AbortAll();
+
+ private:
+  struct Watch {
+    QPointer<QSocketNotifier> read;
+    QPointer<QSocketNotifier> write;
+  };
+
+  static int SocketCallback(CURL*, curl_socket_t socket, int what, void* engine, void*);
+  static int TimerCallback(CURLM*, long timeoutMs, void* engine);
+
+  void WatchSocket(curl_socket_t socket, int what);
+  QSocketNotifier* Notifier(curl_socket_t socket, QSocketNotifier::Type type, int selectMask);
+  void Act(curl_socket_t socket, int selectMask);
+  // Takes the finished requests out of the multi handle and tells their owners.
+  void CollectFinished();
+
+  CURLM* multi_ = nullptr;
+  CURLSH* cookies_ = nullptr;
+  QTimer timer_;
+  std::map<curl_socket_t, Watch> watches_;
+  std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
+  // Counts AbortAll calls, so that requests collected before one are not reported after it.
+  int generation_ = 0;
+  // Tells a Finished handler's caller whether the engine still exists once the handler returns.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+HttpClient::Engine::Engine() {
+  InitialiseCurlOnce();
+  multi_ = curl_multi_init();
+  cookies_ = curl_share_init();
+  if (!multi_ || !cookies_) {
+    if (multi_) curl_multi_cleanup(multi_);
+    if (cookies_) curl_share_cleanup(cookies_);
+    throw AppError(Messages::RequestFailed(QStringLiteral("the network library could not start")));
+  }
+  curl_share_setopt(cookies_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Engine::SocketCallback);
   curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Request::TimerCallback);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Engine::TimerCallback);
   curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
-
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Act(CURL_SOCKET_TIMEOUT, 0); });
 }
 
-HttpClient::Request::~Request() {
-  if (multi_ && easy_) curl_multi_remove_handle(multi_, easy_);
-  if (easy_) curl_easy_cleanup(easy_);
-  if (multi_) curl_multi_cleanup(multi_);
-  curl_slist_free_all(headers_);
-}
-
-void HttpClient::Request::Run() {
-  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
-    throw AppError(Messages::RequestFailed(QStringLiteral("the request could not be started")));
+HttpClient::Engine::~Engine() {
+  *alive_ = false;
+  AbortAll();
+  curl_multi_cleanup(multi_);
+  // The share goes last: the easy handles that used it are gone.
+  curl_share_cleanup(cookies_);
+  for (auto& [socket, watch] : watches_) {
+    delete watch.read.data();
+    delete watch.write.data();
   }
-  // The loop also ends without either flag when the application quits; that counts as given up.
-  if (!finished_ && !abandoned_) loop_.exec();
-  if (!finished_) abandoned_ = true;
 }
 
-void HttpClient::Request::Abandon() {
-  abandoned_ = true;
-  loop_.quit();
+void HttpClient::Engine::Start(const HttpRequest& request, Events events) {
+  auto transfer = std::make_unique<Transfer>(request, std::move(events), cookies_);
+  CURL* easy = transfer->Easy();
+  if (curl_multi_add_handle(multi_, easy) != CURLM_OK)
+    throw AppError(Messages::RequestFailed(QStringLiteral("the request could not be started")));
+  transfers_.emplace(easy, std::move(transfer));
 }
 
-void HttpClient::Request::Act(curl_socket_t socket, int selectMask) {
-  if (finished_ || abandoned_) return;
+void HttpClient::Engine::AbortAll() {
+  ++generation_;
+  for (auto& [easy, transfer] : transfers_) curl_multi_remove_handle(multi_, easy);
+  transfers_.clear();
+  timer_.stop();
+}
+
+void HttpClient::Engine::Act(curl_socket_t socket, int selectMask) {
+  if (transfers_.empty()) return;
   int running = 0;
   curl_multi_socket_action(multi_, socket, selectMask, &running);
-  CollectResult();
+  CollectFinished();
 }
 
-void HttpClient::Request::CollectResult() {
+void HttpClient::Engine::CollectFinished() {
+  std::vector<std::pair<std::unique_ptr<Transfer>, HttpResult>> finished;
   int queued = 0;
   while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
     if (message->msg != CURLMSG_DONE) continue;
-    result_ = message->data.result;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status_);
-    finished_ = true;
+    const auto found = transfers_.find(message->easy_handle);
+    if (found == transfers_.end()) continue;
+    const CURLcode code = message->data.result;
+    std::unique_ptr<Transfer> transfer = std::move(found->second);
+    transfers_.erase(found);
+    curl_multi_remove_handle(multi_, transfer->Easy());
+    HttpResult result = transfer->Result(code);
+    finished.emplace_back(std::move(transfer), std::move(result));
   }
-  if (finished_) {
-    timer_.stop();
-    loop_.quit();
+  // The owners hear of them once curl is done with its call: a handler may start new requests.
+  const int generation = generation_;
+  const std::shared_ptr<bool> alive = alive_;
+  for (const auto& [transfer, result] : finished) {
+    if (!*alive || generation != generation_) return;
+    if (transfer->Events().Finished) transfer->Events().Finished(result);
   }
 }
 
-std::unique_ptr<QSocketNotifier> HttpClient::Request::Notifier(curl_socket_t socket, QSocketNotifier::Type type,
-                                                               int selectMask) {
-  auto notifier = std::make_unique<QSocketNotifier>(qintptr(socket), type);
-  QObject::connect(notifier.get(), &QSocketNotifier::activated,
-                   [this, socket, selectMask] { Act(socket, selectMask); });
+QSocketNotifier* HttpClient::Engine::Notifier(curl_socket_t socket, QSocketNotifier::Type type, int selectMask) {
+  auto* notifier = new QSocketNotifier(qintptr(socket), type);
+  QObject::connect(notifier, &QSocketNotifier::activated, [this, socket, selectMask] { Act(socket, selectMask); });
   return notifier;
 }
 
-void HttpClient::Request::Retire(std::unique_ptr<QSocketNotifier>& notifier) {
-  if (!notifier) return;
-  notifier->setEnabled(false);
-  retired_.push_back(std::move(notifier));
-}
-
-void HttpClient::Request::WatchSocket(curl_socket_t socket, int what) {
+void HttpClient::Engine::WatchSocket(curl_socket_t socket, int what) {
+  // A notifier that curl no longer needs may be the sender of the signal being handled: it goes once
+  // that signal is done.
+  const auto retire = [](QPointer<QSocketNotifier>& notifier) {
+    if (!notifier) return;
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    notifier = nullptr;
+  };
   if (what == CURL_POLL_REMOVE) {
     const auto found = watches_.find(socket);
     if (found == watches_.end()) return;
-    Retire(found->second.read);
-    Retire(found->second.write);
+    retire(found->second.read);
+    retire(found->second.write);
     watches_.erase(found);
     return;
   }
@@ -210,13 +347,13 @@ void HttpClient::Request::WatchSocket(curl_socket_t socket, int what) {
   if (watch.write) watch.write->setEnabled(wantWrite);
 }
 
-int HttpClient::Request::SocketCallback(CURL*, curl_socket_t socket, int what, void* request, void*) {
-  static_cast<Request*>(request)->WatchSocket(socket, what);
+int HttpClient::Engine::SocketCallback(CURL*, curl_socket_t socket, int what, void* engine, void*) {
+  static_cast<Engine*>(engine)->WatchSocket(socket, what);
   return 0;
 }
 
-int HttpClient::Request::TimerCallback(CURLM*, long timeoutMs, void* request) {
-  QTimer& timer = static_cast<Request*>(request)->timer_;
+int HttpClient::Engine::TimerCallback(CURLM*, long timeoutMs, void* engine) {
+  QTimer& timer = static_cast<Engine*>(engine)->timer_;
   if (timeoutMs < 0)
     timer.stop();
   else
@@ -224,95 +361,9 @@ int HttpClient::Request::TimerCallback(CURLM*, long timeoutMs, void* request) {
   return 0;
 }
 
-bool HttpClient::Request::Raise(const std::function<void()>& event) {
-  try {
-    if (event) event();
-    return true;
-  } catch (...) {
-    eventError_ = std::current_exception();
-    return false;
-  }
-}
+HttpClient::HttpClient() : engine_(std::make_unique<Engine>()) {}
+HttpClient::~HttpClient() = default;
 
-int HttpClient::Request::PrereqCallback(void* request, char*, char*, int, int) {
-  auto* self = static_cast<Request*>(request);
-  return self->Raise(self->onRequestHeaderBegin_) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
-}
-
-size_t HttpClient::Request::HeaderCallback(char* data, size_t size, size_t count, void* request) {
-  auto* self = static_cast<Request*>(request);
-  const QByteArray line(data, qsizetype(size * count));
-  if (line.startsWith("HTTP/")) self->statusLine_ = line;
-  return size * count;
-}
-
-size_t HttpClient::Request::WriteCallback(char* data, size_t size, size_t count, void* request) {
-  auto* self = static_cast<Request*>(request);
-  const qsizetype length = qsizetype(size * count);
-  if (length == 0) return 0;
-  if (!self->bodyStarted_) {
-    self->bodyStarted_ = true;
-    if (!self->Raise(self->onDocBegin_)) return 0;
-  }
-  if (!self->body_) return size * count;
-  if (self->body_->size() + length > MaxAnswerSize) {
-    self->tooLarge_ = true;
-    return 0;  // curl ends the transfer with a write error
-  }
-  self->body_->append(data, length);
-  return size * count;
-}
-
-void HttpClient::Request::ThrowOnFailure() const {
-  if (abandoned_) throw HttpRequestAbandoned();
-  if (eventError_) std::rethrow_exception(eventError_);
-  if (tooLarge_ || result_ == CURLE_FILESIZE_EXCEEDED) throw AppError(Messages::AnswerTooLarge(MaxAnswerSize));
-  switch (result_) {
-    case CURLE_OK:
-      return;
-    case CURLE_HTTP_RETURNED_ERROR: {
-      const QString reason = StatusLineReason(statusLine_);
-      throw AppError(reason.isEmpty() ? Messages::HttpStatusWithoutReason(status_) : reason);
-    }
-    case CURLE_COULDNT_RESOLVE_HOST:
-      throw AppError(Messages::QuoteHostNotFound(host_));
-    case CURLE_COULDNT_CONNECT:
-      throw AppError(Messages::CannotConnect(address_));
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_GOT_NOTHING:
-      throw AppError(Messages::ConnectionBroken(address_));
-    default: {
-      const QString detail =
-          errorText_[0] ? QString::fromUtf8(errorText_) : QString::fromUtf8(curl_easy_strerror(result_));
-      throw AppError(Messages::RequestFailed(detail));
-    }
-  }
-}
-
-HttpClient::HttpClient() = default;
-
-HttpClient::~HttpClient() {
-  *alive_ = false;
-  Abandon();
-}
-
-void HttpClient::Get() {
-  if (request_) throw AppError(Messages::HttpClientBusy());
-  Request request(*this);
-  const std::shared_ptr<bool> alive = alive_;
-  request_ = &request;
-  try {
-    request.Run();
-  } catch (...) {
-    if (*alive) request_ = nullptr;
-    throw;
-  }
-  if (*alive) request_ = nullptr;
-  request.ThrowOnFailure();
-}
-
-void HttpClient::Abandon() {
-  if (request_) request_->Abandon();
-}
+void HttpClient::Start(const HttpRequest& request, Events events) { engine_->Start(request, std::move(events)); }
+int HttpClient::Open() const { return engine_->Open(); }
+void HttpClient::AbortAll() { engine_->AbortAll(); }

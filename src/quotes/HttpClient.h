@@ -1,58 +1,76 @@
 #pragma once
 
-// The HTTP client of the quote download: one GET at a time, sent as HTTP/1.0, waited for while the
-// application goes on handling its events, so the program stays usable during a download.
+// The HTTP client of the quote downloads: GET requests that run side by side on one libcurl multi handle,
+// driven by the Qt event loop (socket notifiers and a timer), so that the program stays usable while they
+// wait. A download has a client of its own, and with it its own cookies: a cookie that one answer sets goes
+// with the later requests of the same download, and with no other.
 
-#include "AppError.h"
+#include "QuoteSource.h"
+#include "QuoteSourceAnswer.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
-// A waiting request that was given up (the main window closed) ends with this; it is not an error to show.
-class HttpRequestAbandoned : public AppError {
- public:
-  HttpRequestAbandoned();
+struct HttpRequest {
+  QString Url;
+  QuoteHttpVersion Version = QuoteHttpVersion::Default;
+  QString UserAgent;    // empty: the program's own name and version
+  QStringList Headers;  // "Name: value", sent in this order
+  // Seconds without a byte after which the request is given up; 0: it waits as long as it takes.
+  int StallSeconds = 0;
+};
+
+// Why no answer came.
+enum class HttpFailure { None, HostNotFound, CannotConnect, ConnectionBroken, TooLarge, Other };
+
+struct HttpResult {
+  HttpFailure Failure = HttpFailure::None;
+  QString Error;           // what failed, for the user; empty when an answer came
+  QuoteHttpAnswer Answer;  // the answer as it came, whatever its status
+
+  bool Answered() const { return Failure == HttpFailure::None; }
+  // The service could not be reached at all: every further request would fail the same way.
+  bool Unreachable() const { return Failure == HttpFailure::HostNotFound || Failure == HttpFailure::CannotConnect; }
 };
 
 class HttpClient {
  public:
-  // An answer larger than this ends the request with an error instead of filling memory.
+  // An answer larger than this ends its request with an error instead of filling memory.
   static constexpr qint64 MaxAnswerSize = qint64(16) * 1024 * 1024;
 
+  struct Events {
+    // The connection stands and the request is about to be sent.
+    std::function<void()> RequestHeaderBegin;
+    // The first data of the body of an answer with a status below 400 arrived.
+    std::function<void()> DocBegin;
+    // The request ended, with an answer or a failure; called once, from the event loop. It may start
+    // further requests.
+    std::function<void(const HttpResult&)> Finished;
+  };
+
   HttpClient();
+  // Requests still open are dropped without their Finished.
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // The settings of the next request. They are taken when Get starts, so setting them while a request
-  // waits changes nothing of that request.
-  QString URL;
-  QString Proxy;  // host of a proxy; empty: none, whatever the environment says
-  QString ProxyPort = QStringLiteral("80");
-  QByteArray* RcvdStream = nullptr;  // receives the answer body; must live until Get returns
-  // Raised when the connection stands and the request is about to be sent.
-  std::function<void()> OnRequestHeaderBegin;
-  // Raised when the first data of the answer body arrives.
-  std::function<void()> OnDocBegin;
-  // The events run in the middle of the transfer: they may change windows but must not run an event loop.
-
-  // Sends the GET and returns once the whole answer arrived with a status below 400. While it waits the
-  // application handles its events, so other commands, dialogs and timer ticks run meanwhile. Throws
-  // AppError when the host is not found, the connection is refused or broken, the status is 400 or above
-  // (the status line's reason phrase is the message), the answer is too large, or a request is already
-  // waiting (the busy refusal); HttpRequestAbandoned when Abandon ended the wait.
-  void Get();
-
-  bool Busy() const { return request_ != nullptr; }
-  // Ends a waiting Get at once with HttpRequestAbandoned; nothing happens when none waits.
-  void Abandon();
+  // Starts a GET; its events come while the caller's event loop runs. An error in RequestHeaderBegin or
+  // DocBegin ends the request, with the error's text as its failure. Throws AppError when the network
+  // library cannot start the request.
+  void Start(const HttpRequest& request, Events events);
+  // Requests started and not yet finished.
+  int Open() const;
+  // Drops every open request at once, without their Finished.
+  void AbortAll();
 
  private:
-  class Request;
-  Request* request_ = nullptr;
-  // Tells a waiting Get whether its client still exists when the wait ends.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  class Engine;
+  std::unique_ptr<Engine> engine_;
 };
+
+// The user agent of requests that name none: "Zelmoor Stocks/1.0.0.32".
+QString DefaultUserAgent();

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 TfrmProgress::TfrmProgress(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("frmProgress"));
@@ -43,6 +45,13 @@ TfrmProgress::TfrmProgress(QWidget* owner)
 void TfrmProgress::SetOperation(const QString& text) {
   lblOperation->setText(text);
   Q_EMIT OperationChanged(text);
+}
+
+void TfrmProgress::ShowSymbols(int answered, int total) {
+  prgProgress->setRange(0, std::max(total, 1));
+  prgProgress->setValue(std::clamp(answered, 0, std::max(total, 1)));
+  prgProgress->setFormat(QStringLiteral("%1 of %2 symbols").arg(answered).arg(total));
+  prgProgress->setTextVisible(true);
 }
 
 void TfrmProgress::btnCancelClick() { close(); }

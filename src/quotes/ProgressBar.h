@@ -1,6 +1,7 @@
 #pragma once
 
-// The progress window of a quote download: which step is running, the import's progress, and "Cancel".
+// The progress window of a quote download: which step is running, a bar over the symbols answered, and
+// "Cancel".
 
 #include <QWidget>
 
@@ -17,6 +18,8 @@ class TfrmProgress : public QWidget {
 
   // Shows the step text at once.
   void SetOperation(const QString& text);
+  // The bar over the symbols of the download: how many have had their answer, of how many.
+  void ShowSymbols(int answered, int total);
 
   QLabel* lblOperation = nullptr;
   QProgressBar* prgProgress = nullptr;

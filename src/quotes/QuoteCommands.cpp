@@ -1,22 +1,20 @@
 #include "QuoteCommands.h"
 
 #include "ErrorReport.h"
-#include "Graph.h"
 #include "MainServices.h"
 #include "Messages.h"
 #include "ProgressBar.h"
-#include "QuoteCsv.h"
-#include "QuoteDownload.h"
+#include "QuoteDownloadReport.h"
+#include "QuoteDownloadSession.h"
 #include "QuoteImport.h"
-#include "SingleStock.h"
-#include "WindowRegistry.h"
+#include "QuoteNotices.h"
+#include "QuoteSourceSettings.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-
-#include <algorithm>
+#include <QScopeGuard>
 
 namespace {
 
@@ -25,20 +23,22 @@ void SetOperation(const QPointer<TfrmProgress>& progress, const QString& text) {
   if (TfrmProgress* window = progress.data()) window->SetOperation(text);
 }
 
-void HTTPClientRequestHeaderBegin(const QPointer<TfrmProgress>& progress) {
-  SetOperation(progress, Messages::RequestingInformation());
+void ShowSymbolsAnswered(const QPointer<TfrmProgress>& progress, int answered, int total) {
+  if (TfrmProgress* window = progress.data()) window->ShowSymbols(answered, total);
 }
 
-void TheHTMLBeginRetrieval(const QPointer<TfrmProgress>& progress) {
-  SetOperation(progress, Messages::RetrievingInformation());
-}
-
-// One error text for every symbol that could not be stored.
-QString RefusalsText(const QStringList& refusals) {
+// The one error text of a download: every message with its full stop.
+QString MessagesText(const QStringList& messages) {
   QStringList texts;
-  for (qsizetype i = 0; i + 1 < refusals.size(); ++i) texts.append(Messages::ErrorReportText(refusals[i]));
-  texts.append(refusals.back());
+  for (qsizetype i = 0; i + 1 < messages.size(); ++i) texts.append(Messages::ErrorReportText(messages[i]));
+  texts.append(messages.back());
   return texts.join(QLatin1Char('\n'));
+}
+
+QStringList PortfolioSymbols(const PortfolioStockList& stocks) {
+  QStringList symbols;
+  for (int i = 0; i < stocks.Count(); ++i) symbols.append(stocks.Stock(i)->Symbol);
+  return symbols;
 }
 
 }  // namespace
@@ -53,35 +53,53 @@ void Quotes::Downloader::GetQuotes1Click() {
   const QPointer<TfrmProgress> progress = new TfrmProgress(main_.MainWidget());
   progress->show();
   SetOperation(progress, Messages::RequestingInformation());
-  const QString symbols = QuoteSymbolList(stocks);
+  // One download at a time: a second one is refused and its progress window stays until its "Cancel".
+  if (session_) throw AppError(Messages::HttpClientBusy());
+
+  QuoteSourceSettings settings;
+  const QuoteDownloadSetup setup = PrepareQuoteDownload(settings);
+  const QStringList symbols = PortfolioSymbols(stocks);
   main_.DownloadedLines().clear();
-  QByteArray answer;
-  HTTPClient.URL = QuoteServiceAddress(qEnvironmentVariable("ZELMOOR_QUOTE_URL")) + QuoteRequestPath(symbols);
-  HTTPClient.Proxy.clear();
-  HTTPClient.ProxyPort = QStringLiteral("80");
-  HTTPClient.RcvdStream = &answer;
-  HTTPClient.OnRequestHeaderBegin = [progress] { HTTPClientRequestHeaderBegin(progress); };
-  HTTPClient.OnDocBegin = [progress] { TheHTMLBeginRetrieval(progress); };
-  try {
-    HTTPClient.Get();
-  } catch (const HttpRequestAbandoned&) {
+  ShowSymbolsAnswered(progress, 0, int(symbols.size()));
+
+  // The step texts go forward only: once answers arrive, a later request does not show "Requesting" again.
+  auto retrieving = std::make_shared<bool>(false);
+  QuoteDownloadEvents events;
+  events.Requesting = [progress, retrieving] {
+    if (!*retrieving) SetOperation(progress, Messages::RequestingInformation());
+  };
+  events.Retrieving = [progress, retrieving] {
+    *retrieving = true;
+    SetOperation(progress, Messages::RetrievingInformation());
+  };
+  events.SymbolsAnswered = [progress](int answered, int total) { ShowSymbolsAnswered(progress, answered, total); };
+
+  QuoteDownloadSession session(setup, events);
+  session_ = &session;
+  // "Cancel" closes the progress window: no further request starts, the open ones are waited for.
+  const QMetaObject::Connection cancel =
+      QObject::connect(progress, &QObject::destroyed, [&session] { session.Cancel(); });
+  const auto ended = qScopeGuard([this, cancel] {
+    QObject::disconnect(cancel);
+    session_ = nullptr;
+  });
+  const QuoteDownloadResult result = session.Run(symbols);
+  RecordQuoteRequests(settings, setup, result);
+  if (result.Abandoned) {
     // The program is closing: nothing more of this download may run.
     if (TfrmProgress* window = progress.data()) window->close();
     return;
-  } catch (...) {
-    HTTPClient.RcvdStream = nullptr;
-    throw;
   }
-  HTTPClient.RcvdStream = nullptr;
-  SplitDownloadedLines(main_.DownloadedLines(), answer);
-  answer = QByteArray();
-  TheHTMLParseComplete(progress);
+  // Nothing came that could be stored: no history is touched and no window refreshed.
+  if (result.NothingReceived()) throw AppError(MessagesText(result.Messages));
+  main_.DownloadedLines() = result.Lines;
+  TheHTMLParseComplete(progress, result);
 }
 
 void Quotes::Downloader::tmrDownloadTimer() {
   // Without a network every period would otherwise add one more waiting download, progress window and
   // error box to the last ones, until the program runs out of stack.
-  if (HTTPClient.Busy() || timerDownloadRunning_) return;
+  if (session_ || timerDownloadRunning_) return;
   timerDownloadRunning_ = true;
   RunGuarded(main_.MainWidget(), [this] { GetQuotes1Click(); });
   timerDownloadRunning_ = false;
@@ -89,60 +107,38 @@ void Quotes::Downloader::tmrDownloadTimer() {
 
 void Quotes::Downloader::MainWindowClosing() {
   closing_ = true;
-  HTTPClient.Abandon();
+  if (session_) session_->Abandon();
 }
 
-void Quotes::Downloader::TheHTMLParseComplete(const QPointer<TfrmProgress>& progress) {
+void Quotes::Downloader::TheHTMLParseComplete(const QPointer<TfrmProgress>& progress,
+                                              const QuoteDownloadResult& download) {
   SetOperation(progress, Messages::ProcessingInformation());
-  if (TfrmProgress* window = progress.data()) {
-    window->lblOperation->repaint();
-    // An empty answer gives an empty range, not an error: there is simply nothing to store.
-    window->prgProgress->setMaximum(std::max(int(main_.DownloadedLines().size()) - 1, 0));
-    window->prgProgress->setMinimum(0);
-  }
-  const QStringList refusals = ImportQuoteLines(progress);
+  if (TfrmProgress* window = progress.data()) window->lblOperation->repaint();
+  const QuoteImportResult imported = ImportQuoteLines(progress);
 
   SetOperation(progress, Messages::UpdatingOpenStockLists());
   QCoreApplication::processEvents();
-  RefreshOpenWindows();
-  if (!refusals.isEmpty()) throw AppError(RefusalsText(refusals));
+  // The single stock and graph windows of these symbols read their histories again, in the order they
+  // were opened; a window whose history cannot be read shows its own error.
+  Q_EMIT main_.Notices().QuotesStored(SymbolsToRefresh(imported));
+  const QStringList messages = DownloadMessages(download, imported);
+  if (!messages.isEmpty()) throw AppError(MessagesText(messages));
 
   SetOperation(progress, Messages::Finished());
   if (TfrmProgress* window = progress.data()) window->close();
 }
 
-void Quotes::Downloader::RefreshOpenWindows() {
-  // In registry order; a refresh may close windows, so the walk skips those that are gone.
-  const WindowRegistry& registry = main_.Registry();
-  std::vector<QPointer<QWidget>> windows;
-  for (int i = 0; i < registry.Count(); ++i) windows.emplace_back(registry.Window(i));
-  for (const QPointer<QWidget>& window : windows) {
-    // A window whose history cannot be read shows its own error; the other windows are refreshed all the same.
-    if (auto* singleStock = qobject_cast<TfrmSingleStock*>(window.data())) {
-      RunGuarded(singleStock, [singleStock] { singleStock->RefreshQuotes(); });
-    } else if (auto* graph = qobject_cast<TfrmGraphs*>(window.data())) {
-      graph->RedrawGraph();
-    }
-  }
-}
-
-QStringList Quotes::Downloader::ImportQuoteLines(const QPointer<TfrmProgress>& progress) {
+QuoteImportResult Quotes::Downloader::ImportQuoteLines(const QPointer<TfrmProgress>& progress) {
   // "Cancel" closes the progress window: the import then stops after the symbol in hand. A window the
-  // user closed while the request waited does not stop it.
+  // user closed while the requests waited does not stop it.
   const auto closed = [&progress] {
     if (const TfrmProgress* window = progress.data()) return !window->isVisible();
     return true;
   };
   const bool watched = !closed();
-  const QuoteImportResult result =
-      ImportQuoteAnswer(main_.DownloadedLines(), main_.Globals().PortfolioStocks, main_.HistoryStore(),
-                        [this, &progress, &closed, watched](qint64 done, qint64 total) {
-                          if (TfrmProgress* window = progress.data()) {
-                            QProgressBar* bar = window->prgProgress;
-                            bar->setValue(int(done * bar->maximum() / std::max<qint64>(total, 1)));
-                          }
-                          QCoreApplication::processEvents();
-                          return !closing_ && !(watched && closed());
-                        });
-  return result.RefusalMessages();
+  return ImportQuoteAnswer(main_.DownloadedLines(), main_.Globals().PortfolioStocks, main_.HistoryStore(),
+                           [this, &closed, watched](qint64, qint64) {
+                             QCoreApplication::processEvents();
+                             return !closing_ && !(watched && closed());
+                           });
 }

@@ -2,18 +2,21 @@
 
 // The Quotes menu and the portfolio options: downloads, manual entry, automatic download interval.
 
-#include "HttpClient.h"
+#include "QuoteImport.h"
 
 #include <QPointer>
 #include <QStringList>
 
 class MainServices;
+class QuoteDownloadSession;
+struct QuoteDownloadResult;
 class TfrmProgress;
 
 namespace Quotes {
 
-// The download of the quotes of all stocks, on demand or on the timer, and their import into the quote
-// histories. Owned by the main window, which must outlive every download it starts.
+// The download of the quotes of all stocks from the active quote source, on demand or on the timer, with
+// its progress window, and their import into the quote histories; then the windows are told which
+// histories changed. Owned by the main window, which must outlive every download it starts.
 class Downloader {
  public:
   explicit Downloader(MainServices& main);
@@ -30,13 +33,12 @@ class Downloader {
   void MainWindowClosing();
 
  private:
-  void TheHTMLParseComplete(const QPointer<TfrmProgress>& progress);
-  QStringList ImportQuoteLines(const QPointer<TfrmProgress>& progress);
-  // Every open single stock window reloads its quotes and every graph window redraws.
-  void RefreshOpenWindows();
+  void TheHTMLParseComplete(const QPointer<TfrmProgress>& progress, const QuoteDownloadResult& download);
+  QuoteImportResult ImportQuoteLines(const QPointer<TfrmProgress>& progress);
 
   MainServices& main_;
-  HttpClient HTTPClient;
+  // The download that waits for its answers, if one does.
+  QuoteDownloadSession* session_ = nullptr;
   // True from the start of a timer-started download until its error report is closed.
   bool timerDownloadRunning_ = false;
   // The main window is closing: an import under way stops after the symbol in hand.

@@ -5,6 +5,8 @@
 #include "HistoryRepair.h"
 #include "MainServices.h"
 #include "Portfolio.h"
+#include "QuoteCsv.h"
+#include "QuoteNotices.h"
 #include "ReportRows.h"
 #include "SingleStockQR.h"
 #include "WindowRegistry.h"
@@ -47,6 +49,11 @@ TfrmSingleStock::TfrmSingleStock(MainServices& main, const TStock& stock, QWidge
   history_ = {{QStringLiteral("0")}, {QStringLiteral("0")}};
   BuildLayout();
   WriteHeadings();
+  // After a download that changed this stock's history the window reads it again; an error is shown and
+  // leaves the rows already shown.
+  connect(&main.Notices(), &QuoteNotices::QuotesStored, this, [this](const QStringList& symbols) {
+    if (HoldsSymbol(symbols, symbol_)) RunGuarded(this, [this] { RefreshQuotes(); });
+  });
 }
 
 void TfrmSingleStock::BuildLayout() {

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QMdiArea;
+class QuoteNotices;
 class QWidget;
 class TMdiChildForm;
 class WindowRegistry;
@@ -29,6 +30,8 @@ class MainServices {
   virtual int SelectedListIndex() const = 0;
   // The lines of the last quote download.
   virtual QStringList& DownloadedLines() = 0;
+  // Where downloads announce the symbols whose histories they changed.
+  virtual QuoteNotices& Notices() = 0;
 
   QuoteHistoryStore HistoryStore() { return QuoteHistoryStore(Globals().DataDirectory, Globals().UserLocale); }
 };

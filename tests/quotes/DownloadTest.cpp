@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "ProgressBar.h"
 #include "QuoteService.h"
+#include "QuoteSource.h"
 #include "SingleStock.h"
 #include "TestSupport.h"
 #include "WindowRegistry.h"
@@ -191,8 +192,10 @@ TEST_F(DownloadTest, TheProgressWindow) {
     EXPECT_EQ(progress->lblOperation->font().pixelSize(), 16);
     EXPECT_TRUE(progress->lblOperation->font().bold());
     EXPECT_EQ(progress->lblOperation->text(), Messages::RequestingInformation());
+    // The bar goes over the symbols of the download.
     EXPECT_EQ(progress->prgProgress->minimum(), 0);
-    EXPECT_EQ(progress->prgProgress->maximum(), 100);
+    EXPECT_EQ(progress->prgProgress->maximum(), 1);
+    EXPECT_EQ(progress->prgProgress->text(), L("0 of 1 symbols"));
     EXPECT_EQ(progress->btnCancel->text(), L("Cancel"));
   });
   w->GetQuotes1Click();
@@ -206,7 +209,8 @@ TEST_F(DownloadTest, ANotFoundAnswerIsShownAndNothingStored) {
 
   w->GetQuotes1Click();
 
-  EXPECT_EQ(Errors(), std::vector<QString>{L("Not Found.")});
+  // The service may have changed: the message says so and points to the Quote Sources window.
+  EXPECT_EQ(Errors(), std::vector<QString>{Messages::QuoteSourceNotFound(ClassicQuoteSourceName())});
   EXPECT_TRUE(DataFiles().isEmpty());
   EXPECT_TRUE(w->DownloadedLines().isEmpty());
   ASSERT_EQ(OpenProgressWindows().size(), 1u);

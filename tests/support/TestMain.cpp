@@ -14,6 +14,10 @@ int main(int argc, char* argv[]) {
   // Histories written by a test that forgot its own folder must not land beside the test program.
   QTemporaryDir fallbackData;
   if (qEnvironmentVariableIsEmpty("ZELMOOR_DATA_DIR")) qputenv("ZELMOOR_DATA_DIR", fallbackData.path().toLocal8Bit());
+  // Nor do settings land in the user's configuration, or keys in the desktop's secret store.
+  QTemporaryDir configuration;
+  qputenv("XDG_CONFIG_HOME", configuration.path().toLocal8Bit());
+  qunsetenv("DBUS_SESSION_BUS_ADDRESS");
   QApplication application(argc, argv);
   UseDesignFontSubstitutes();
   UiTest::SetTestMode(true);
