@@ -1,7 +1,6 @@
 #include "QuoteDownloadSession.h"
 
 #include "AppError.h"
-#include "Clock.h"
 #include "Messages.h"
 
 #include <QTimer>
@@ -18,26 +17,31 @@ QStringList PortfolioSymbolsOf(const PlannedQuoteRequest& request) {
   return symbols;
 }
 
-}  // namespace
-
-QuoteDownloadSession::QuoteDownloadSession(QuoteDownloadSetup setup, QuoteDownloadEvents events)
-    : setup_(std::move(setup)),
-      events_(std::move(events)),
-      client_(std::make_unique<HttpClient>()),
-      scheduler_(setup_.Source, setup_.RequestsMadeToday, setup_.Now) {
-  if (!setup_.After) {
-    setup_.After = [](qint64 ms, std::function<void()> then) {
+// The spacing goes by the time that really passes, whatever moment the program's clock is set to.
+QuoteDownloadSetup WithRealTime(QuoteDownloadSetup setup) {
+  if (!setup.Now) setup.Now = [] { return QDateTime::currentDateTimeUtc(); };
+  if (!setup.After) {
+    setup.After = [](qint64 ms, std::function<void()> then) {
       QTimer::singleShot(int(std::min<qint64>(ms, 1 << 30)), std::move(then));
     };
   }
+  return setup;
 }
+
+}  // namespace
+
+QuoteDownloadSession::QuoteDownloadSession(QuoteDownloadSetup setup, QuoteDownloadEvents events)
+    : setup_(WithRealTime(std::move(setup))),
+      events_(std::move(events)),
+      client_(std::make_unique<HttpClient>()),
+      scheduler_(setup_.Source, setup_.RequestsMadeToday, setup_.Now) {}
 
 QuoteDownloadSession::~QuoteDownloadSession() {
   *alive_ = false;
   client_->AbortAll();
 }
 
-QDateTime QuoteDownloadSession::Now() const { return setup_.Now ? setup_.Now() : Clock::Now(); }
+QDateTime QuoteDownloadSession::Now() const { return setup_.Now(); }
 
 QuoteDownloadResult QuoteDownloadSession::Run(const QStringList& portfolioSymbols) {
   if (ran_) return result_;

@@ -28,7 +28,8 @@ struct QuoteDownloadSetup {
   QString Key;                         // empty when the source needs none or none is stored
   QHash<QString, QString> OwnSymbols;  // portfolio symbol -> the stock's symbol for this source
   int RequestsMadeToday = 0;           // of this source, by earlier downloads
-  // The clock of the spacing: now, and a call back after a wait. Tests give one whose waits pass at once.
+  // The clock of the spacing: now, and a call back after a wait; by default the time that really passes.
+  // Tests give one whose waits pass at once.
   std::function<QDateTime()> Now;
   std::function<void(qint64 ms, std::function<void()> then)> After;
 };

@@ -4,8 +4,10 @@
 #include "MainUnit.h"
 #include "Messages.h"
 #include "ProgressBar.h"
+#include "QuoteKeys.h"
 #include "QuoteService.h"
 #include "QuoteSource.h"
+#include "QuoteSourceSettings.h"
 #include "SingleStock.h"
 #include "TestSupport.h"
 #include "WindowRegistry.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -440,6 +444,160 @@ TEST_F(DownloadTest, TheGraphOfADamagedHistoryOffersTheRepair) {
   EXPECT_EQ(DataFile("ZAF.SJS"), QByteArray("0\r\n"));
   EXPECT_EQ(DataFile("ZAF.SJT"), QByteArray("0\r\n"));
   EXPECT_EQ(DataFile("ZAF.SJS.damaged"), QByteArray("1\r\n3/5/2001\t4:01pm\t12.5\t0\r\n"));
+}
+
+// ---- Downloads from a quote source chosen in the settings ----
+
+class SourceDownloadTest : public DownloadTest {
+ protected:
+  TempFolder configuration;
+  const QString key = L("SECRETKEY42");
+
+  void SetUp() override {
+    DownloadTest::SetUp();
+    qunsetenv("ZELMOOR_QUOTE_URL");
+    qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
+    QuoteKeys::UseDesktopStore(false);
+  }
+
+  // A copy of a built-in source at the local service, made the active source, with the key stored.
+  QuoteSource UseSource(const char* builtIn, int perMinute, const QString& address = {}) {
+    QuoteSource source =
+        QuoteSourceAt(*FindBuiltInQuoteSource(L(builtIn)), address.isEmpty() ? service.Address() : address);
+    source.Name = L(builtIn) + L(" here");
+    source.RequestsPerMinute = perMinute;
+    QuoteSourceSettings settings;
+    settings.SaveUserSource({}, source);
+    settings.SetActiveSourceName(source.Name);
+    return source;
+  }
+  void StoreKey(const QString& source) {
+    QuoteSourceSettings settings;
+    EXPECT_EQ(QuoteKeys(settings).Write(source, key), KeyPlace::SettingsFile);
+  }
+  void ServeProtocol(QuoteProtocol protocol, const std::function<void(QuoteServiceOptions&)>& change = {}) {
+    QuoteServiceOptions options;
+    options.Protocol = protocol;
+    options.MovePrices = false;
+    if (QuoteProtocolHasKey(protocol)) options.Key = key.toLatin1();
+    if (change) change(options);
+    service.SetOptions(options);
+  }
+};
+
+TEST_F(SourceDownloadTest, TheLimitIsShownOnceWithWhatWasStoredBeforeIt) {
+  AddStock("Alpha Foods", "ZAF");
+  AddStock("Beta Mills", "BML");
+  AddStock("Cobalt", "CCC");
+  const QuoteSource source = UseSource("Finnhub", 60);
+  StoreKey(source.Name);
+  ServeProtocol(QuoteProtocol::Finnhub, [](QuoteServiceOptions& o) { o.LimitAfter = 1; });
+
+  w->GetQuotes1Click();
+
+  EXPECT_EQ(service.Requests().size(), 2);
+  EXPECT_TRUE(service.Requests().front().Target.contains("token=" + key.toLatin1()));
+  const QString limit = Messages::QuoteSourceLimitReached(
+      source.Name, L("API limit reached. Please try again later. Remaining Limit: 0"));
+  EXPECT_EQ(Errors(), std::vector<QString>{Messages::ErrorReportText(limit) + L("\n") +
+                                           Messages::QuotesStoredBeforeStop({L("ZAF")})});
+  EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
+  ASSERT_EQ(OpenProgressWindows().size(), 1u);
+  EXPECT_EQ(OpenProgressWindows().front()->prgProgress->text(), L("2 of 3 symbols"));
+}
+
+TEST_F(SourceDownloadTest, TheKeyStaysInTheSettingsFileAloneAndOutOfEveryMessage) {
+  AddStock("Alpha Foods", "ZAF");
+  const QuoteSource source = UseSource("Twelve Data", 0);
+  StoreKey(source.Name);
+  const QString settingsFile = QuoteSourceSettings::DefaultFile();
+  const QFile::Permissions others =
+      QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+  EXPECT_EQ(QFile::permissions(settingsFile) & others, QFile::Permissions());
+
+  // The service refuses the key and quotes it back: the message names the source and hides the key.
+  service.SetResponder([this](const ServedRequest&) {
+    return "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n{\"code\":401,\"status\":\"error\","
+           "\"message\":\"the key " +
+           key.toLatin1() + " is not valid\"}";
+  });
+  w->GetQuotes1Click();
+  // Twelve Data counts requests a day: this one is counted for the next download.
+  EXPECT_EQ(QuoteSourceSettings().RequestsMadeOn(source.Name, Clock::Today()), 1);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_EQ(Errors().front(),
+            Messages::ErrorReportText(Messages::QuoteSourceKeyRefused(source.Name, L("the key (key) is not valid"))));
+
+  w->Globals().PortfolioFileName = app.File(L("portfolio.sjp"));
+  w->SavePortfolio();
+  EXPECT_FALSE(ReadBytes(app.File(L("portfolio.sjp"))).contains(key.toLatin1()));
+  EXPECT_EQ(QuoteSourceSettings().FileKey(source.Name), key);
+}
+
+TEST_F(SourceDownloadTest, AMissingKeyOrAServiceThatCannotBeReachedIsNamedWithWhereToLook) {
+  AddStock("Alpha Foods", "ZAF");
+  const QuoteSource alpha = UseSource("Alpha Vantage", 0);
+  w->GetQuotes1Click();
+  EXPECT_EQ(Errors(), std::vector<QString>{
+                          Messages::ErrorReportText(Messages::QuoteSourceKeyMissing(alpha.Name, alpha.KeyHelpUrl))});
+  EXPECT_TRUE(service.Requests().isEmpty());
+
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const QString address = L("http://127.0.0.1:%1").arg(closed.serverPort());
+  closed.close();
+  const QuoteSource yahoo = UseSource("Yahoo Finance chart", 0, address);
+  UiTest::Reset();
+  w->GetQuotes1Click();
+  EXPECT_EQ(Errors(), std::vector<QString>{
+                          Messages::QuoteSourceUnreachable(yahoo.Name, Messages::CannotConnect(address.mid(7)))});
+  EXPECT_TRUE(DataFiles().isEmpty());
+  // Both failed downloads left their progress windows open.
+  EXPECT_EQ(OpenProgressWindows().size(), 2u);
+}
+
+TEST_F(SourceDownloadTest, CancelWaitsForTheOpenRequestAndKeepsItsQuote) {
+  AddStock("Alpha Foods", "ZAF");
+  AddStock("Beta Mills", "BML");
+  AddStock("Cobalt", "CCC");
+  UseSource("Yahoo Finance chart", 60);
+  ServeProtocol(QuoteProtocol::YahooChart);
+  WhileTheRequestWaits([this] { TestSupport::Click(OpenProgressWindows().front(), L("btnCancel")); });
+  w->GetQuotes1Click();
+  EXPECT_EQ(service.Requests().size(), 1);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
+  EXPECT_TRUE(OpenProgressWindows().empty());
+}
+
+TEST_F(SourceDownloadTest, OnlyTheWindowsOfTheStoredSymbolsLookAgain) {
+  qputenv("ZELMOOR_QUOTE_URL", service.Address().toLatin1());
+  AddStock("Beta Mills", "BML");
+  AddStock("Alpha Foods", "ZAF");
+  AnswerWith("\"ZAF\",12 3/8,\"3/7/2001\",\"4:01pm\",-1/8,12 1/2,12 1/2,12 1/4,104300\r\n");
+  for (int row : {0, 1}) {
+    w->lstStocks->setCurrentRow(row);
+    w->SingleStock1Click();
+  }
+  w->Graphs1Click();
+  const auto singles = w->Registry().WindowsOfType<TfrmSingleStock>();
+  ASSERT_EQ(singles.size(), 2u);
+  TfrmGraphs* graph = w->Registry().WindowsOfType<TfrmGraphs>().front();
+  graph->cbxStock->setCurrentIndex(1);  // Beta Mills
+  // Beta Mills' history changes behind the windows' backs; the download does not store it.
+  TestSupport::WriteBytes(data.File(L("BML.SJS")), "1\r\n3/6/2001\t4:00pm\t31\t0\r\n");
+  TestSupport::WriteBytes(data.File(L("BML.SJT")), "1\r\n36956.5\r\n");
+  const QImage before = graph->TheGraph->Surface();
+
+  w->GetQuotes1Click();
+
+  EXPECT_TRUE(Errors().empty());
+  TfrmSingleStock* alpha = singles[0]->StockSymbol() == L("ZAF") ? singles[0] : singles[1];
+  TfrmSingleStock* beta = singles[0]->StockSymbol() == L("ZAF") ? singles[1] : singles[0];
+  ASSERT_NE(alpha->grdQuotes->item(0, 2), nullptr);
+  EXPECT_EQ(alpha->grdQuotes->item(0, 2)->text(), L("12.38"));
+  EXPECT_EQ(beta->grdQuotes->item(0, 2), nullptr);
+  EXPECT_EQ(graph->TheGraph->Surface(), before);
 }
 
 }  // namespace
