@@ -187,10 +187,15 @@ int QuoteRequestsPerDownload(const QuoteSource& source, int stockCount) {
   return (stockCount + source.SymbolsPerRequest - 1) / source.SymbolsPerRequest;
 }
 
-bool AutomaticDownloadExceedsDailyLimit(const QuoteSource& source, int intervalMinutes, int stockCount) {
-  if (source.RequestsPerDay <= 0 || intervalMinutes <= 0) return false;
+qint64 AutomaticDownloadRequestsPerDay(const QuoteSource& source, int intervalMinutes, int stockCount) {
+  if (intervalMinutes <= 0) return 0;
   const qint64 downloadsPerDay = (24 * 60 + intervalMinutes - 1) / intervalMinutes;
-  return downloadsPerDay * QuoteRequestsPerDownload(source, stockCount) > source.RequestsPerDay;
+  return downloadsPerDay * QuoteRequestsPerDownload(source, stockCount);
+}
+
+bool AutomaticDownloadExceedsDailyLimit(const QuoteSource& source, int intervalMinutes, int stockCount) {
+  if (source.RequestsPerDay <= 0) return false;
+  return AutomaticDownloadRequestsPerDay(source, intervalMinutes, stockCount) > source.RequestsPerDay;
 }
 
 QuoteRequestScheduler::QuoteRequestScheduler(int requestsPerMinute, int requestsPerDay, int madeToday,

@@ -80,6 +80,8 @@ bool ShouldRenewFirstRequests(const QuoteSource& source, int status, bool renewe
 // How many quote requests one download of `stockCount` stocks makes (the first requests not counted).
 int QuoteRequestsPerDownload(const QuoteSource& source, int stockCount);
 
+// The quote requests of downloading every `intervalMinutes` minutes all day; 0 for an interval of 0.
+qint64 AutomaticDownloadRequestsPerDay(const QuoteSource& source, int intervalMinutes, int stockCount);
 // True when downloading every `intervalMinutes` minutes, all day, would ask the source for more requests a
 // day than its limit allows.
 bool AutomaticDownloadExceedsDailyLimit(const QuoteSource& source, int intervalMinutes, int stockCount);

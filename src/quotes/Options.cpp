@@ -1,9 +1,13 @@
 #include "Options.h"
 
 #include "Dialogs.h"
+#include "ErrorReport.h"
 #include "MainServices.h"
+#include "Messages.h"
 #include "Numbers.h"
 #include "QuoteCommands.h"
+#include "QuoteSourcePlan.h"
+#include "QuoteSourceSettings.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -60,6 +64,8 @@ TfrmOptions::TfrmOptions(MainServices& main, QWidget* parent) : QDialog(parent),
   setObjectName(QStringLiteral("frmOptions"));
   setWindowTitle(QStringLiteral("Portfolio Options"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  // Settings that cannot be read only cost the warning.
+  ErrorOf([this] { source_ = DownloadSource(QuoteSourceSettings()); });
   BuildLayout();
   setFixedSize(ClientSize);
   Ui::CentreOnScreen(*this);
@@ -106,9 +112,15 @@ void TfrmOptions::BuildLayout() {
   buttons->addWidget(btnOK);
   buttons->addWidget(btnCancel);
 
+  lblLimitWarning = NamedLabel(QStringLiteral("lblLimitWarning"), {}, panel);
+  lblLimitWarning->setWordWrap(true);
+  lblLimitWarning->setStyleSheet(QStringLiteral("color: #a00000;"));
+  lblLimitWarning->hide();
+
   auto* inner = new QVBoxLayout(panel);
   inner->setContentsMargins(10, 8, 10, 8);
   inner->addLayout(grid);
+  inner->addWidget(lblLimitWarning);
   inner->addStretch();
   inner->addLayout(buttons);
 
@@ -121,6 +133,7 @@ void TfrmOptions::BuildLayout() {
   setTabOrder(btnOK, btnCancel);
 
   connect(cbxAutoDownload, &QCheckBox::toggled, this, [this] { cbxAutoDownloadClick(); });
+  connect(spnMinutes, &QSpinBox::valueChanged, this, [this] { UpdateLimitWarning(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
   connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
@@ -135,6 +148,24 @@ void TfrmOptions::FormCreate() {
 void TfrmOptions::cbxAutoDownloadClick() {
   const bool on = cbxAutoDownload->isChecked();
   for (QWidget* control : std::initializer_list<QWidget*>{Label2, spnMinutes, Label3}) control->setEnabled(on);
+  UpdateLimitWarning();
+}
+
+void TfrmOptions::UpdateLimitWarning() {
+  const int stocks = main_.Globals().PortfolioStocks.Count();
+  const int minutes = spnMinutes->value();
+  const bool exceeds =
+      source_ && cbxAutoDownload->isChecked() && AutomaticDownloadExceedsDailyLimit(*source_, minutes, stocks);
+  if (exceeds) {
+    lblLimitWarning->setText(Messages::AutomaticDownloadExceedsDailyLimit(
+        source_->Name, stocks, minutes, AutomaticDownloadRequestsPerDay(*source_, minutes, stocks),
+        source_->RequestsPerDay));
+  }
+  if (exceeds == !lblLimitWarning->isHidden()) return;
+  // The warning takes room below the minutes; OK stays as it is.
+  lblLimitWarning->setVisible(exceeds);
+  const int room = exceeds ? lblLimitWarning->heightForWidth(ClientSize.width() - 20) + 6 : 0;
+  setFixedSize(ClientSize.width(), ClientSize.height() + room);
 }
 
 void TfrmOptions::btnOKClick() {

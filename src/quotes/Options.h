@@ -3,8 +3,12 @@
 // "Portfolio Options": whether quotes are downloaded automatically while the portfolio is open, and how
 // often (DownloadInterval, whole minutes, 0 for off).
 
+#include "QuoteSource.h"
+
 #include <QDialog>
 #include <QSpinBox>
+
+#include <optional>
 
 class MainServices;
 class QCheckBox;
@@ -46,11 +50,16 @@ class TfrmOptions : public QDialog {
   TSpinEdit* spnMinutes = nullptr;
   QLabel* Label2 = nullptr;  // "Download Every"
   QLabel* Label3 = nullptr;  // "Minutes."
+  // Shown while the interval chosen would ask the quote source for more requests a day than it allows.
+  QLabel* lblLimitWarning = nullptr;
   QPushButton* btnOK = nullptr;
   QPushButton* btnCancel = nullptr;
 
  private:
   void BuildLayout();
+  void UpdateLimitWarning();
 
   MainServices& main_;
+  // The source Get Quotes uses; none when the settings name none that can be used.
+  std::optional<QuoteSource> source_;
 };

@@ -453,11 +453,17 @@ class SourceDownloadTest : public DownloadTest {
   TempFolder configuration;
   const QString key = L("SECRETKEY42");
 
+  const QByteArray configurationBefore = qgetenv("XDG_CONFIG_HOME");
+
   void SetUp() override {
     DownloadTest::SetUp();
     qunsetenv("ZELMOOR_QUOTE_URL");
     qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
     QuoteKeys::UseDesktopStore(false);
+  }
+  void TearDown() override {
+    DownloadTest::TearDown();
+    qputenv("XDG_CONFIG_HOME", configurationBefore);
   }
 
   // A copy of a built-in source at the local service, made the active source, with the key stored.

@@ -1,5 +1,7 @@
 #include "../stocks/StockWindowFixture.h"
+#include "Messages.h"
 #include "Options.h"
+#include "QuoteSourceSettings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -146,6 +148,34 @@ TEST_F(OptionsTest, ANewPeriodWaitsUntilTheTimerHasBeenOff) {
     Click(&d, QStringLiteral("btnOK"));
   });
   EXPECT_EQ(TimerPeriod(), 10 * 60000);
+}
+
+TEST_F(OptionsTest, WarnsWithoutBlockingWhileTheIntervalWouldPassTheSourcesDailyLimit) {
+  TestSupport::TempFolder configuration;
+  const QByteArray configurationBefore = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
+  qunsetenv("ZELMOOR_QUOTE_URL");
+  // Alpha Vantage allows 25 requests a day and asks for one symbol at a time.
+  QuoteSourceSettings().SetActiveSourceName(QStringLiteral("Alpha Vantage"));
+  AddStock(QStringLiteral("Alpha Foods"), QStringLiteral("ZAF"));
+  AddStock(QStringLiteral("Beta Mills"), QStringLiteral("BML"));
+  Options(0, [](TfrmOptions& d) {
+    EXPECT_TRUE(d.lblLimitWarning->isHidden());
+    d.cbxAutoDownload->click();  // every 5 minutes: 288 downloads of 2 requests
+    EXPECT_FALSE(d.lblLimitWarning->isHidden());
+    EXPECT_EQ(d.lblLimitWarning->text(),
+              Messages::AutomaticDownloadExceedsDailyLimit(QStringLiteral("Alpha Vantage"), 2, 5, 576, 25));
+    d.spnMinutes->setValue(120);  // 12 downloads
+    EXPECT_TRUE(d.lblLimitWarning->isHidden());
+    d.spnMinutes->setValue(100);  // 15 downloads
+    EXPECT_FALSE(d.lblLimitWarning->isHidden());
+    d.cbxAutoDownload->click();
+    EXPECT_TRUE(d.lblLimitWarning->isHidden());
+    d.cbxAutoDownload->click();
+    Click(&d, QStringLiteral("btnOK"));
+  });
+  EXPECT_EQ(Globals().DownloadInterval, 100);
+  qputenv("XDG_CONFIG_HOME", configurationBefore);
 }
 
 }  // namespace
