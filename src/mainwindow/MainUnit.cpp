@@ -11,6 +11,7 @@
 #include "Messages.h"
 #include "PortfolioFile.h"
 #include "QuoteCommands.h"
+#include "QuoteSources.h"
 #include "ReportCommands.h"
 #include "StockCommands.h"
 #include "TextFile.h"
@@ -223,6 +224,8 @@ void TfrmMainMenu::BuildMenus() {
   QMenu* quotes = bar->addMenu(QStringLiteral("&Quotes"));
   AddMenuItem(quotes, QStringLiteral("&Get Quotes"), QStringLiteral("GetQuotes1"), QKeySequence(QStringLiteral("Ctrl+G")), &TfrmMainMenu::GetQuotes1Click);
   AddMenuItem(quotes, QStringLiteral("&Manually Enter Quotes"), QStringLiteral("ManuallyEnterWuotes1"), {}, &TfrmMainMenu::ManuallyEnterWuotes1Click);
+  quotes->addSeparator();
+  AddMenuItem(quotes, QStringLiteral("Quote &Sources..."), QStringLiteral("QuoteSources1"), {}, &TfrmMainMenu::QuoteSources1Click);
 
   QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
   AddMenuItem(reports, QStringLiteral("&Stock List"), QStringLiteral("StockList1"), {}, &TfrmMainMenu::StockList1Click);
@@ -517,6 +520,7 @@ void TfrmMainMenu::BoughtMoreShares1Click() { RunGuarded(this, [this] { Stocks::
 void TfrmMainMenu::GetQuotes1Click() { RunGuarded(this, [this] { downloader_->GetQuotes1Click(); }); }
 void TfrmMainMenu::tmrDownloadTimer() { RunGuarded(this, [this] { downloader_->tmrDownloadTimer(); }); }
 void TfrmMainMenu::ManuallyEnterWuotes1Click() { RunGuarded(this, [this] { Quotes::ManuallyEnterWuotes1Click(*this); }); }
+void TfrmMainMenu::QuoteSources1Click() { RunGuarded(this, [this] { Quotes::QuoteSources1Click(*this); }); }
 void TfrmMainMenu::StockList1Click() { RunGuarded(this, [this] { Reports::StockList1Click(*this); }); }
 void TfrmMainMenu::SingleStock1Click() { RunGuarded(this, [this] { Reports::SingleStock1Click(*this); }); }
 void TfrmMainMenu::LatestQuotes1Click() { RunGuarded(this, [this] { Reports::LatestQuotes1Click(*this); }); }
@@ -533,3 +537,5 @@ void TfrmMainMenu::About2Click() {
 }
 
 void TfrmMainMenu::Help1Click() { RunGuarded(this, [this] { ShowHelp(this, helpFile_, QStringLiteral("Overview")); }); }
+
+void TfrmMainMenu::ShowHelpTopic(const QString& topic) { ShowHelp(this, helpFile_, topic); }

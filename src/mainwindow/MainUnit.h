@@ -49,6 +49,7 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   int SelectedListIndex() const override;
   QStringList& DownloadedLines() override { return downloadedLines_; }
   QuoteNotices& Notices() override { return notices_; }
+  void ShowHelpTopic(const QString& topic) override;
 
   // Portfolio file operations.
   void LoadPortfolio(const QString& path);
@@ -74,6 +75,7 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   void BoughtMoreShares1Click();
   void GetQuotes1Click();
   void ManuallyEnterWuotes1Click();
+  void QuoteSources1Click();
   void StockList1Click();
   void SingleStock1Click();
   void LatestQuotes1Click();

@@ -32,6 +32,8 @@ class MainServices {
   virtual QStringList& DownloadedLines() = 0;
   // Where downloads announce the symbols whose histories they changed.
   virtual QuoteNotices& Notices() = 0;
+  // Opens the help at a topic ("QuoteSources").
+  virtual void ShowHelpTopic(const QString& topic) = 0;
 
   QuoteHistoryStore HistoryStore() { return QuoteHistoryStore(Globals().DataDirectory, Globals().UserLocale); }
 };

@@ -1,0 +1,520 @@
+#include "QuoteSources.h"
+
+#include "AppError.h"
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "MainServices.h"
+#include "Messages.h"
+#include "QuoteDownloadReport.h"
+#include "QuoteKeys.h"
+#include "QuoteSourceEdit.h"
+#include "QuoteSourcePlan.h"
+#include "QuoteSourceSettings.h"
+#include "TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// A description file is a few kilobytes; anything much larger is not one.
+constexpr qint64 MaxDescriptionFileSize = 1024 * 1024;
+// The raw answer shown by "Test" is cut here.
+constexpr qsizetype MaxRawAnswerShown = 64 * 1024;
+
+const QString DescriptionFilter = QStringLiteral("Quote source (*.json);;All Files (*)");
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QPushButton* Button(const QString& caption, const char* name) { return Named(new QPushButton(caption), name); }
+
+QPlainTextEdit* ReadOnlyText(const char* name) {
+  auto* text = Named(new QPlainTextEdit, name);
+  text->setReadOnly(true);
+  text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  return text;
+}
+
+bool UsesKey(const QuoteSource& source) {
+  const QString placeholder = QStringLiteral("{key}");
+  if (source.KeyRequired || source.Url.contains(placeholder)) return true;
+  for (const QString& header : source.Headers) {
+    if (header.contains(placeholder)) return true;
+  }
+  return false;
+}
+
+// A text of the service shown in the window: never with the key in it.
+QString HideSecrets(QString text, const QStringList& secrets) {
+  for (const QString& secret : secrets) {
+    if (secret.size() >= 4) text.replace(secret, QStringLiteral("(key)"));
+  }
+  return text;
+}
+
+QString RawAnswerText(const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer) {
+  QString text = QStringLiteral("GET %1\n\nHTTP %2 %3\n")
+                     .arg(request.Url)
+                     .arg(answer.Status)
+                     .arg(QString::fromUtf8(answer.Reason));
+  if (!answer.ContentType.isEmpty())
+    text += QStringLiteral("Content-Type: %1\n").arg(QString::fromUtf8(answer.ContentType));
+  text += QLatin1Char('\n') + QString::fromUtf8(answer.Body.left(MaxRawAnswerShown));
+  if (answer.Body.size() > MaxRawAnswerShown) text += QStringLiteral("\n... (%1 bytes in all)").arg(answer.Body.size());
+  return HideSecrets(text, request.Secrets);
+}
+
+// A name for a copy that no source has yet: "Stooq (copy)", "Stooq (copy 2)", ...
+QString CopyName(const QString& name, const QuoteSourceSettings& settings) {
+  QString candidate = name + QStringLiteral(" (copy)");
+  for (int n = 2; settings.Find(candidate); ++n) candidate = QStringLiteral("%1 (copy %2)").arg(name).arg(n);
+  return candidate;
+}
+
+QuoteSource NewSourceTemplate(const QuoteSourceSettings& settings) {
+  QuoteSource source;
+  source.Name = QStringLiteral("New quote source");
+  for (int n = 2; settings.Find(source.Name); ++n) source.Name = QStringLiteral("New quote source %1").arg(n);
+  source.Url = QStringLiteral("https://example.com/quote?symbol={symbol}");
+  source.Format = QuoteAnswerFormat::Json;
+  source.Fields.Price = {QStringLiteral("/price")};
+  return source;
+}
+
+}  // namespace
+
+QString QuoteSourceSummary(const QuoteSource& s) {
+  QStringList lines;
+  lines << QStringLiteral("URL: %1").arg(s.Url);
+  if (s.SymbolsPerRequest == 0)
+    lines << QStringLiteral("Asks for all symbols in one request.");
+  else if (s.SymbolsPerRequest == 1)
+    lines << QStringLiteral("Asks for one symbol a request.");
+  else
+    lines << QStringLiteral("Asks for up to %1 symbols a request.").arg(s.SymbolsPerRequest);
+  QStringList form;
+  if (s.SymbolCase == QuoteSymbolCase::Upper) form << QStringLiteral("in upper case");
+  if (s.SymbolCase == QuoteSymbolCase::Lower) form << QStringLiteral("in lower case");
+  if (!s.SymbolSuffix.isEmpty()) form << QStringLiteral("with \"%1\" added").arg(s.SymbolSuffix);
+  if (!form.isEmpty()) lines << QStringLiteral("Symbols go %1.").arg(form.join(QStringLiteral(" and ")));
+  if (s.KeyRequired)
+    lines << (s.KeyHelpUrl.isEmpty() ? QStringLiteral("Needs a key.")
+                                     : QStringLiteral("Needs a key, which can be had at %1").arg(s.KeyHelpUrl));
+  QStringList limits;
+  if (s.RequestsPerMinute > 0) limits << QStringLiteral("%1 requests a minute").arg(s.RequestsPerMinute);
+  if (s.RequestsPerDay > 0) limits << QStringLiteral("%1 requests a day").arg(s.RequestsPerDay);
+  lines << (limits.isEmpty() ? QStringLiteral("No limit of requests.")
+                             : QStringLiteral("Allows %1.").arg(limits.join(QStringLiteral(" and "))));
+  if (!s.FirstRequests.isEmpty())
+    lines << QStringLiteral("Makes %1 first request(s) for a cookie or a token.").arg(s.FirstRequests.size());
+  switch (s.Format) {
+    case QuoteAnswerFormat::ClassicCsv:
+      lines << QStringLiteral("Answers with the classic CSV line.");
+      break;
+    case QuoteAnswerFormat::CsvWithHeader:
+      lines << QStringLiteral("Answers with CSV under a header row.");
+      break;
+    case QuoteAnswerFormat::Json:
+      lines << QStringLiteral("Answers with JSON.");
+      break;
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+TfrmQuoteSources::TfrmQuoteSources(MainServices& main, QWidget* parent)
+    : QDialog(parent), main_(main), settings_(std::make_unique<QuoteSourceSettings>()) {
+  setObjectName(QStringLiteral("frmQuoteSources"));
+  setWindowTitle(Messages::QuoteSourcesCaption());
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  BuildLayout();
+  FillSourceList(settings_->ActiveSourceName());
+  resize(900, 640);
+  Ui::CentreOnScreen(*this);
+}
+
+TfrmQuoteSources::~TfrmQuoteSources() = default;
+
+void TfrmQuoteSources::BuildLayout() {
+  lblActive = Named(new QLabel, "lblActive");
+  QFont bold = lblActive->font();
+  bold.setBold(true);
+  lblActive->setFont(bold);
+  lblEnvironment = Named(new QLabel, "lblEnvironment");
+  lblEnvironment->setWordWrap(true);
+  const QString address = qEnvironmentVariable("ZELMOOR_QUOTE_URL");
+  lblEnvironment->setText(Messages::QuoteSourceEnvironmentOverride(address));
+  lblEnvironment->setVisible(!address.isEmpty());
+
+  lstSources = Named(new QListWidget, "lstSources");
+  btnAdd = Button(QStringLiteral("&Add..."), "btnAdd");
+  btnCopy = Button(QStringLiteral("&Copy..."), "btnCopy");
+  btnEdit = Button(QStringLiteral("&Edit..."), "btnEdit");
+  btnDelete = Button(QStringLiteral("&Delete"), "btnDelete");
+  btnImport = Button(QStringLiteral("&Import..."), "btnImport");
+  btnExport = Button(QStringLiteral("E&xport..."), "btnExport");
+  auto* listButtons = new QGridLayout;
+  listButtons->addWidget(btnAdd, 0, 0);
+  listButtons->addWidget(btnCopy, 0, 1);
+  listButtons->addWidget(btnEdit, 1, 0);
+  listButtons->addWidget(btnDelete, 1, 1);
+  listButtons->addWidget(btnImport, 2, 0);
+  listButtons->addWidget(btnExport, 2, 1);
+  auto* left = new QWidget;
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  leftLayout->addWidget(new QLabel(QStringLiteral("Sources:")));
+  leftLayout->addWidget(lstSources, 1);
+  leftLayout->addLayout(listButtons);
+
+  lblSource = Named(new QLabel, "lblSource");
+  lblSource->setFont(bold);
+  txtSummary = ReadOnlyText("txtSummary");
+  txtSummary->setFont(font());
+  txtSummary->setFixedHeight(txtSummary->fontMetrics().lineSpacing() * 6 + 10);
+  btnUse = Button(QStringLiteral("&Use for Get Quotes"), "btnUse");
+  auto* sourceHead = new QHBoxLayout;
+  sourceHead->addWidget(lblSource, 1);
+  sourceHead->addWidget(btnUse);
+
+  edtKey = Named(new QLineEdit, "edtKey");
+  edtKey->setEchoMode(QLineEdit::Password);
+  edtKey->setPlaceholderText(QStringLiteral("type a new key"));
+  btnSaveKey = Button(QStringLiteral("Save &Key"), "btnSaveKey");
+  lblKeyPlace = Named(new QLabel, "lblKeyPlace");
+  lblKeyPlace->setWordWrap(true);
+  auto* keyBox = new QGroupBox(QStringLiteral("Key"));
+  auto* keyLayout = new QGridLayout(keyBox);
+  keyLayout->addWidget(edtKey, 0, 0);
+  keyLayout->addWidget(btnSaveKey, 0, 1);
+  keyLayout->addWidget(lblKeyPlace, 1, 0, 1, 2);
+
+  grdSymbols = Named(new QTableWidget(0, 4), "grdSymbols");
+  grdSymbols->setHorizontalHeaderLabels(
+      {QStringLiteral("Stock"), QStringLiteral("Symbol"), QStringLiteral("Own symbol"), QStringLiteral("Asked as")});
+  grdSymbols->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  grdSymbols->verticalHeader()->hide();
+  grdSymbols->verticalHeader()->setDefaultSectionSize(grdSymbols->fontMetrics().height() + 8);
+  auto* symbolsBox = new QGroupBox(QStringLiteral("Symbols of the portfolio's stocks"));
+  auto* symbolsLayout = new QVBoxLayout(symbolsBox);
+  symbolsLayout->addWidget(grdSymbols);
+
+  edtTestSymbol = Named(new QLineEdit, "edtTestSymbol");
+  btnTest = Button(QStringLiteral("&Test"), "btnTest");
+  txtRawAnswer = ReadOnlyText("txtRawAnswer");
+  txtParsedLine = ReadOnlyText("txtParsedLine");
+  auto* testHead = new QHBoxLayout;
+  testHead->addWidget(new QLabel(QStringLiteral("Symbol:")));
+  testHead->addWidget(edtTestSymbol);
+  testHead->addWidget(btnTest);
+  testHead->addStretch();
+  auto* answers = new QSplitter(Qt::Horizontal);
+  auto* rawBox = new QWidget;
+  auto* rawLayout = new QVBoxLayout(rawBox);
+  rawLayout->setContentsMargins(0, 0, 0, 0);
+  rawLayout->addWidget(new QLabel(QStringLiteral("The service's answer:")));
+  rawLayout->addWidget(txtRawAnswer);
+  auto* parsedBox = new QWidget;
+  auto* parsedLayout = new QVBoxLayout(parsedBox);
+  parsedLayout->setContentsMargins(0, 0, 0, 0);
+  parsedLayout->addWidget(new QLabel(QStringLiteral("The quote line read from it:")));
+  parsedLayout->addWidget(txtParsedLine);
+  answers->addWidget(rawBox);
+  answers->addWidget(parsedBox);
+  auto* testBox = new QGroupBox(QStringLiteral("Test with one symbol"));
+  auto* testLayout = new QVBoxLayout(testBox);
+  testLayout->addLayout(testHead);
+  testLayout->addWidget(answers, 1);
+
+  auto* right = new QWidget;
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->addLayout(sourceHead);
+  rightLayout->addWidget(txtSummary);
+  rightLayout->addWidget(keyBox);
+  rightLayout->addWidget(symbolsBox, 1);
+  rightLayout->addWidget(testBox, 1);
+
+  auto* split = new QSplitter(Qt::Horizontal);
+  split->addWidget(left);
+  split->addWidget(right);
+  split->setStretchFactor(1, 1);
+  split->setSizes({220, 680});
+
+  btnHelp = Button(QStringLiteral("&Help"), "btnHelp");
+  btnClose = Button(QStringLiteral("Close"), "btnClose");
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btnHelp);
+  buttons->addWidget(btnClose);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lblActive);
+  layout->addWidget(lblEnvironment);
+  layout->addWidget(split, 1);
+  layout->addLayout(buttons);
+
+  // Enter in a field does what the field is for, never what a button elsewhere does.
+  for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+  connect(edtTestSymbol, &QLineEdit::returnPressed, btnTest, &QPushButton::click);
+  connect(edtKey, &QLineEdit::returnPressed, btnSaveKey, &QPushButton::click);
+  connect(lstSources, &QListWidget::currentRowChanged, this, [this] { SourceSelected(); });
+  const auto guarded = [this](void (TfrmQuoteSources::*handler)()) {
+    return [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); };
+  };
+  connect(btnUse, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnUseClick));
+  connect(btnAdd, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnAddClick));
+  connect(btnCopy, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnCopyClick));
+  connect(btnEdit, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnEditClick));
+  connect(btnDelete, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnDeleteClick));
+  connect(btnImport, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnImportClick));
+  connect(btnExport, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnExportClick));
+  connect(btnSaveKey, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnSaveKeyClick));
+  connect(btnTest, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnTestClick));
+  connect(btnHelp, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnHelpClick));
+  connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+  connect(grdSymbols, &QTableWidget::cellChanged, this,
+          [this](int row, int column) { RunGuarded(this, [=, this] { OwnSymbolEdited(row, column); }); });
+}
+
+// ---- The list ----
+
+void TfrmQuoteSources::FillSourceList(const QString& select) {
+  const QString active = settings_->ActiveSourceName();
+  lblActive->setText(QStringLiteral("Get Quotes uses: %1").arg(active));
+  const QSignalBlocker quiet(lstSources);
+  lstSources->clear();
+  int selectedRow = 0;
+  for (const QuoteSource& source : settings_->AllSources()) {
+    auto* item = new QListWidgetItem(source.Name, lstSources);
+    QFont font = item->font();
+    font.setBold(source.Name == active);
+    item->setFont(font);
+    if (QuoteSourceSettings::IsBuiltIn(source.Name))
+      item->setToolTip(QStringLiteral("Comes with the program: copy it to change it."));
+    if (source.Name == select) selectedRow = lstSources->count() - 1;
+  }
+  lstSources->setCurrentRow(selectedRow);
+  SourceSelected();
+}
+
+QString TfrmQuoteSources::SelectedName() const {
+  const QListWidgetItem* item = lstSources->currentItem();
+  return item ? item->text() : QString();
+}
+
+void TfrmQuoteSources::SelectSource(const QString& name) {
+  const auto found = lstSources->findItems(name, Qt::MatchExactly);
+  if (!found.isEmpty()) lstSources->setCurrentItem(found.front());
+}
+
+std::optional<QuoteSource> TfrmQuoteSources::Selected() const { return settings_->Find(SelectedName()); }
+
+void TfrmQuoteSources::SourceSelected() {
+  const auto source = Selected();
+  const bool builtIn = !source || QuoteSourceSettings::IsBuiltIn(source->Name);
+  btnEdit->setEnabled(!builtIn);
+  btnDelete->setEnabled(!builtIn);
+  for (QWidget* control : std::initializer_list<QWidget*>{btnCopy, btnExport, btnUse, btnTest, edtKey, btnSaveKey})
+    control->setEnabled(source.has_value());
+  txtRawAnswer->clear();
+  txtParsedLine->clear();
+  if (!source) return;
+  lblSource->setText(builtIn ? QStringLiteral("%1 (comes with the program)").arg(source->Name) : source->Name);
+  txtSummary->setPlainText(QuoteSourceSummary(*source));
+  btnUse->setEnabled(source->Name != settings_->ActiveSourceName());
+  ShowKeyPlace(*source);
+  FillSymbols(*source);
+  if (edtTestSymbol->text().isEmpty() && grdSymbols->rowCount() > 0)
+    edtTestSymbol->setText(grdSymbols->item(0, PortfolioSymbolColumn)->text());
+}
+
+void TfrmQuoteSources::ShowKeyPlace(const QuoteSource& source) {
+  const bool usesKey = UsesKey(source);
+  edtKey->setEnabled(usesKey);
+  btnSaveKey->setEnabled(usesKey);
+  edtKey->clear();
+  if (!usesKey) {
+    lblKeyPlace->setText(QStringLiteral("This source needs no key."));
+    return;
+  }
+  switch (QuoteKeys(*settings_).Where(source.Name)) {
+    case KeyPlace::DesktopStore:
+      lblKeyPlace->setText(Messages::QuoteKeyInDesktopStore());
+      break;
+    case KeyPlace::SettingsFile:
+      lblKeyPlace->setText(Messages::QuoteKeyInSettingsFile(settings_->File()));
+      break;
+    case KeyPlace::None:
+      lblKeyPlace->setText(Messages::QuoteKeyNone());
+      break;
+  }
+}
+
+// ---- The stocks' own symbols ----
+
+void TfrmQuoteSources::FillSymbols(const QuoteSource& source) {
+  fillingSymbols_ = true;
+  const auto filled = qScopeGuard([this] { fillingSymbols_ = false; });
+  const PortfolioStockList& stocks = main_.Globals().PortfolioStocks;
+  const QHash<QString, QString> own = settings_->OwnSymbols(source.Name);
+  grdSymbols->setRowCount(stocks.Count());
+  for (int i = 0; i < stocks.Count(); ++i) {
+    const QString symbol = stocks.Stock(i)->Symbol;
+    const auto fixed = [](const QString& text) {
+      auto* item = new QTableWidgetItem(text);
+      item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+      return item;
+    };
+    grdSymbols->setItem(i, StockColumn, fixed(stocks.Name(i)));
+    grdSymbols->setItem(i, PortfolioSymbolColumn, fixed(symbol));
+    grdSymbols->setItem(i, OwnSymbolColumn, new QTableWidgetItem(own.value(symbol)));
+    grdSymbols->setItem(i, AskedAsColumn, fixed(ServiceSymbol(source, symbol, own.value(symbol))));
+  }
+}
+
+void TfrmQuoteSources::OwnSymbolEdited(int row, int column) {
+  if (fillingSymbols_ || column != OwnSymbolColumn) return;
+  const auto source = Selected();
+  if (!source) return;
+  settings_->SetOwnSymbol(source->Name, grdSymbols->item(row, PortfolioSymbolColumn)->text(),
+                          grdSymbols->item(row, OwnSymbolColumn)->text());
+  FillSymbols(*source);
+}
+
+// ---- Commands ----
+
+void TfrmQuoteSources::btnUseClick() {
+  const QString name = SelectedName();
+  if (name.isEmpty()) return;
+  settings_->SetActiveSourceName(name);
+  FillSourceList(name);
+}
+
+void TfrmQuoteSources::EditAndSave(const QuoteSource& draft, const QString& oldName) {
+  TfrmQuoteSourceEdit editor(
+      draft, [this](const QString& name) { return settings_->Find(name).has_value(); }, this);
+  if (Ui::RunModal(editor) != QDialog::Accepted) return;
+  settings_->SaveUserSource(oldName, editor.Source());
+  FillSourceList(editor.Source().Name);
+}
+
+void TfrmQuoteSources::btnAddClick() { EditAndSave(NewSourceTemplate(*settings_), {}); }
+
+void TfrmQuoteSources::btnCopyClick() {
+  auto source = Selected();
+  if (!source) return;
+  source->Name = CopyName(source->Name, *settings_);
+  EditAndSave(*source, {});
+}
+
+void TfrmQuoteSources::btnEditClick() {
+  const auto source = Selected();
+  if (!source) return;
+  if (QuoteSourceSettings::IsBuiltIn(source->Name)) throw AppError(Messages::BuiltInQuoteSourceUnchangeable());
+  EditAndSave(*source, source->Name);
+}
+
+void TfrmQuoteSources::btnDeleteClick() {
+  const QString name = SelectedName();
+  if (name.isEmpty()) return;
+  if (QuoteSourceSettings::IsBuiltIn(name)) throw AppError(Messages::BuiltInQuoteSourceUnchangeable());
+  if (!Ui::Confirm(this, Messages::AskDeleteQuoteSource(name))) return;
+  QuoteKeys(*settings_).Remove(name);
+  settings_->RemoveUserSource(name);
+  FillSourceList(settings_->ActiveSourceName());
+}
+
+void TfrmQuoteSources::btnExportClick() {
+  const auto source = Selected();
+  if (!source) return;
+  const auto path = Ui::GetSaveFileName(this, QDir::home().filePath(source->Name + QStringLiteral(".json")),
+                                        DescriptionFilter, QStringLiteral("json"));
+  if (!path) return;
+  // The key is not part of the description, so the file can be shared as it is.
+  WriteFilesAtomically({{*path, QuoteSourceToJson(*source)}});
+}
+
+void TfrmQuoteSources::btnImportClick() {
+  const auto path = Ui::GetOpenFileName(this, QDir::homePath(), DescriptionFilter);
+  if (!path) return;
+  QFile file(*path);
+  if (!file.open(QIODevice::ReadOnly)) throw AppError(Messages::CannotOpenFile(*path, file.errorString()));
+  if (file.size() > MaxDescriptionFileSize) throw AppError(Messages::FileTooLarge(*path, MaxDescriptionFileSize));
+  QuoteSource source = QuoteSourceFromJson(file.read(MaxDescriptionFileSize + 1), *path);
+  // A name that is taken: the user gives another, or nothing is imported.
+  while (settings_->Find(source.Name)) {
+    const auto name = Ui::InputBox(this, Messages::QuoteSourcesCaption(), Messages::QuoteSourceNameTaken(source.Name),
+                                   CopyName(source.Name, *settings_));
+    if (!name) return;
+    source.Name = name->trimmed();
+  }
+  settings_->SaveUserSource({}, source);
+  FillSourceList(source.Name);
+}
+
+void TfrmQuoteSources::btnSaveKeyClick() {
+  const auto source = Selected();
+  if (!source) return;
+  QuoteKeys(*settings_).Write(source->Name, edtKey->text());
+  ShowKeyPlace(*source);
+}
+
+void TfrmQuoteSources::btnTestClick() {
+  const auto source = Selected();
+  if (!source) return;
+  const QString symbol = edtTestSymbol->text().trimmed();
+  if (symbol.isEmpty()) {
+    Ui::ShowMessage(this, Messages::QuoteSourceTestNeedsSymbol());
+    return;
+  }
+  txtRawAnswer->clear();
+  txtParsedLine->clear();
+  btnTest->setEnabled(false);
+  const auto enable = qScopeGuard([this] { btnTest->setEnabled(true); });
+
+  const QuoteDownloadSetup setup = PrepareQuoteDownload(*settings_, source->Name);
+  QStringList raw;
+  QStringList parsed;
+  QuoteDownloadEvents events;
+  events.Answered = [&raw, &parsed](const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer,
+                                    const QuoteAnswerOutcome& outcome) {
+    raw.append(RawAnswerText(request, answer));
+    parsed += outcome.Lines;
+  };
+  QuoteDownloadSession session(setup, events);
+  QuoteDownloadResult result;
+  try {
+    result = session.Run({symbol});
+  } catch (const AppError& error) {
+    result.Messages.append(error.Message());
+  }
+  RecordQuoteRequests(*settings_, setup, result);
+  for (const QString& message : result.Messages) parsed.append(Messages::ErrorReportText(message));
+  txtRawAnswer->setPlainText(raw.isEmpty() ? QStringLiteral("(no answer)") : raw.join(QStringLiteral("\n\n")));
+  txtParsedLine->setPlainText(parsed.join(QLatin1Char('\n')));
+}
+
+void TfrmQuoteSources::btnHelpClick() { main_.ShowHelpTopic(QStringLiteral("QuoteSources")); }
+
+void Quotes::QuoteSources1Click(MainServices& main) {
+  TfrmQuoteSources dialog(main, main.MainWidget());
+  Ui::RunModal(dialog);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// "Quote Sources" (Quotes menu): the quote services the program can ask, built in or described by the user.
+// Here the user chooses the source Get Quotes uses; adds, copies, edits and deletes descriptions (the built-in
+// ones can only be copied); enters a source's key; gives a stock its own symbol for a source; tries a source
+// with one symbol, seeing its raw answer beside the quote line read from it; and exports or imports a
+// description as a small file. Everything is kept in the program's settings, never in the portfolio.
+
+#include "QuoteSource.h"
+
+#include <QDialog>
+
+class MainServices;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QuoteSourceSettings;
+
+class TfrmQuoteSources : public QDialog {
+  Q_OBJECT
+
+ public:
+  TfrmQuoteSources(MainServices& main, QWidget* parent = nullptr);
+  ~TfrmQuoteSources() override;
+
+  // The source selected in the list.
+  QString SelectedName() const;
+  void SelectSource(const QString& name);
+
+  void btnUseClick();
+  void btnAddClick();
+  void btnCopyClick();
+  void btnEditClick();
+  void btnDeleteClick();
+  void btnImportClick();
+  void btnExportClick();
+  void btnSaveKeyClick();
+  void btnTestClick();
+  void btnHelpClick();
+
+  QLabel* lblActive = nullptr;
+  QLabel* lblEnvironment = nullptr;
+  QListWidget* lstSources = nullptr;
+  QLabel* lblSource = nullptr;
+  QPlainTextEdit* txtSummary = nullptr;
+  QPushButton* btnUse = nullptr;
+  QPushButton* btnAdd = nullptr;
+  QPushButton* btnCopy = nullptr;
+  QPushButton* btnEdit = nullptr;
+  QPushButton* btnDelete = nullptr;
+  QPushButton* btnImport = nullptr;
+  QPushButton* btnExport = nullptr;
+  QLineEdit* edtKey = nullptr;
+  QPushButton* btnSaveKey = nullptr;
+  QLabel* lblKeyPlace = nullptr;
+  QTableWidget* grdSymbols = nullptr;
+  QLineEdit* edtTestSymbol = nullptr;
+  QPushButton* btnTest = nullptr;
+  QPlainTextEdit* txtRawAnswer = nullptr;
+  QPlainTextEdit* txtParsedLine = nullptr;
+  QPushButton* btnHelp = nullptr;
+  QPushButton* btnClose = nullptr;
+
+  // The columns of grdSymbols.
+  enum SymbolColumn { StockColumn, PortfolioSymbolColumn, OwnSymbolColumn, AskedAsColumn };
+
+ private:
+  void BuildLayout();
+  void FillSourceList(const QString& select);
+  void SourceSelected();
+  void ShowKeyPlace(const QuoteSource& source);
+  void FillSymbols(const QuoteSource& source);
+  void OwnSymbolEdited(int row, int column);
+  // Opens the editor on `draft`; saves it as the user's source (replacing `oldName` when given).
+  void EditAndSave(const QuoteSource& draft, const QString& oldName);
+  std::optional<QuoteSource> Selected() const;
+
+  MainServices& main_;
+  std::unique_ptr<QuoteSourceSettings> settings_;
+  bool fillingSymbols_ = false;
+};
+
+namespace Quotes {
+// Quotes > Quote Sources...
+void QuoteSources1Click(MainServices& main);
+}  // namespace Quotes
+
+// A few lines that say what a description asks and how it reads the answer, for the window.
+QString QuoteSourceSummary(const QuoteSource& source);

@@ -1,0 +1,356 @@
+// The Quote Sources window: sources typed in it and used by Get Quotes, exported and imported, the built-in
+// ones kept as they are, the active source, keys, the stocks' own symbols and "Test".
+
+#include "Clock.h"
+#include "MainUnit.h"
+#include "Messages.h"
+#include "QuoteKeys.h"
+#include "QuoteService.h"
+#include "QuoteSourceEdit.h"
+#include "QuoteSourceSettings.h"
+#include "QuoteSources.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using TestSupport::Click;
+using TestSupport::ReadBytes;
+using TestSupport::TempFolder;
+
+QString L(const char* text) { return QString::fromUtf8(text); }
+
+// Texts shown, one a line, readable in a failure.
+std::string Shown(const std::vector<QString>& texts) {
+  return QStringList(texts.begin(), texts.end()).join('\n').toStdString();
+}
+
+class QuoteSourcesTest : public TestSupport::UiFixture {
+ protected:
+  TempFolder data;
+  TempFolder app;
+  TempFolder configuration;
+  const QByteArray configurationBefore = qgetenv("XDG_CONFIG_HOME");
+  QuoteService service;
+  std::unique_ptr<TfrmMainMenu> w;
+
+  void SetUp() override {
+    UiFixture::SetUp();
+    ASSERT_TRUE(service.Listen(0));
+    qputenv("ZELMOOR_DATA_DIR", data.Path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
+    qunsetenv("ZELMOOR_QUOTE_URL");
+    QuoteKeys::UseDesktopStore(false);
+    MainWindowSettings settings;
+    settings.UserLocale = Locale::UnitedStates();
+    settings.AppDirectory = app.Path();
+    w = std::make_unique<TfrmMainMenu>(settings);
+    w->Globals().PortfolioSaved = true;
+    Clock::SetNowForTesting([] { return QDateTime(QDate(2001, 3, 7), QTime(16, 20)); });
+    AddStock("Alpha Foods", "ZAF");
+    AddStock("Beta Mills", "BML");
+  }
+  void TearDown() override {
+    w.reset();
+    Clock::SetNowForTesting({});
+    qputenv("XDG_CONFIG_HOME", configurationBefore);
+    UiFixture::TearDown();
+  }
+
+  void AddStock(const char* name, const char* symbol) {
+    auto stock = std::make_shared<TStock>();
+    stock->Name = L(name);
+    stock->Symbol = L(symbol);
+    w->Globals().PortfolioStocks.Add(stock);
+    w->RefreshStockList();
+  }
+
+  // The service answers in a protocol, with the quotes standing still at a moment in New York.
+  void Serve(QuoteProtocol protocol) {
+    QuoteServiceOptions options;
+    options.Protocol = protocol;
+    options.MovePrices = false;
+    options.Now = [] { return QDateTime(QDate(2001, 3, 7), QTime(16, 1, 30), QTimeZone("America/New_York")); };
+    service.SetOptions(options);
+    service.SetQuote("ZAF", {30.60, 31.05, 31.20, 30.55, 5200});
+    service.SetQuote("BML", {12.5, 12.38, 12.5, 12.25, 104300});
+  }
+
+  // Opens the window from the Quotes menu and hands it to `handle`.
+  void InWindow(const std::function<void(TfrmQuoteSources&)>& handle) {
+    UiTest::QueueModal([&handle](QDialog& dialog) {
+      auto& window = static_cast<TfrmQuoteSources&>(dialog);
+      handle(window);
+      Click(&window, L("btnClose"));
+    });
+    w->findChild<QAction*>(L("QuoteSources1"))->trigger();
+  }
+  // Presses a button that opens the editor, and hands the editor to `fill`, which presses OK or Cancel.
+  static void InEditor(TfrmQuoteSources& window, const char* button,
+                       const std::function<void(TfrmQuoteSourceEdit&)>& fill) {
+    UiTest::QueueModal([&fill](QDialog& dialog) { fill(static_cast<TfrmQuoteSourceEdit&>(dialog)); });
+    Click(&window, L(button));
+  }
+  static void SetField(TfrmQuoteSourceEdit& editor, const char* field, const QString& where) {
+    const int row = int(TfrmQuoteSourceEdit::FieldNames().indexOf(L(field)));
+    ASSERT_GE(row, 0) << field;
+    editor.grdFields->item(row, 0)->setText(where);
+  }
+
+  QByteArray History(const char* name) const { return ReadBytes(data.File(L(name))); }
+  std::vector<QString> Errors() const { return UiTest::Texts(UiTest::Kind::Error); }
+};
+
+struct TypedSource {
+  const char* name;
+  QuoteProtocol protocol;
+  std::function<void(TfrmQuoteSourceEdit&, const QString& address)> type;
+  QByteArray zaf;  // the line stored for ZAF
+};
+
+TEST_F(QuoteSourcesTest, SourcesTypedInTheWindowServeGetQuotes) {
+  const TypedSource sources[] = {
+      {"My CSV quotes", QuoteProtocol::Stooq,
+       [](TfrmQuoteSourceEdit& e, const QString& address) {
+         e.edtUrl->setText(address + L("/q/l/?s={symbols}&f=sd2t2ohlcv&h&e=csv"));
+         e.spnSymbolsPerRequest->setValue(20);
+         e.edtSymbolSeparator->setText(L("+"));
+         e.cbxSymbolCase->setCurrentIndex(int(QuoteSymbolCase::Lower));
+         e.edtSymbolSuffix->setText(L(".us"));
+         e.tabPages->setCurrentIndex(1);
+         e.cbxFormat->setCurrentIndex(int(QuoteAnswerFormat::CsvWithHeader));
+         SetField(e, "Symbol", L("Symbol"));
+         SetField(e, "Last price", L("Close"));
+         SetField(e, "Open", L("Open"));
+         SetField(e, "Last trade date", L("Date"));
+         SetField(e, "Date formats", L("yyyy-MM-dd"));
+         SetField(e, "Last trade time", L("Time"));
+         SetField(e, "Time formats", L("HH:mm:ss"));
+         e.edtUnknownPriceTexts->setText(L("N/D"));
+       },
+       "3/7/2001\t4:01pm\t31.05\t0"},
+      {"My JSON quotes", QuoteProtocol::Finnhub,
+       [](TfrmQuoteSourceEdit& e, const QString& address) {
+         e.edtUrl->setText(address + L("/api/v1/quote?symbol={symbol}&token=none"));
+         e.spnPerMinute->setValue(600);
+         e.tabPages->setCurrentIndex(1);
+         e.cbxFormat->setCurrentIndex(int(QuoteAnswerFormat::Json));
+         e.edtRecords->clear();
+         SetField(e, "Last price", L("/c"));
+         SetField(e, "Change", L("/change | /d"));
+         SetField(e, "Previous close", L("/pc"));
+         SetField(e, "Last trade (Unix seconds)", L("/t"));
+         e.edtTimeZone->setText(L("America/New_York"));
+         e.chkUnknownZeroPrice->setChecked(true);
+       },
+       "3/7/2001\t4:01pm\t31.05\t0.45"},
+  };
+  for (const TypedSource& typed : sources) {
+    QDir(data.Path()).removeRecursively();
+    QDir().mkpath(data.Path());
+    Serve(typed.protocol);
+    InWindow([&](TfrmQuoteSources& window) {
+      InEditor(window, "btnAdd", [&](TfrmQuoteSourceEdit& editor) {
+        QTest::keyClick(editor.edtName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor.edtName, L(typed.name));
+        typed.type(editor, service.Address());
+        Click(&editor, L("btnOK"));
+        EXPECT_EQ(editor.result(), QDialog::Accepted) << typed.name;
+      });
+      EXPECT_EQ(window.SelectedName(), L(typed.name));
+      Click(&window, L("btnUse"));
+      EXPECT_EQ(window.lblActive->text(), L("Get Quotes uses: %1").arg(L(typed.name)));
+    });
+    EXPECT_EQ(QuoteSourceSettings().ActiveSourceName(), L(typed.name));
+
+    w->GetQuotes1Click();
+
+    EXPECT_TRUE(Errors().empty()) << typed.name;
+    EXPECT_EQ(History("ZAF.SJS"), "1\r\n" + typed.zaf + "\r\n") << typed.name;
+    EXPECT_EQ(History("BML.SJT"), "1\r\n36957.6805555556\r\n") << typed.name;
+  }
+}
+
+TEST_F(QuoteSourcesTest, AnExportedSourceImportedOnAFreshConfigurationIsTheSame) {
+  QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
+  source.Name = L("Mine");
+  source.FirstRequests = {{service.Address() + L("/cookie"), {}, std::nullopt, {}}};
+  QuoteSourceSettings().SaveUserSource({}, source);
+  const QString file = app.File(L("mine.json"));
+  InWindow([&](TfrmQuoteSources& window) {
+    window.SelectSource(L("Mine"));
+    UiTest::QueueSaveFileName(file);
+    Click(&window, L("btnExport"));
+  });
+  EXPECT_EQ(QuoteSourceFromJson(ReadBytes(file)), source);
+
+  TempFolder fresh;
+  qputenv("XDG_CONFIG_HOME", fresh.Path().toLocal8Bit());
+  InWindow([&](TfrmQuoteSources& window) {
+    UiTest::QueueOpenFileName(file);
+    Click(&window, L("btnImport"));
+    EXPECT_EQ(window.SelectedName(), L("Mine"));
+    // The same file again: its name is taken, and the user gives another.
+    UiTest::QueueOpenFileName(file);
+    UiTest::QueueInput(L("Mine again"));
+    Click(&window, L("btnImport"));
+  });
+  EXPECT_EQ(UiTest::Texts(UiTest::Kind::Input), std::vector<QString>{Messages::QuoteSourcesCaption()});
+  const QuoteSourceSettings settings;
+  EXPECT_EQ(settings.Find(L("Mine")), source);
+  QuoteSource again = source;
+  again.Name = L("Mine again");
+  EXPECT_EQ(settings.Find(L("Mine again")), again);
+}
+
+TEST_F(QuoteSourcesTest, BuiltInSourcesAreCopiedNotChanged) {
+  InWindow([&](TfrmQuoteSources& window) {
+    window.SelectSource(L("Stooq"));
+    EXPECT_FALSE(window.btnEdit->isEnabled());
+    EXPECT_FALSE(window.btnDelete->isEnabled());
+    EXPECT_TRUE(window.btnCopy->isEnabled());
+    InEditor(window, "btnCopy", [](TfrmQuoteSourceEdit& editor) {
+      EXPECT_EQ(editor.edtName->text(), L("Stooq (copy)"));
+      // The description file's text and the form are one description: what the text changes, the form shows.
+      editor.tabPages->setCurrentIndex(2);
+      editor.txtJson->setPlainText(L("{ \"version\": 1, \"name\": "));
+      editor.tabPages->setCurrentIndex(0);
+      EXPECT_EQ(editor.tabPages->currentIndex(), 2) << "a text that cannot be read keeps its page";
+      QString json = QString::fromUtf8(QuoteSourceToJson(*FindBuiltInQuoteSource(L("Stooq"))));
+      json.replace(L("\"name\": \"Stooq\""), L("\"name\": \"Stooq (copy)\", \"limits\": {\"perMinute\": 30}"));
+      editor.txtJson->setPlainText(json);
+      editor.tabPages->setCurrentIndex(0);
+      EXPECT_EQ(editor.spnPerMinute->value(), 30);
+      Click(&editor, L("btnOK"));
+    });
+    EXPECT_EQ(window.SelectedName(), L("Stooq (copy)"));
+    EXPECT_TRUE(window.btnEdit->isEnabled());
+  });
+  EXPECT_EQ(UiTest::Texts(UiTest::Kind::Message).size(), 1u);
+  QuoteSource expected = *FindBuiltInQuoteSource(L("Stooq"));
+  expected.Name = L("Stooq (copy)");
+  expected.RequestsPerMinute = 30;
+  EXPECT_EQ(QuoteSourceSettings().Find(L("Stooq (copy)")), expected);
+
+  // Deleting the active copy: the default source is used again.
+  QuoteSourceSettings().SetActiveSourceName(L("Stooq (copy)"));
+  InWindow([&](TfrmQuoteSources& window) {
+    window.SelectSource(L("Stooq (copy)"));
+    UiTest::QueueConfirm(true);
+    Click(&window, L("btnDelete"));
+    EXPECT_TRUE(window.lstSources->findItems(L("Stooq (copy)"), Qt::MatchExactly).isEmpty());
+  });
+  EXPECT_EQ(UiTest::Texts(UiTest::Kind::Confirm),
+            std::vector<QString>{Messages::AskDeleteQuoteSource(L("Stooq (copy)"))});
+  EXPECT_EQ(QuoteSourceSettings().ActiveSourceName(), DefaultQuoteSourceName());
+  EXPECT_EQ(DefaultQuoteSourceName(), L("Yahoo Finance chart"));
+}
+
+TEST_F(QuoteSourcesTest, TheEditorKeepsADescriptionThatCannotWorkOrTakesAnothersName) {
+  InWindow([&](TfrmQuoteSources& window) {
+    InEditor(window, "btnAdd", [](TfrmQuoteSourceEdit& editor) {
+      editor.edtUrl->setText(L("https://example.com/quote"));
+      Click(&editor, L("btnOK"));
+      EXPECT_NE(editor.result(), QDialog::Accepted);
+      editor.edtUrl->setText(L("https://example.com/quote?s={symbol}"));
+      editor.edtName->setText(L("Finnhub"));
+      Click(&editor, L("btnOK"));
+      EXPECT_NE(editor.result(), QDialog::Accepted);
+      Click(&editor, L("btnCancel"));
+    });
+  });
+  EXPECT_EQ(Shown(UiTest::Texts(UiTest::Kind::Message)),
+            Shown({L("The quote source description \"New quote source\" is not usable: \"url\" must hold either "
+                     "{symbol} or {symbols}"),
+                   Messages::QuoteSourceNameTaken(L("Finnhub"))}));
+  EXPECT_TRUE(QuoteSourceSettings().UserSources().isEmpty());
+}
+
+TEST_F(QuoteSourcesTest, TheActiveSourceAndTheKey) {
+  InWindow([&](TfrmQuoteSources& window) {
+    EXPECT_EQ(window.lblActive->text(), L("Get Quotes uses: Yahoo Finance chart"));
+    EXPECT_TRUE(window.lblEnvironment->isHidden());
+    window.SelectSource(L("Yahoo Finance chart"));
+    EXPECT_FALSE(window.btnUse->isEnabled());
+    EXPECT_FALSE(window.edtKey->isEnabled());
+
+    window.SelectSource(L("Twelve Data"));
+    EXPECT_EQ(window.lblKeyPlace->text(), Messages::QuoteKeyNone());
+    window.edtKey->setText(L(" SECRETKEY42 "));
+    Click(&window, L("btnSaveKey"));
+    EXPECT_TRUE(window.edtKey->text().isEmpty());
+    EXPECT_EQ(window.lblKeyPlace->text(), Messages::QuoteKeyInSettingsFile(QuoteSourceSettings::DefaultFile()));
+    Click(&window, L("btnUse"));
+    EXPECT_EQ(window.lblActive->text(), L("Get Quotes uses: Twelve Data"));
+    EXPECT_TRUE(window.lstSources->currentItem()->font().bold());
+  });
+  const QuoteSourceSettings settings;
+  EXPECT_EQ(settings.ActiveSourceName(), L("Twelve Data"));
+  EXPECT_EQ(settings.FileKey(L("Twelve Data")), L("SECRETKEY42"));
+
+  qputenv("ZELMOOR_QUOTE_URL", service.Address().toLatin1());
+  InWindow([&](TfrmQuoteSources& window) {
+    EXPECT_FALSE(window.lblEnvironment->isHidden());
+    EXPECT_EQ(window.lblEnvironment->text(), Messages::QuoteSourceEnvironmentOverride(service.Address()));
+  });
+  qunsetenv("ZELMOOR_QUOTE_URL");
+}
+
+TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesideTheLine) {
+  Serve(QuoteProtocol::YahooChart);
+  QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
+  source.Name = L("Yahoo here");
+  QuoteSourceSettings().SaveUserSource({}, source);
+  service.SetQuote("ZAF.DE", {30.60, 31.05, 31.20, 30.55, 5200});
+  InWindow([&](TfrmQuoteSources& window) {
+    window.SelectSource(L("Yahoo here"));
+    QTableWidget* grid = window.grdSymbols;
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, TfrmQuoteSources::PortfolioSymbolColumn)->text(), L("ZAF"));
+    grid->item(0, TfrmQuoteSources::OwnSymbolColumn)->setText(L("ZAF.DE"));
+    EXPECT_EQ(grid->item(0, TfrmQuoteSources::AskedAsColumn)->text(), L("ZAF.DE"));
+    EXPECT_EQ(window.edtTestSymbol->text(), L("ZAF"));
+
+    Click(&window, L("btnTest"));
+    EXPECT_TRUE(window.txtRawAnswer->toPlainText().startsWith(
+        L("GET %1/v8/finance/chart/ZAF.DE?range=1d&interval=1d\n\nHTTP 200 OK\nContent-Type: application/json")
+            .arg(service.Address())))
+        << window.txtRawAnswer->toPlainText().toStdString();
+    EXPECT_TRUE(window.txtRawAnswer->toPlainText().contains(L("\"regularMarketPrice\":31.05")));
+    EXPECT_EQ(window.txtParsedLine->toPlainText(),
+              L("\"ZAF\",31.05,\"3/7/2001\",\"4:01pm\",0.45,30.6,31.2,30.55,5200"));
+
+    window.edtTestSymbol->setText(L("NOPE"));
+    QuoteServiceOptions options;
+    options.Protocol = QuoteProtocol::YahooChart;
+    options.UnknownSymbols = {"NOPE"};
+    service.SetOptions(options);
+    Click(&window, L("btnTest"));
+    EXPECT_TRUE(window.txtRawAnswer->toPlainText().contains(L("HTTP 404 Not Found")));
+    EXPECT_EQ(window.txtParsedLine->toPlainText(), Messages::QuoteSourceUnknownSymbol(L("Yahoo here"), L("NOPE")));
+  });
+  EXPECT_EQ(QuoteSourceSettings().OwnSymbols(L("Yahoo here")), (QHash<QString, QString>{{L("ZAF"), L("ZAF.DE")}}));
+  EXPECT_EQ(service.Requests().front().Target, "/v8/finance/chart/ZAF.DE?range=1d&interval=1d");
+}
+
+}  // namespace
