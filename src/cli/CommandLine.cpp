@@ -29,6 +29,7 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {QStringLiteral("report"), QStringLiteral("KIND"), &ReportCommand},
       {QStringLiteral("export-history"), QStringLiteral("SYMBOL"), &ExportHistoryCommand},
+      {QStringLiteral("get-quotes"), QString(), &GetQuotesCommand},
   };
   return commands;
 }
@@ -44,6 +45,7 @@ const std::vector<CommandOption>& CommandOptions() {
   static const std::vector<CommandOption> options = {
       {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("report")},
       {QStringLiteral("csv"), QStringLiteral("FILE"), QStringLiteral("export-history")},
+      {QStringLiteral("source"), QStringLiteral("NAME"), QStringLiteral("get-quotes")},
   };
   return options;
 }
@@ -65,6 +67,7 @@ QString HelpText() {
       "Usage: ZelmoorStocks [PORTFOLIO]\n"
       "       ZelmoorStocks --report KIND --pdf FILE PORTFOLIO\n"
       "       ZelmoorStocks --export-history SYMBOL --csv FILE\n"
+      "       ZelmoorStocks --get-quotes PORTFOLIO [--source NAME]\n"
       "       ZelmoorStocks --help | --version\n"
       "\n"
       "Without a command the window opens, with the portfolio file PORTFOLIO when one is named (write \"--\"\n"
@@ -82,6 +85,10 @@ QString HelpText() {
       "  --export-history SYMBOL --csv FILE\n"
       "      Writes the quote history of SYMBOL to FILE as CSV: a header row, then one row per quote with\n"
       "      its retrieval time (ISO 8601), date, time, price and change.\n"
+      "  --get-quotes PORTFOLIO [--source NAME]\n"
+      "      Downloads the quotes of every stock of the portfolio and stores them as Get Quotes does, from\n"
+      "      the quote source Get Quotes uses, or from the source NAME (as the Quote Sources window names\n"
+      "      it). Writes one line per symbol: stored, unchanged, refused or not downloaded, and why.\n"
       "  --help-window  Opens the help window alone (as the desktop menu's help entry does).\n"
       "  -h, --help     Shows this help.\n"
       "  -v, --version  Shows the version.\n"
@@ -91,12 +98,14 @@ QString HelpText() {
       "\n"
       "Environment:\n"
       "  ZELMOOR_DATA_DIR   the folder of the quote histories, in place of \"Data\" beside the program\n"
-      "  ZELMOOR_QUOTE_URL  the quote service as http://host[:port]\n"
+      "  ZELMOOR_QUOTE_URL  the classic CSV quote service at http://host[:port], in place of the source\n"
+      "                     Get Quotes uses (--source still names another)\n"
       "\n"
       "Exit status:\n"
       "  0  done\n"
-      "  1  partly done: some of the work could not be done\n"
-      "  2  nothing done: a wrong command line, a missing or damaged file, a bad date, ...\n");
+      "  1  partly done: some of the work could not be done (a symbol refused, ...)\n"
+      "  2  nothing done: a wrong command line, a missing or damaged file, a bad date, no network, a key\n"
+      "     refused, ...\n");
 }
 
 void Write(QIODevice& device, const QString& text) { device.write(text.toUtf8()); }
@@ -188,7 +197,7 @@ int RunCommand(const QStringList& arguments, QIODevice& out, QIODevice& err) {
   const std::optional<QString> error = ErrorOf([&] {
     try {
       const Command& command = ChosenCommand(parser);
-      const CommandContext context{parser, out, Locale::FromSystem()};
+      const CommandContext context{parser, out, Locale::FromSystem(), err};
       status = command.Run(context);
     } catch (const UsageError&) {
       usage = true;

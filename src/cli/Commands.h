@@ -25,6 +25,8 @@ struct CommandContext {
   const QCommandLineParser& Parser;
   QIODevice& Out;
   Locale UserLocale;
+  // Where a command that goes on after a problem tells of it; errors that end a command are thrown.
+  QIODevice& Err;
 
   // The quote histories in the data folder the window uses (ZELMOOR_DATA_DIR when set).
   QuoteHistoryStore HistoryStore() const;
@@ -40,6 +42,8 @@ struct CommandContext {
 int ReportCommand(const CommandContext& context);
 // --export-history SYMBOL --csv FILE
 int ExportHistoryCommand(const CommandContext& context);
+// --get-quotes PORTFOLIO [--source NAME]
+int GetQuotesCommand(const CommandContext& context);
 
 // Writes `bytes` to the file at `path`, replacing an older file only once the new one is whole; "-" is
 // the standard output, `out`.

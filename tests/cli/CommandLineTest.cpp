@@ -1,6 +1,6 @@
-// The commands run as a user runs them: the program as a process, with no display, no platform chosen and
-// no runtime folder in its environment, and the C locale (whose conventions are the program's defaults).
+// The commands run as a user runs them: the program as a process (CommandProcess.h).
 
+#include "CommandProcess.h"
 #include "HistoryCsv.h"
 #include "LatestQuotesQR.h"
 #include "PortfolioFile.h"
@@ -24,43 +24,6 @@ namespace {
 using namespace ReportTest;
 using TestSupport::ReadBytes;
 using TestSupport::WriteBytes;
-
-struct Finished {
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
-QProcessEnvironment CommandEnvironment(const QString& dataFolder) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const QString& name : environment.keys()) {
-    if (name.startsWith(QLatin1String("LC_")) || name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE"))
-      environment.remove(name);
-  }
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
-    environment.remove(QString::fromLatin1(name));
-  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-  environment.insert(QStringLiteral("ZELMOOR_DATA_DIR"), dataFolder);
-  return environment;
-}
-
-void Start(QProcess& process, const QStringList& arguments, const QString& dataFolder) {
-  process.setProcessEnvironment(CommandEnvironment(dataFolder));
-  process.setWorkingDirectory(dataFolder);
-  process.start(QStringLiteral(ZELMOOR_PROGRAM), arguments);
-  ASSERT_TRUE(process.waitForStarted(30000));
-}
-
-Finished RunProgram(const QStringList& arguments, const QString& dataFolder) {
-  QProcess process;
-  Start(process, arguments, dataFolder);
-  EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
-  Finished finished;
-  finished.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  finished.out = process.readAllStandardOutput();
-  finished.err = process.readAllStandardError();
-  return finished;
-}
 
 // The lines of a report's text with the moment of printing taken out: the window's clock is fixed, the
 // command's is not.
@@ -223,7 +186,8 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   EXPECT_EQ(finished.err, QByteArray());
   for (const char* part :
        {"--report KIND --pdf FILE PORTFOLIO", "--export-history SYMBOL --csv FILE", "stock-list", "past=DATE",
-        "single=SYMBOL,FROM,TO", "ZELMOOR_DATA_DIR", "ZELMOOR_QUOTE_URL", "Exit status", "2  nothing done"}) {
+        "single=SYMBOL,FROM,TO", "--get-quotes PORTFOLIO [--source NAME]", "ZELMOOR_DATA_DIR", "ZELMOOR_QUOTE_URL",
+        "Exit status", "2  nothing done"}) {
     EXPECT_TRUE(finished.out.contains(part)) << part;
   }
 }

@@ -1,0 +1,59 @@
+// --get-quotes PORTFOLIO [--source NAME]: the quotes of every stock of the portfolio, downloaded and stored
+// as "Get Quotes" does it (the same source, the same import and files, the data folder's lock), without a
+// window; one line per symbol on the standard output.
+
+#include "Commands.h"
+#include "Messages.h"
+#include "PortfolioFile.h"
+#include "QuoteDownloadReport.h"
+#include "QuoteDownloadSession.h"
+#include "QuoteImport.h"
+#include "QuoteSourceSettings.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+
+namespace Cli {
+
+namespace {
+
+bool Kept(const SymbolReport& report) {
+  return report.Result == SymbolReport::Outcome::Stored || report.Result == SymbolReport::Outcome::Unchanged;
+}
+
+}  // namespace
+
+int GetQuotesCommand(const CommandContext& context) {
+  const QString command = QStringLiteral("get-quotes");
+  const QString path = context.PortfolioArgument(command);
+  const QString sourceName = context.Parser.value(QStringLiteral("source"));
+  const PortfolioFileContents portfolio = ReadPortfolioFile(path, context.UserLocale);
+  PortfolioStockList stocks;
+  stocks.Assign(portfolio.Stocks);
+  QStringList symbols;
+  for (int i = 0; i < stocks.Count(); ++i) symbols.append(stocks.Stock(i)->Symbol);
+
+  QuoteSourceSettings settings;
+  const QuoteDownloadSetup setup = PrepareQuoteDownload(settings, sourceName);
+  QuoteDownloadSession session(setup);
+  const QuoteDownloadResult download = session.Run(symbols);
+  RecordQuoteRequests(settings, setup, download);
+  // Nothing is stored, and no history touched, when nothing came that could be.
+  const QuoteImportResult imported = download.Lines.isEmpty()
+                                         ? QuoteImportResult{}
+                                         : ImportQuoteAnswer(download.Lines, stocks, context.HistoryStore());
+
+  const QList<SymbolReport> reports = ReportSymbols(symbols, download, imported);
+  QString lines;
+  for (const SymbolReport& report : reports) lines += SymbolReportLine(report) + QLatin1Char('\n');
+  if (context.Out.write(lines.toUtf8()) < 0) throw AppError(Messages::CannotWriteStandardOutput());
+
+  if (std::all_of(reports.begin(), reports.end(), Kept)) return Done;
+  // What stopped the download is told once, as the window's message box tells it.
+  if (!download.StoppedBy.isEmpty()) context.Err.write((Messages::ErrorReportText(download.StoppedBy) + '\n').toUtf8());
+  const bool nothingKept = std::none_of(reports.begin(), reports.end(), Kept);
+  return nothingKept && (!download.StoppedBy.isEmpty() || download.NothingReceived()) ? NothingDone : Partly;
+}
+
+}  // namespace Cli

@@ -1,0 +1,340 @@
+// --get-quotes run as a process against the local quote service, which runs in the test: the files it
+// stores, its lines and its exit statuses.
+
+#include "Clock.h"
+#include "CommandProcess.h"
+#include "MainUnit.h"
+#include "Messages.h"
+#include "PortfolioFile.h"
+#include "QuoteService.h"
+#include "QuoteSourceSettings.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using TestSupport::ReadBytes;
+using TestSupport::TempFolder;
+
+QString L(const char* text) { return QString::fromUtf8(text); }
+
+const QByteArray WorkedExampleAnswer =
+    "\"ZAF\",12 3/8,\"3/7/2001\",\"4:01pm\",-1/8,12 1/2,12 1/2,12 1/4,104300\r\n"
+    "\"BML\",31.05,\"3/7/2001\",\"3:58pm\",+0.45,30.60,31.20,30.55,5200\r\n";
+
+class GetQuotesCommandTest : public TestSupport::UiFixture {
+ protected:
+  TempFolder data;
+  TempFolder configuration;
+  TempFolder files;
+  QuoteService service;
+  QString portfolio;
+
+  void SetUp() override {
+    UiFixture::SetUp();
+    ASSERT_TRUE(service.Listen(0));
+    portfolio = files.File(L("My Stocks.sjp"));
+    WritePortfolio({{"Alpha Foods", L("ZAF")}, {"Beta Mills", L("BML")}});
+  }
+
+  void WritePortfolio(std::initializer_list<std::pair<const char*, QString>> stocks) {
+    WritePortfolioFile(portfolio,
+                       FormatPortfolio(L("My Stocks"), TestSupport::StockList(stocks), 0, Locale::UnitedStates()));
+  }
+  void AnswerWith(const QByteArray& lines) {
+    QuoteServiceOptions options;
+    options.FixedAnswer = lines;
+    service.SetOptions(options);
+  }
+
+  // The command's environment: the classic service at `quoteUrl` (none when empty), the settings of the
+  // test's configuration folder.
+  QProcessEnvironment Environment(const QString& quoteUrl) const {
+    QProcessEnvironment environment = CommandEnvironment(data.Path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configuration.Path());
+    if (quoteUrl.isEmpty())
+      environment.remove(QStringLiteral("ZELMOOR_QUOTE_URL"));
+    else
+      environment.insert(QStringLiteral("ZELMOOR_QUOTE_URL"), quoteUrl);
+    return environment;
+  }
+  Finished GetQuotes(const QStringList& more = {}, const QString& quoteUrl = QStringLiteral("service")) {
+    const QString url = quoteUrl == QStringLiteral("service") ? service.Address() : quoteUrl;
+    return RunProgram(QStringList{L("--get-quotes"), portfolio} + more, files.Path(), Environment(url));
+  }
+  // A copy of a built-in source at the local service, kept in the test's settings.
+  void AddLocalSource(const char* builtIn, const QString& name) {
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
+    QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L(builtIn)), service.Address());
+    source.Name = name;
+    QuoteSourceSettings().SaveUserSource({}, source);
+    qputenv("XDG_CONFIG_HOME", before);
+  }
+  QStringList DataFiles() const { return QDir(data.Path()).entryList(QDir::Files, QDir::Name); }
+};
+
+TEST_F(GetQuotesCommandTest, StoresTheFilesTheWindowsDownloadStoresOfTheSameAnswer) {
+  AnswerWith(WorkedExampleAnswer);
+
+  // The window's download, into a folder of its own.
+  TempFolder windowData;
+  qputenv("ZELMOOR_DATA_DIR", windowData.Path().toLocal8Bit());
+  qputenv("ZELMOOR_QUOTE_URL", service.Address().toLatin1());
+  {
+    MainWindowSettings settings;
+    settings.UserLocale = Locale::UnitedStates();
+    settings.AppDirectory = files.Path();
+    settings.Arguments = {portfolio};
+    TfrmMainMenu window(settings);
+    window.GetQuotes1Click();
+  }
+  qunsetenv("ZELMOOR_QUOTE_URL");
+  EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Error).empty());
+
+  Finished finished = GetQuotes();
+  EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
+  EXPECT_EQ(finished.out, "ZAF: stored, 1 new quote\nBML: stored, 1 new quote\n");
+  EXPECT_EQ(finished.err, QByteArray());
+  ASSERT_EQ(DataFiles(), QDir(windowData.Path()).entryList(QDir::Files, QDir::Name));
+  EXPECT_EQ(DataFiles(), (QStringList{L("BML.SJS"), L("BML.SJT"), L("ZAF.SJS"), L("ZAF.SJT")}));
+  for (const char* symbol : {"ZAF", "BML"}) {
+    EXPECT_EQ(ReadBytes(data.File(L(symbol) + L(".SJS"))), ReadBytes(windowData.File(L(symbol) + L(".SJS"))));
+    // The retrieval times are of the moments each ran; the files have the same form.
+    const QList<QByteArray> times = ReadBytes(data.File(L(symbol) + L(".SJT"))).split('\n');
+    ASSERT_EQ(times.size(), 3) << symbol;
+    EXPECT_EQ(times[0], "1\r");
+    bool number = false;
+    times[1].trimmed().toDouble(&number);
+    EXPECT_TRUE(number) << times[1].toStdString();
+  }
+  EXPECT_EQ(ReadBytes(data.File(L("ZAF.SJS"))), "1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n");
+
+  // The same answer again: nothing new.
+  finished = GetQuotes();
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.out, "ZAF: unchanged, its quote is stored already\nBML: unchanged, its quote is stored already\n");
+  EXPECT_EQ(ReadBytes(data.File(L("ZAF.SJS"))), "1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n");
+}
+
+TEST_F(GetQuotesCommandTest, SourceNamesTheSourceOfTheRun) {
+  QuoteServiceOptions options;
+  options.Protocol = QuoteProtocol::YahooChart;
+  options.MovePrices = false;
+  options.Now = [] { return QDateTime(QDate(2001, 3, 7), QTime(16, 1, 30), QTimeZone("America/New_York")); };
+  service.SetOptions(options);
+  service.SetQuote("ZAF", {30.60, 31.05, 31.20, 30.55, 5200});
+  service.SetQuote("BML", {12.5, 12.38, 12.5, 12.25, 104300});
+  AddLocalSource("Yahoo Finance chart", L("Chart here"));
+
+  // The named source wins over ZELMOOR_QUOTE_URL.
+  const Finished finished = GetQuotes({L("--source"), L("Chart here")});
+  EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
+  EXPECT_EQ(service.Requests().size(), 2);
+  EXPECT_TRUE(service.Requests().front().Target.startsWith("/v8/finance/chart/"));
+  EXPECT_EQ(ReadBytes(data.File(L("ZAF.SJS"))), "1\r\n3/7/2001\t4:01pm\t31.05\t0.45\r\n");
+}
+
+TEST_F(GetQuotesCommandTest, ExitStatusesForWhatCouldNotBeDone) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const QString closedAddress = L("http://127.0.0.1:%1").arg(closed.serverPort());
+  closed.close();
+  QuoteServiceOptions options;
+  options.Protocol = QuoteProtocol::YahooChart;
+  options.UnknownSymbols = {"BML"};
+  service.SetOptions(options);
+  AddLocalSource("Yahoo Finance chart", L("Chart here"));
+  const QString alpha = L("Alpha Vantage");
+
+  struct Case {
+    const char* what;
+    QStringList arguments;
+    QString quoteUrl;
+    int status;
+    QByteArray out;  // where it is known
+    QByteArray err;
+  };
+  const Case cases[] = {
+      {"a refused symbol", {L("--source"), L("Chart here")}, QString(), 1, {}, {}},
+      // The words of the window's error box for a portfolio that is not there.
+      {"a missing file",
+       {},
+       service.Address(),
+       2,
+       {},
+       Messages::ErrorReportText(Messages::FileNotFound()).toUtf8() + "\n"},
+      {"a refused connection",
+       {},
+       closedAddress,
+       2,
+       "ZAF: refused: " +
+           Messages::QuoteSourceUnreachable(ClassicQuoteSourceName(), Messages::CannotConnect(closedAddress.mid(7)))
+               .toUtf8() +
+           "\n",
+       Messages::ErrorReportText(
+           Messages::QuoteSourceUnreachable(ClassicQuoteSourceName(), Messages::CannotConnect(closedAddress.mid(7))))
+               .toUtf8() +
+           "\n"},
+      {"a missing key",
+       {L("--source"), alpha},
+       QString(),
+       2,
+       {},
+       Messages::ErrorReportText(Messages::QuoteSourceKeyMissing(alpha, FindBuiltInQuoteSource(alpha)->KeyHelpUrl))
+               .toUtf8() +
+           "\n"},
+      {"an unknown source",
+       {L("--source"), L("Nope")},
+       QString(),
+       2,
+       {},
+       Messages::ErrorReportText(Messages::NoQuoteSourceNamed(L("Nope"))).toUtf8() + "\n"},
+  };
+  for (const Case& c : cases) {
+    const QString where = L(c.what);
+    if (where == L("a missing file")) portfolio = files.File(L("missing.sjp"));
+    if (where == L("a refused connection")) WritePortfolio({{"Alpha Foods", L("ZAF")}});
+    const Finished finished = GetQuotes(c.arguments, c.quoteUrl);
+    EXPECT_EQ(finished.status, c.status) << c.what << ": " << finished.err.toStdString();
+    if (!c.out.isEmpty()) {
+      EXPECT_EQ(finished.out, c.out) << c.what;
+    }
+    if (!c.err.isEmpty()) {
+      EXPECT_EQ(finished.err, c.err) << c.what;
+    }
+    if (where == L("a refused symbol")) {
+      EXPECT_EQ(finished.out, "ZAF: stored, 1 new quote\nBML: refused: " +
+                                  Messages::QuoteSourceUnknownSymbol(L("Chart here"), L("BML")).toUtf8() + "\n");
+      EXPECT_EQ(finished.err, QByteArray());
+      EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
+    }
+    if (where == L("a missing file")) portfolio = files.File(L("My Stocks.sjp"));
+  }
+  EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
+}
+
+// A run killed at any moment leaves every history as it was or with its new quote, all of them in one step,
+// and the settings whole; the next run stores what the killed one did not.
+TEST_F(GetQuotesCommandTest, AKilledRunLeavesEveryHistoryWholeAndTheSettingsReadable) {
+  constexpr int stocks = 30;
+  constexpr int entries = 3000;
+  QuoteServiceOptions options;
+  options.Protocol = QuoteProtocol::YahooChart;
+  options.MovePrices = false;
+  options.Now = [] { return QDateTime(QDate(2001, 3, 7), QTime(16, 1, 30), QTimeZone("America/New_York")); };
+  service.SetOptions(options);
+  // A limit of the day, so that the run also writes its count of requests into the settings.
+  const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
+  QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
+  source.Name = L("Chart here");
+  source.RequestsPerDay = 100000;
+  QuoteSourceSettings().SaveUserSource({}, source);
+  QuoteSourceSettings().SetFileKey(L("Another"), L("KEY-OF-ANOTHER-SOURCE"));
+  qputenv("XDG_CONFIG_HOME", before);
+
+  PortfolioStockList list;
+  QByteArray quotes = QByteArray::number(entries) + "\r\n";
+  QByteArray times = quotes;
+  for (int i = 0; i < entries; ++i) {
+    quotes += "1/2/2001\t4:00pm\t" + QByteArray::number(10 + i % 90) + "\t0\r\n";
+    times += QByteArray::number(36000 + i / 10) + ".5\r\n";
+  }
+  QStringList symbols;
+  for (int i = 0; i < stocks; ++i) {
+    const QString symbol = QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+    symbols.append(symbol);
+    auto stock = std::make_shared<TStock>();
+    stock->Name = L("Stock ") + symbol;
+    stock->Symbol = symbol;
+    list.Add(stock);
+  }
+  WritePortfolioFile(portfolio, FormatPortfolio(L("Many"), list, 0, Locale::UnitedStates()));
+  const auto freshHistories = [&](const TempFolder& folder) {
+    for (const QString& symbol : symbols) {
+      TestSupport::WriteBytes(folder.File(symbol + L(".SJS")), quotes);
+      TestSupport::WriteBytes(folder.File(symbol + L(".SJT")), times);
+    }
+  };
+  const auto run = [&](const TempFolder& folder, const std::function<bool()>& killNow) {
+    QProcessEnvironment environment = Environment({});
+    environment.insert(QStringLiteral("ZELMOOR_DATA_DIR"), folder.Path());
+    QProcess process;
+    Start(process, {L("--get-quotes"), portfolio, L("--source"), L("Chart here")}, files.Path(), environment);
+    while (process.state() != QProcess::NotRunning) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      if (killNow()) process.kill();
+      process.waitForFinished(1);
+    }
+  };
+  // The quote files as the program reads them (a commit a killed run left recorded is finished first).
+  const auto readQuotes = [&](const TempFolder& folder) {
+    const QuoteHistoryStore store(folder.Path(), Locale::UnitedStates());
+    QStringList histories;
+    for (const QString& symbol : symbols) {
+      const QuoteHistoryLines lines = store.LoadQuoteHistory(symbol);
+      EXPECT_EQ(lines.QuoteLines.size(), lines.RetrievalTimes.size()) << symbol.toStdString();
+      histories.append(lines.QuoteLines.join(QLatin1Char('\n')));
+    }
+    return histories;
+  };
+
+  TempFolder reference;
+  freshHistories(reference);
+  QElapsedTimer clock;
+  clock.start();
+  run(reference, [] { return false; });
+  const qint64 whole = clock.elapsed();
+  const QStringList complete = readQuotes(reference);
+  const QStringList old = [&] {
+    TempFolder untouched;
+    freshHistories(untouched);
+    return readQuotes(untouched);
+  }();
+  ASSERT_NE(complete, old);
+
+  int keptOld = 0;
+  for (const qint64 at : {qint64(0), whole / 4, whole / 2, whole * 3 / 4}) {
+    TempFolder folder;
+    freshHistories(folder);
+    QElapsedTimer since;
+    since.start();
+    run(folder, [&] { return since.elapsed() >= at; });
+    const QStringList left = readQuotes(folder);
+    EXPECT_TRUE(left == old || left == complete) << "killed after " << at << " ms";
+    keptOld += left == old ? 1 : 0;
+    // The next run stores the quotes once.
+    run(folder, [] { return false; });
+    EXPECT_EQ(readQuotes(folder), complete) << "after the run killed at " << at << " ms";
+  }
+  EXPECT_GE(keptOld, 1);
+  // Killed the moment the commit begins to change the folder (its temporaries or its record appear).
+  for (int round = 0; round < 3; ++round) {
+    TempFolder folder;
+    freshHistories(folder);
+    run(folder, [&] { return !QDir(folder.Path()).entryList({L("*zelmoor*")}, QDir::Files | QDir::Hidden).isEmpty(); });
+    const QStringList left = readQuotes(folder);
+    EXPECT_TRUE(left == old || left == complete) << "a part of the download was left, round " << round;
+  }
+
+  qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
+  const QuoteSourceSettings settings;
+  EXPECT_EQ(settings.Find(L("Chart here")), source);
+  EXPECT_EQ(settings.FileKey(L("Another")), L("KEY-OF-ANOTHER-SOURCE"));
+  EXPECT_GT(settings.RequestsMadeOn(L("Chart here"), Clock::Today()), 0);
+  qputenv("XDG_CONFIG_HOME", before);
+}
+
+}  // namespace
