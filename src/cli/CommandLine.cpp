@@ -100,6 +100,8 @@ QString HelpText() {
       "  ZELMOOR_DATA_DIR   the folder of the quote histories, in place of \"Data\" beside the program\n"
       "  ZELMOOR_QUOTE_URL  the classic CSV quote service at http://host[:port], in place of the source\n"
       "                     Get Quotes uses (--source still names another)\n"
+      "  XDG_CONFIG_HOME    the folder of \"Zelmoor Technologies/Zelmoor Stocks.conf\", the settings of the\n"
+      "                     quote sources (~/.config)\n"
       "\n"
       "Exit status:\n"
       "  0  done\n"
