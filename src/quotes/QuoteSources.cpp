@@ -27,6 +27,7 @@
 #include <QScopeGuard>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -62,10 +63,12 @@ bool UsesKey(const QuoteSource& source) {
   return false;
 }
 
-// A text of the service shown in the window: never with the key in it.
+// A text of the service shown in the window: never with the key in it, as typed or as a URL carries it.
 QString HideSecrets(QString text, const QStringList& secrets) {
   for (const QString& secret : secrets) {
-    if (secret.size() >= 4) text.replace(secret, QStringLiteral("(key)"));
+    if (secret.size() < 4) continue;
+    text.replace(secret, QStringLiteral("(key)"));
+    text.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), QStringLiteral("(key)"));
   }
   return text;
 }

@@ -188,10 +188,27 @@ TEST_F(QuoteSourcesTest, SourcesTypedInTheWindowServeGetQuotes) {
     EXPECT_TRUE(Errors().empty()) << typed.name;
     EXPECT_EQ(History("ZAF.SJS"), "1\r\n" + typed.zaf + "\r\n") << typed.name;
     EXPECT_EQ(History("BML.SJT"), "1\r\n36957.6805555556\r\n") << typed.name;
+
+    // Its export, imported on a fresh configuration, is the same description.
+    const QString file = app.File(L(typed.name) + L(".json"));
+    InWindow([&](TfrmQuoteSources& window) {
+      UiTest::QueueSaveFileName(file);
+      Click(&window, L("btnExport"));
+    });
+    TempFolder fresh;
+    qputenv("XDG_CONFIG_HOME", fresh.Path().toLocal8Bit());
+    InWindow([&](TfrmQuoteSources& window) {
+      UiTest::QueueOpenFileName(file);
+      Click(&window, L("btnImport"));
+    });
+    const auto imported = QuoteSourceSettings().Find(L(typed.name));
+    qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
+    ASSERT_TRUE(imported.has_value()) << typed.name;
+    EXPECT_EQ(*imported, QuoteSourceSettings().Find(L(typed.name))) << typed.name;
   }
 }
 
-TEST_F(QuoteSourcesTest, AnExportedSourceImportedOnAFreshConfigurationIsTheSame) {
+TEST_F(QuoteSourcesTest, AnImportedSourceKeepsItsFirstRequestsAndAsksForAFreeName) {
   QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
   source.Name = L("Mine");
   source.FirstRequests = {{service.Address() + L("/cookie"), {}, std::nullopt, {}}};
