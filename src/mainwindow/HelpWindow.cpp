@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "TextFile.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -132,10 +133,15 @@ void ShowHelp(QWidget* parent, const QString& helpFile, const QString& topic) {
   }
   QPointer<THelpWindow>& window = OpenHelpWindow();
   if (!window) window = new THelpWindow(path, ContentsFileOf(path), parent);
-  window->ShowTopic(topic);
-  window->show();
-  window->raise();
-  window->activateWindow();
+  THelpWindow* help = window.data();
+  if (!help) return;
+  // Asked for from a modal dialog, the help goes with that dialog, or the dialog would keep it from the user.
+  if (parent && parent == QApplication::activeModalWidget() && help->parentWidget() != parent)
+    help->setParent(parent, help->windowFlags());
+  help->ShowTopic(topic);
+  help->show();
+  help->raise();
+  help->activateWindow();
 }
 
 THelpWindow* CurrentHelpWindow() { return OpenHelpWindow().data(); }

@@ -538,4 +538,7 @@ void TfrmMainMenu::About2Click() {
 
 void TfrmMainMenu::Help1Click() { RunGuarded(this, [this] { ShowHelp(this, helpFile_, QStringLiteral("Overview")); }); }
 
-void TfrmMainMenu::ShowHelpTopic(const QString& topic) { ShowHelp(this, helpFile_, topic); }
+void TfrmMainMenu::ShowHelpTopic(const QString& topic) {
+  QWidget* modal = QApplication::activeModalWidget();
+  ShowHelp(modal ? modal : this, helpFile_, topic);
+}
