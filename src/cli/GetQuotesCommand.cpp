@@ -31,8 +31,7 @@ int GetQuotesCommand(const CommandContext& context) {
   const PortfolioFileContents portfolio = ReadPortfolioFile(path, context.UserLocale);
   PortfolioStockList stocks;
   stocks.Assign(portfolio.Stocks);
-  QStringList symbols;
-  for (int i = 0; i < stocks.Count(); ++i) symbols.append(stocks.Stock(i)->Symbol);
+  const QStringList symbols = PortfolioSymbols(stocks);
 
   QuoteSourceSettings settings;
   const QuoteDownloadSetup setup = PrepareQuoteDownload(settings, sourceName);

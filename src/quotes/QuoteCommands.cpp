@@ -35,12 +35,6 @@ QString MessagesText(const QStringList& messages) {
   return texts.join(QLatin1Char('\n'));
 }
 
-QStringList PortfolioSymbols(const PortfolioStockList& stocks) {
-  QStringList symbols;
-  for (int i = 0; i < stocks.Count(); ++i) symbols.append(stocks.Stock(i)->Symbol);
-  return symbols;
-}
-
 }  // namespace
 
 Quotes::Downloader::Downloader(MainServices& main) : main_(main) {}

@@ -8,21 +8,23 @@
 
 #include <algorithm>
 
-namespace {
+QStringList PortfolioSymbols(const PortfolioStockList& stocks) {
+  QStringList symbols;
+  for (int i = 0; i < stocks.Count(); ++i) symbols.append(stocks.Stock(i)->Symbol);
+  return symbols;
+}
 
-bool UsesKey(const QuoteSource& source) {
+bool QuoteSourceUsesKey(const QuoteSource& source) {
   const QString placeholder = QStringLiteral("{key}");
   return source.KeyRequired || source.Url.contains(placeholder) ||
          std::any_of(source.Headers.begin(), source.Headers.end(),
                      [&placeholder](const QString& header) { return header.contains(placeholder); });
 }
 
-}  // namespace
-
 QuoteDownloadSetup PrepareQuoteDownload(QuoteSourceSettings& settings, const QString& sourceName) {
   QuoteDownloadSetup setup;
   setup.Source = DownloadSource(settings, sourceName);
-  if (UsesKey(setup.Source)) setup.Key = QuoteKeys(settings).Read(setup.Source.Name);
+  if (QuoteSourceUsesKey(setup.Source)) setup.Key = QuoteKeys(settings).Read(setup.Source.Name);
   setup.OwnSymbols = settings.OwnSymbols(setup.Source.Name);
   setup.RequestsMadeToday = settings.RequestsMadeOn(setup.Source.Name, Clock::Today());
   return setup;

@@ -13,6 +13,11 @@
 
 class QuoteSourceSettings;
 
+// The symbols of the portfolio's stocks, in list order: what a download asks for.
+QStringList PortfolioSymbols(const PortfolioStockList& stocks);
+// True when the source's requests carry a key ({key} in its URL or a header, or a key it needs).
+bool QuoteSourceUsesKey(const QuoteSource& source);
+
 // The download's setup for the source that `sourceName` names, or the one DownloadSource chooses when it
 // is empty. The key is read only for a source whose requests carry one.
 QuoteDownloadSetup PrepareQuoteDownload(QuoteSourceSettings& settings, const QString& sourceName = {});

@@ -84,7 +84,6 @@ class QuoteDownloadSession {
   // setup has none. Runs once.
   QuoteDownloadResult Run(const QStringList& portfolioSymbols);
 
-  bool Running() const { return running_; }
   // No further request is started; those already open are waited for, and their quotes kept.
   void Cancel();
   // The program is closing: the download ends at once, open requests are dropped.

@@ -54,15 +54,6 @@ QPlainTextEdit* ReadOnlyText(const char* name) {
   return text;
 }
 
-bool UsesKey(const QuoteSource& source) {
-  const QString placeholder = QStringLiteral("{key}");
-  if (source.KeyRequired || source.Url.contains(placeholder)) return true;
-  for (const QString& header : source.Headers) {
-    if (header.contains(placeholder)) return true;
-  }
-  return false;
-}
-
 // A text of the service shown in the window: never with the key in it, as typed or as a URL carries it.
 QString HideSecrets(QString text, const QStringList& secrets) {
   for (const QString& secret : secrets) {
@@ -350,7 +341,7 @@ void TfrmQuoteSources::SourceSelected() {
 }
 
 void TfrmQuoteSources::ShowKeyPlace(const QuoteSource& source) {
-  const bool usesKey = UsesKey(source);
+  const bool usesKey = QuoteSourceUsesKey(source);
   edtKey->setEnabled(usesKey);
   btnSaveKey->setEnabled(usesKey);
   edtKey->clear();
