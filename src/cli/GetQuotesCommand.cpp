@@ -36,8 +36,10 @@ int GetQuotesCommand(const CommandContext& context) {
   QuoteSourceSettings settings;
   const QuoteDownloadSetup setup = PrepareQuoteDownload(settings, sourceName);
   QuoteDownloadSession session(setup);
-  const QuoteDownloadResult download = session.Run(symbols);
+  QuoteDownloadResult download = session.Run(symbols);
+  const qsizetype messagesBefore = download.Messages.size();
   RecordQuoteRequests(settings, setup, download);
+  const QStringList settingsErrors = download.Messages.mid(messagesBefore);
   // Nothing is stored, and no history touched, when nothing came that could be.
   const QuoteImportResult imported = download.Lines.isEmpty()
                                          ? QuoteImportResult{}
@@ -47,6 +49,7 @@ int GetQuotesCommand(const CommandContext& context) {
   QString lines;
   for (const SymbolReport& report : reports) lines += SymbolReportLine(report) + QLatin1Char('\n');
   if (context.Out.write(lines.toUtf8()) < 0) throw AppError(Messages::CannotWriteStandardOutput());
+  for (const QString& error : settingsErrors) context.Err.write((Messages::ErrorReportText(error) + '\n').toUtf8());
 
   if (std::all_of(reports.begin(), reports.end(), Kept)) return Done;
   // What stopped the download is told once, as the window's message box tells it.

@@ -361,6 +361,9 @@ inline QString QuoteKeyInSettingsFile(const QString& file) {
   return QStringLiteral("A key is stored in %1, which only you can read.").arg(file);
 }
 inline QString QuoteKeyNone() { return QStringLiteral("No key is stored for this source."); }
+inline QString QuoteSettingsNotWritten(const QString& file) {
+  return QStringLiteral("The settings of the quote sources could not be written to \"%1\"").arg(file);
+}
 inline QString QuoteSourceEnvironmentOverride(const QString& address) {
   return QStringLiteral("ZELMOOR_QUOTE_URL is set: Get Quotes uses the classic CSV service at %1.").arg(address);
 }

@@ -77,7 +77,7 @@ void Quotes::Downloader::GetQuotes1Click() {
     QObject::disconnect(cancel);
     session_ = nullptr;
   });
-  const QuoteDownloadResult result = session.Run(symbols);
+  QuoteDownloadResult result = session.Run(symbols);
   RecordQuoteRequests(settings, setup, result);
   if (result.Abandoned) {
     // The program is closing: nothing more of this download may run.

@@ -1,6 +1,7 @@
 #include "QuoteDownloadReport.h"
 
 #include "Clock.h"
+#include "ErrorReport.h"
 #include "Messages.h"
 #include "QuoteCsv.h"
 #include "QuoteKeys.h"
@@ -30,10 +31,12 @@ QuoteDownloadSetup PrepareQuoteDownload(QuoteSourceSettings& settings, const QSt
   return setup;
 }
 
-void RecordQuoteRequests(QuoteSourceSettings& settings, const QuoteDownloadSetup& setup,
-                         const QuoteDownloadResult& result) {
+void RecordQuoteRequests(QuoteSourceSettings& settings, const QuoteDownloadSetup& setup, QuoteDownloadResult& result) {
   // Only limits of a day need the count.
-  if (setup.Source.RequestsPerDay > 0) settings.AddRequestsMade(setup.Source.Name, Clock::Today(), result.RequestsMade);
+  if (setup.Source.RequestsPerDay <= 0) return;
+  const auto failed =
+      ErrorOf([&] { settings.AddRequestsMade(setup.Source.Name, Clock::Today(), result.RequestsMade); });
+  if (failed && !result.Messages.contains(*failed)) result.Messages.append(*failed);
 }
 
 QList<SymbolReport> ReportSymbols(const QStringList& portfolioSymbols, const QuoteDownloadResult& download,

@@ -21,9 +21,9 @@ bool QuoteSourceUsesKey(const QuoteSource& source);
 // The download's setup for the source that `sourceName` names, or the one DownloadSource chooses when it
 // is empty. The key is read only for a source whose requests carry one.
 QuoteDownloadSetup PrepareQuoteDownload(QuoteSourceSettings& settings, const QString& sourceName = {});
-// Adds a download's quote requests to its source's count of today.
-void RecordQuoteRequests(QuoteSourceSettings& settings, const QuoteDownloadSetup& setup,
-                         const QuoteDownloadResult& result);
+// Adds a download's quote requests to its source's count of today. Settings that cannot be written add their
+// message to the result's; the quotes are stored all the same.
+void RecordQuoteRequests(QuoteSourceSettings& settings, const QuoteDownloadSetup& setup, QuoteDownloadResult& result);
 
 // What became of one symbol of the portfolio.
 struct SymbolReport {

@@ -93,8 +93,7 @@ void QuoteSourceSettings::Save() {
   }
   QFile::setPermissions(file_, OwnerOnly);
   settings_->sync();
-  if (settings_->status() != QSettings::NoError)
-    throw AppError(Messages::CannotCreateFile(file_, QStringLiteral("The settings could not be written.")));
+  if (settings_->status() != QSettings::NoError) throw AppError(Messages::QuoteSettingsNotWritten(file_));
 }
 
 // ---- Sources ----
