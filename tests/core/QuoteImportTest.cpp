@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "HistoryCommit.h"
 #include "QuoteCsv.h"
+#include "FilePlatform.h"
 #include "QuoteImport.h"
 #include "TestSupport.h"
 #include "TextFile.h"
@@ -158,10 +159,10 @@ class ImportAgainstAppendQuote : public ::testing::Test {
  protected:
   std::mt19937 random{20240611};
 
-  void SetUp() override { SetSyncForTesting(false); }
+  void SetUp() override { FilePlatform::SetSyncForTesting(false); }
   void TearDown() override {
     Clock::SetNowForTesting({});
-    SetSyncForTesting(true);
+    FilePlatform::SetSyncForTesting(true);
   }
 
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
