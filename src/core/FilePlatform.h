@@ -85,6 +85,9 @@ class File {
  private:
   explicit File(int fd, int error) : fd_(fd), error_(error) {}
   bool Failed();
+  // Reads up to `length` bytes from `offset` into `data`, going on after short reads: the count read
+  // (fewer only where the file ends), or -1.
+  qint64 ReadInto(char* data, qint64 length, qint64 offset);
 
   int fd_ = -1;
   int error_ = 0;

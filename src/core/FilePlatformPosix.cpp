@@ -123,6 +123,21 @@ QByteArray File::Identity() {
   return QByteArray::number(stamp.device) + ':' + QByteArray::number(stamp.inode);
 }
 
+qint64 File::ReadInto(char* data, qint64 length, qint64 offset) {
+  qint64 total = 0;
+  while (total < length) {
+    const ssize_t n =
+        Retrying([&] { return ::pread(fd_, data + total, size_t(length - total), off_t(offset + total)); });
+    if (n < 0) {
+      Failed();
+      return -1;
+    }
+    if (n == 0) break;
+    total += n;
+  }
+  return total;
+}
+
 std::optional<QByteArray> File::ReadFromStart(qint64 limit) {
   // Room for the size the file system gives and one byte more, so that a file that grew is noticed;
   // more room as needed, up to one byte over the limit.
@@ -133,14 +148,10 @@ std::optional<QByteArray> File::ReadFromStart(qint64 limit) {
       if (total > limit) break;
       bytes.resize(qsizetype(std::min<qint64>(2 * total + 65536, limit + 1)));
     }
-    const ssize_t n =
-        Retrying([&] { return ::pread(fd_, bytes.data() + total, size_t(bytes.size() - total), off_t(total)); });
-    if (n < 0) {
-      Failed();
-      return std::nullopt;
-    }
-    if (n == 0) break;
+    const qint64 n = ReadInto(bytes.data() + total, bytes.size() - total, total);
+    if (n < 0) return std::nullopt;
     total += n;
+    if (total < bytes.size()) break;  // the file ends here
   }
   bytes.truncate(qsizetype(total));
   return bytes;
@@ -148,18 +159,9 @@ std::optional<QByteArray> File::ReadFromStart(qint64 limit) {
 
 std::optional<QByteArray> File::ReadAt(qint64 offset, qint64 length) {
   QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-  qint64 total = 0;
-  while (total < length) {
-    const ssize_t n =
-        Retrying([&] { return ::pread(fd_, bytes.data() + total, size_t(length - total), off_t(offset + total)); });
-    if (n < 0) {
-      Failed();
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    total += n;
-  }
-  bytes.truncate(qsizetype(total));
+  const qint64 n = ReadInto(bytes.data(), length, offset);
+  if (n < 0) return std::nullopt;
+  bytes.truncate(qsizetype(n));
   return bytes;
 }
 
