@@ -6,7 +6,7 @@
 // And a 16 MiB answer for one symbol (every line a new quote), beside only parsing its lines. Goal: under 5 s.
 
 #include "Clock.h"
-#include "PlatformFiles.h"
+#include "FilePlatform.h"
 #include "QuoteCsv.h"
 #include "QuoteImport.h"
 #include "TextFile.h"
@@ -113,7 +113,7 @@ void BM_RawWriteTheSameBytesAndSyncOnce(benchmark::State& state) {
     }
     state.ResumeTiming();
     for (const auto& [path, bytes] : files) Write(path, bytes);
-    SyncWrittenFiles(copies.path(), {});
+    FilePlatform::SyncWrittenFiles(copies.path(), {});
   }
 }
 

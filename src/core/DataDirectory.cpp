@@ -9,6 +9,13 @@
 
 namespace {
 
+// A program installed under /usr belongs to the system's package manager, and nothing may be written
+// beside it at run time (not even by root): its data goes to the per-user folder.
+bool MayKeepDataBesideProgram(const QString& appDirectory) {
+  const QString folder = QDir::cleanPath(QDir(appDirectory).absolutePath()) + QLatin1Char('/');
+  return !folder.startsWith(QStringLiteral("/usr/"));
+}
+
 bool IsUsableFolder(const QString& path) {
   if (!QDir().mkpath(path)) return false;
   const QFileInfo info(path);
@@ -23,8 +30,10 @@ QString LocateDataDirectory(const QString& appDirectory) {
     QDir().mkpath(overridden);
     return QDir::cleanPath(overridden);
   }
-  const QString besideProgram = QDir::cleanPath(ResolvePathIgnoringCase(appDirectory, QStringLiteral("Data")));
-  if (IsUsableFolder(besideProgram)) return besideProgram;
+  if (MayKeepDataBesideProgram(appDirectory)) {
+    const QString besideProgram = QDir::cleanPath(ResolvePathIgnoringCase(appDirectory, QStringLiteral("Data")));
+    if (IsUsableFolder(besideProgram)) return besideProgram;
+  }
   const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Data");
   QDir().mkpath(perUser);
   return perUser;

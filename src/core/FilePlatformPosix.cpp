@@ -10,13 +10,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 namespace FilePlatform {
 
 namespace {
 
+std::atomic<bool> syncing{true};
+
 QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+FileStamp FromStat(const struct stat& s) {
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.device = quint64(s.st_dev);
+  stamp.inode = quint64(s.st_ino);
+  stamp.size = qint64(s.st_size);
+#if defined(__APPLE__)
+  stamp.modifiedNs = qint64(s.st_mtimespec.tv_sec) * 1000000000 + s.st_mtimespec.tv_nsec;
+  stamp.changedNs = qint64(s.st_ctimespec.tv_sec) * 1000000000 + s.st_ctimespec.tv_nsec;
+#else
+  stamp.modifiedNs = qint64(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+  stamp.changedNs = qint64(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec;
+#endif
+  return stamp;
+}
 
 // Retries a call that a signal interrupted.
 template <typename Call>
@@ -89,13 +108,34 @@ qint64 File::Size() {
   return qint64(info.st_size);
 }
 
-QByteArray File::Identity() {
+FileStamp File::Stamp() {
   struct stat info {};
   if (::fstat(fd_, &info) != 0) {
     Failed();
     return {};
   }
-  return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+  return FromStat(info);
+}
+
+QByteArray File::Identity() {
+  const FileStamp stamp = Stamp();
+  if (!stamp.exists) return {};
+  return QByteArray::number(stamp.device) + ':' + QByteArray::number(stamp.inode);
+}
+
+qint64 File::ReadInto(char* data, qint64 length, qint64 offset) {
+  qint64 total = 0;
+  while (total < length) {
+    const ssize_t n =
+        Retrying([&] { return ::pread(fd_, data + total, size_t(length - total), off_t(offset + total)); });
+    if (n < 0) {
+      Failed();
+      return -1;
+    }
+    if (n == 0) break;
+    total += n;
+  }
+  return total;
 }
 
 std::optional<QByteArray> File::ReadFromStart(qint64 limit) {
@@ -108,16 +148,20 @@ std::optional<QByteArray> File::ReadFromStart(qint64 limit) {
       if (total > limit) break;
       bytes.resize(qsizetype(std::min<qint64>(2 * total + 65536, limit + 1)));
     }
-    const ssize_t n =
-        Retrying([&] { return ::pread(fd_, bytes.data() + total, size_t(bytes.size() - total), off_t(total)); });
-    if (n < 0) {
-      Failed();
-      return std::nullopt;
-    }
-    if (n == 0) break;
+    const qint64 n = ReadInto(bytes.data() + total, bytes.size() - total, total);
+    if (n < 0) return std::nullopt;
     total += n;
+    if (total < bytes.size()) break;  // the file ends here
   }
   bytes.truncate(qsizetype(total));
+  return bytes;
+}
+
+std::optional<QByteArray> File::ReadAt(qint64 offset, qint64 length) {
+  QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+  const qint64 n = ReadInto(bytes.data(), length, offset);
+  if (n < 0) return std::nullopt;
+  bytes.truncate(qsizetype(n));
   return bytes;
 }
 
@@ -176,12 +220,51 @@ int ReplaceFile(const QString& from, const QString& to) {
   return ::rename(Native(from).constData(), Native(to).constData()) == 0 ? 0 : errno;
 }
 
-void SyncFolder(const QString& folder) {
-  const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  Retrying([&] { return ::fsync(fd); });
-  ::close(fd);
+FileStamp StampOf(const QString& path) {
+  struct stat s {};
+  if (::stat(Native(path).constData(), &s) != 0) return {};
+  return FromStat(s);
 }
+
+namespace {
+
+// Runs `sync` on a descriptor of the folder; the system's error number, 0 when it worked.
+template <typename Sync>
+int SyncThroughFolder(const QString& folder, const Sync& sync) {
+  const int fd = Retrying([&] { return ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return errno;
+  const int error = Retrying([&] { return sync(fd); }) == 0 ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
+}  // namespace
+
+int SyncFolder(const QString& folder) {
+  if (!syncing) return 0;
+  return SyncThroughFolder(folder, [](int fd) { return ::fsync(fd); });
+}
+
+int SyncFile(QFile& file) {
+  if (!syncing) return 0;
+  return Retrying([&] { return ::fsync(file.handle()); }) == 0 ? 0 : errno;
+}
+
+int SyncWrittenFiles(const QString& folder, [[maybe_unused]] const QStringList& paths) {
+  if (!syncing) return 0;
+#if defined(__linux__)
+  return SyncThroughFolder(folder, [](int fd) { return ::syncfs(fd); });
+#else
+  for (const QString& path : paths) {
+    File file = File::OpenForReading(path);
+    if (!file.IsOpen()) return file.Error();
+    if (!file.Sync()) return file.Error();
+  }
+  return SyncFolder(folder);
+#endif
+}
+
+void SetSyncForTesting(bool on) { syncing = on; }
 
 bool IsNotFound(int error) { return error == ENOENT || error == ENOTDIR; }
 bool IsAccessRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }

@@ -1,6 +1,6 @@
 #include "FolderNames.h"
 
-#include "PlatformFiles.h"
+#include "FilePlatform.h"
 
 #include <QDir>
 #include <QHash>
@@ -10,7 +10,7 @@
 namespace {
 
 struct FolderIndex {
-  FileStamp stamp;
+  FilePlatform::FileStamp stamp;
   // Folded name -> the names on disk that fold to it (more than one only where the file system tells
   // letter case apart and both spellings were made).
   QHash<QString, QStringList> names;
@@ -36,7 +36,7 @@ void AddName(FolderIndex& index, const QString& name) {
 // Lists the folder again when it changed since it was last listed. Called with the mutex held.
 FolderIndex& CurrentIndex(const QString& directory) {
   FolderIndex& index = Indexes()[directory];
-  const FileStamp stamp = StampOf(directory);
+  const FilePlatform::FileStamp stamp = FilePlatform::StampOf(directory);
   if (stamp == index.stamp && stamp.exists) return index;
   index.stamp = stamp;
   index.names.clear();
@@ -72,7 +72,7 @@ QStringList FolderNames::Resolve(const QString& directory, const QStringList& na
 QStringList FolderNames::Refresh(const QString& directory) {
   const QMutexLocker locker(&indexMutex);
   FolderIndex& index = Indexes()[directory];
-  index.stamp = StampOf(directory);
+  index.stamp = FilePlatform::StampOf(directory);
   index.names.clear();
   const QStringList names = index.stamp.exists ? ListFolder(directory) : QStringList();
   for (const QString& name : names) AddName(index, name);

@@ -32,6 +32,39 @@ QString PathIn(const QString& folder, const QString& name) { return QDir(folder)
 
 QString RecordPath(const QString& folder) { return PathIn(folder, DataFolder::CommitRecordName); }
 
+// The syncs and renames of a commit must work: a commit that went on after one failed could leave a pair
+// that does not last.
+void ThrowWhenSyncFailed(int error, const QString& path) {
+  if (error)
+    throw AppError(Messages::CannotWriteToDisk(QDir::toNativeSeparators(path), FilePlatform::ErrorText(error)));
+}
+
+void ReplaceFile(const QString& from, const QString& to) {
+  if (const int error = FilePlatform::ReplaceFile(from, to)) {
+    throw AppError(Messages::CannotRename(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
+                                          FilePlatform::ErrorText(error)));
+  }
+}
+
+void SyncWrittenFiles(const QString& folder, const QStringList& paths) {
+  ThrowWhenSyncFailed(FilePlatform::SyncWrittenFiles(folder, paths), folder);
+}
+
+void SyncFolder(const QString& folder) { ThrowWhenSyncFailed(FilePlatform::SyncFolder(folder), folder); }
+
+void SyncFile(QFile& file) { ThrowWhenSyncFailed(FilePlatform::SyncFile(file), file.fileName()); }
+
+// Opens an overflow file to append to. Anything but an ordinary file is refused at once: a pipe would
+// keep the commit waiting for ever.
+// A missing one is made: the first entry a history moves out creates it.
+FilePlatform::File OpenForAppending(const QString& path) {
+  FilePlatform::File file = FilePlatform::File::OpenForUpdating(path);
+  if (!file.IsOpen() && FilePlatform::IsNotFound(file.Error())) file = FilePlatform::File::CreateNew(path, false);
+  if (!file.IsOpen()) throw AppError(Messages::CannotOpenFile(path, FilePlatform::ErrorText(file.Error())));
+  if (!file.IsOrdinaryFile()) throw AppError(Messages::NotAnOrdinaryFile(path));
+  return file;
+}
+
 QByteArray Checksum(QByteArrayView bytes) {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
@@ -82,14 +115,12 @@ std::optional<std::vector<HistoryCommit::Step>> ParseRecord(const QByteArray& by
 }
 
 void AppendTo(const QString& targetPath, qint64 lengthBefore, const QByteArray& lines) {
-  QFile target(targetPath);
-  if (!target.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-    throw AppError(Messages::CannotOpenFile(targetPath, FileErrorText(target)));
-  }
+  FilePlatform::File target = OpenForAppending(targetPath);
   // The lines may be there already from a run that died before it removed the record.
-  if (target.size() > lengthBefore && !target.resize(lengthBefore)) throw AppError(FileErrorText(target));
-  if (!target.seek(target.size())) throw AppError(FileErrorText(target));
-  WriteAll(target, lines);
+  const qint64 size = target.Size();
+  if (size < 0) throw AppError(FilePlatform::ErrorText(target.Error()));
+  if (size > lengthBefore && !target.Truncate(lengthBefore)) throw AppError(FilePlatform::ErrorText(target.Error()));
+  if (!target.WriteAt(std::min(size, lengthBefore), lines)) throw AppError(FilePlatform::ErrorText(target.Error()));
 }
 
 // Carries the steps out. Each step can run again with the same result: a replaced temporary is gone, and
@@ -149,7 +180,7 @@ QSet<QString>& OpenedFolders() {
 
 }  // namespace
 
-bool DataFolder::CommitPending(const QString& folder) { return StampOf(RecordPath(folder)).exists; }
+bool DataFolder::CommitPending(const QString& folder) { return FilePlatform::StampOf(RecordPath(folder)).exists; }
 
 void DataFolder::Recover(const QString& folder) {
   const QString recordPath = RecordPath(folder);
@@ -276,13 +307,10 @@ void HistoryCommit::Append(const QString& target, const QByteArray& bytes) {
   step.kind = Step::Kind::Append;
   step.temporary = DataFolder::AppendsName;
   step.target = QFileInfo(target).fileName();
-  const FileStamp stamp = StampOf(target);
+  const FilePlatform::FileStamp stamp = FilePlatform::StampOf(target);
   step.lengthBefore = stamp.exists ? stamp.size : 0;
   // The overflow file must take the lines once the record is written: find out now if it cannot.
-  if (stamp.exists) {
-    QFile file(target);
-    if (!file.open(QIODevice::ReadWrite)) throw AppError(Messages::CannotOpenFile(target, FileErrorText(file)));
-  }
+  if (stamp.exists) OpenForAppending(target);
   // All lines to append share one temporary: one file made and removed per commit, not one per history.
   if (!appends_) {
     appends_ = std::make_unique<QFile>(PathIn(folder_, DataFolder::AppendsName));

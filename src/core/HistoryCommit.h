@@ -15,7 +15,7 @@
 // Commits run while the program holds the folder's lock (DataFolderLock). Readers take no lock: they
 // check that no record lies in the folder and that neither file was replaced while they read.
 
-#include "PlatformFiles.h"
+#include "FilePlatform.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

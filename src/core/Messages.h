@@ -51,6 +51,12 @@ inline QString FloatingPointDivisionByZero() { return QStringLiteral("Floating p
 inline QString InvalidFloatingPointOperation() { return QStringLiteral("Invalid floating point operation"); }
 
 // A quote history whose files are damaged, with what is wrong.
+inline QString CannotWriteToDisk(const QString& path, const QString& reason) {
+  return QStringLiteral("Cannot write \"%1\" to the disk. %2").arg(path, reason);
+}
+inline QString CannotRename(const QString& from, const QString& to, const QString& reason) {
+  return QStringLiteral("Cannot rename \"%1\" to \"%2\". %3").arg(from, to, reason);
+}
 inline QString DamagedHistory(const QString& symbol, const QString& detail) {
   return QStringLiteral("The quote history of %1 is damaged: %2").arg(symbol, detail);
 }

@@ -10,7 +10,6 @@
 #include "TextFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -40,43 +39,41 @@ QuoteHistoryLines CheckedLines(const QString& symbol, const QuoteHistoryPaths& p
   return lines;
 }
 
-// Opens a history file for reading; false when it does not exist. Anything but a plain file is refused
-// before it is opened (a FIFO would wait for ever).
-bool OpenHistoryFile(QFile& file) {
-  if (!QFileInfo::exists(file.fileName())) return false;
-  CheckNotSpecialFile(file.fileName());
-  if (file.open(QIODevice::ReadOnly)) return true;
-  if (!QFileInfo::exists(file.fileName())) return false;
-  throw AppError(Messages::CannotOpenFile(file.fileName(), FileErrorText(file)));
+QString CannotOpenHistoryFile(const QString& path, int error) {
+  return Messages::CannotOpenFile(path, FilePlatform::ErrorText(error));
 }
 
-QByteArray ReadOpenFile(QFile& file) {
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throw AppError(Messages::CannotOpenFile(file.fileName(), FileErrorText(file)));
-  return bytes;
+// Opens a history file for reading; a file that is not open when it does not exist. Opening never waits
+// on a pipe; the read refuses anything but an ordinary file.
+FilePlatform::File OpenHistoryFile(const QString& path) {
+  FilePlatform::File file = FilePlatform::File::OpenForReading(path);
+  if (!file.IsOpen() && !FilePlatform::IsNotFound(file.Error())) {
+    throw AppError(CannotOpenHistoryFile(path, file.Error()));
+  }
+  return file;
 }
 
-bool SameFile(const FileStamp& a, const FileStamp& b) {
-  return a.exists == b.exists && a.device == b.device && a.inode == b.inode;
+std::optional<QByteArray> ReadHistoryFile(FilePlatform::File& file, const QString& path) {
+  if (!file.IsOpen()) return std::nullopt;
+  return ReadOpenFileWhole(file, path, [&path](int error) { return CannotOpenHistoryFile(path, error); });
 }
 
 // Reads both files. Each stays open while the other is read, so its inode cannot be reused meanwhile:
 // when both paths still name the files that were opened, no record lay in the folder in between and
 // no commit replaced either, so they belong together. std::nullopt when a commit interfered.
 std::optional<HistoryFileBytes> ReadTogether(const QString& folder, const QuoteHistoryPaths& paths, bool locked) {
-  QFile quotes(paths.QuoteFile);
-  QFile times(paths.RetrievalTimeFile);
+  FilePlatform::File quotes = OpenHistoryFile(paths.QuoteFile);
+  FilePlatform::File times = OpenHistoryFile(paths.RetrievalTimeFile);
   HistoryFileBytes files;
   files.Paths = paths;
-  if (OpenHistoryFile(quotes)) files.QuoteStamp = StampOf(quotes);
-  if (OpenHistoryFile(times)) files.TimeStamp = StampOf(times);
+  if (quotes.IsOpen()) files.QuoteStamp = quotes.Stamp();
+  if (times.IsOpen()) files.TimeStamp = times.Stamp();
   if (!locked && DataFolder::CommitPending(folder)) return std::nullopt;
-  if (quotes.isOpen()) files.Quotes = ReadOpenFile(quotes);
-  if (times.isOpen()) files.Times = ReadOpenFile(times);
+  files.Quotes = ReadHistoryFile(quotes, paths.QuoteFile);
+  files.Times = ReadHistoryFile(times, paths.RetrievalTimeFile);
   if (locked) return files;
-  if (!SameFile(StampOf(paths.QuoteFile), files.QuoteStamp) ||
-      !SameFile(StampOf(paths.RetrievalTimeFile), files.TimeStamp)) {
+  if (!FilePlatform::StampOf(paths.QuoteFile).SameFileAs(files.QuoteStamp) ||
+      !FilePlatform::StampOf(paths.RetrievalTimeFile).SameFileAs(files.TimeStamp)) {
     return std::nullopt;
   }
   return files;

@@ -11,7 +11,7 @@
 #include "AppError.h"
 #include "DateTime.h"
 #include "Locale.h"
-#include "PlatformFiles.h"
+#include "FilePlatform.h"
 #include "QuoteNumbers.h"
 
 #include <QString>
@@ -49,8 +49,8 @@ struct HistoryFileBytes {
   QuoteHistoryPaths Paths;
   std::optional<QByteArray> Quotes;
   std::optional<QByteArray> Times;
-  FileStamp QuoteStamp;
-  FileStamp TimeStamp;
+  FilePlatform::FileStamp QuoteStamp;
+  FilePlatform::FileStamp TimeStamp;
 };
 
 // What the damage rules look at: which files exist, their numbers of lines and their headers.

@@ -121,8 +121,8 @@ struct NewFile {
 
 struct PreparedHistory {
   QuoteHistoryPaths paths;
-  FileStamp quoteStamp;
-  FileStamp timeStamp;
+  FilePlatform::FileStamp quoteStamp;
+  FilePlatform::FileStamp timeStamp;
   int newEntries = 0;
   bool rewrite = false;
   NewFile quotes;

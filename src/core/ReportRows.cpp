@@ -1,13 +1,14 @@
 #include "ReportRows.h"
 
 #include "AppError.h"
+#include "FilePlatform.h"
 #include "Messages.h"
 #include "TextFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -80,11 +81,11 @@ FirstAndLastLine FromLines(const QStringList& lines) {
   return result;
 }
 
-QByteArray ReadAt(QFile& file, qint64 offset, qint64 length) {
-  if (!file.seek(offset)) throw AppError(Messages::CannotOpenFile(file.fileName(), FileErrorText(file)));
-  QByteArray bytes = file.read(length);
-  if (bytes.size() != length) throw AppError(Messages::CannotOpenFile(file.fileName(), FileErrorText(file)));
-  return bytes;
+QByteArray ReadAt(FilePlatform::File& file, const QString& path, qint64 offset, qint64 length) {
+  auto bytes = file.ReadAt(offset, length);
+  if (!bytes) throw AppError(Messages::CannotOpenFile(path, FilePlatform::ErrorText(file.Error())));
+  if (bytes->size() != length) throw AppError(Messages::CannotOpenFile(path, FilePlatform::ErrorText(EIO)));
+  return std::move(*bytes);
 }
 
 // Index of the first line end in `bytes` from `from` on, or -1.
@@ -137,23 +138,25 @@ QString TotalsName() { return QStringLiteral("TOTALS"); }
 QString TotalsLine() { return QStringLiteral(" \t \t \t "); }
 
 FirstAndLastLine ReadFirstAndLastLine(const QString& path, qint64 chunk) {
-  CheckNotSpecialFile(path);  // a pipe would be waited on for ever
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw AppError(Messages::CannotOpenFile(path, FileErrorText(file)));
-  const qint64 size = file.size();
-  if (size <= 2 * chunk) return FromLines(SplitLines(Ansi::Decode(ReadAt(file, 0, size))));
+  // Opening never waits on a pipe; anything but an ordinary file is refused.
+  FilePlatform::File file = FilePlatform::File::OpenForReading(path);
+  if (!file.IsOpen()) throw AppError(Messages::CannotOpenFile(path, FilePlatform::ErrorText(file.Error())));
+  if (!file.IsOrdinaryFile()) throw AppError(Messages::NotAnOrdinaryFile(path));
+  const qint64 size = file.Size();
+  if (size < 0) throw AppError(Messages::CannotOpenFile(path, FilePlatform::ErrorText(file.Error())));
+  if (size <= 2 * chunk) return FromLines(SplitLines(Ansi::Decode(ReadAt(file, path, 0, size))));
 
   // The head, read on until it holds the first line end (or the whole file).
   QByteArray head;
   qsizetype firstEnd = -1;
   while (firstEnd < 0 && head.size() < size) {
     const qsizetype searched = head.size();
-    head += ReadAt(file, searched, std::min<qint64>(chunk, size - searched));
+    head += ReadAt(file, path, searched, std::min<qint64>(chunk, size - searched));
     firstEnd = FirstLineEndFrom(head, searched);
   }
   // The tail, which `tailStart` places in the file.
   qint64 tailStart = size - std::max<qint64>(chunk, 2);
-  QByteArray tail = ReadAt(file, tailStart, size - tailStart);
+  QByteArray tail = ReadAt(file, path, tailStart, size - tailStart);
   const qint64 lastEnd = size - TrailingLineEndLength(tail);
 
   FirstAndLastLine result;
@@ -167,7 +170,7 @@ FirstAndLastLine ReadFirstAndLastLine(const QString& path, qint64 chunk) {
   qsizetype lineEnd = LastLineEndBefore(tail, lastEnd - tailStart);
   while (lineEnd < 0 && tailStart > 0) {
     const qint64 start = std::max<qint64>(0, tailStart - chunk);
-    tail.prepend(ReadAt(file, start, tailStart - start));
+    tail.prepend(ReadAt(file, path, start, tailStart - start));
     lineEnd = LastLineEndBefore(tail, lastEnd - start);
     tailStart = start;
   }

@@ -135,6 +135,11 @@ QStringList SplitLines(const QString& text) {
 QByteArray ReadWholeFile(const QString& path, const std::function<QString(int error)>& failure) {
   FilePlatform::File file = FilePlatform::File::OpenForReading(path);
   if (!file.IsOpen()) throw AppError(failure(file.Error()));
+  return ReadOpenFileWhole(file, path, failure);
+}
+
+QByteArray ReadOpenFileWhole(FilePlatform::File& file, const QString& path,
+                             const std::function<QString(int error)>& failure) {
   if (!file.IsOrdinaryFile()) {
     if (file.Error() != 0) throw AppError(failure(file.Error()));
     throw AppError(Messages::NotAnOrdinaryFile(path));

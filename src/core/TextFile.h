@@ -13,6 +13,10 @@
 class QFileDevice;
 class QIODevice;
 
+namespace FilePlatform {
+class File;
+}
+
 namespace Ansi {
 
 QString Decode(const QByteArray& bytes);
@@ -39,6 +43,9 @@ inline constexpr qint64 MaxFileReadBytes = qint64(256) * 1024 * 1024;
 // file for a folder, device, pipe or socket and for a file of more than MaxFileReadBytes; when the file
 // cannot be opened or read, with the text `failure` makes of the system's error number.
 QByteArray ReadWholeFile(const QString& path, const std::function<QString(int error)>& failure);
+// The same for a file opened with FilePlatform::File::OpenForReading.
+QByteArray ReadOpenFileWhole(FilePlatform::File& file, const QString& path,
+                             const std::function<QString(int error)>& failure);
 
 // The lines of a file's bytes, split as ReadAnsiLines splits them.
 QStringList DecodeAnsiLines(const QByteArray& bytes);

@@ -133,6 +133,22 @@ TEST_F(FileSaveTest, SpecialFilesAreRefusedAtOnceOnLoad) {
   EXPECT_EQ(ErrorWithoutWaitingOn(folder.File(QStringLiteral("ACME.SJS")),
                                   [&] { LatestQuoteLine(store, QStringLiteral("ACME")); }),
             Messages::NotAnOrdinaryFile(folder.File(QStringLiteral("ACME.SJS"))));
+
+  // An overflow file that is a pipe stops the entry that would move out, before anything is written.
+  QStringList quotes{QStringLiteral("4998")};
+  QStringList times{QStringLiteral("4998")};
+  for (int i = 1; i <= 4998; ++i) {
+    quotes.append(QStringLiteral("1/2/2003\t4:00pm\t%1\t0").arg(i));
+    times.append(QString::number(37623 + i));
+  }
+  WriteBytes(folder.File(QStringLiteral("BETA.SJS")), EncodeAnsiLines(quotes));
+  WriteBytes(folder.File(QStringLiteral("BETA.SJT")), EncodeAnsiLines(times));
+  const QString overflow = folder.File(QStringLiteral("BETA.SJO"));
+  MakeFifo(overflow);
+  EXPECT_EQ(ErrorWithoutWaitingOn(
+                overflow, [&] { store.AppendQuote(QStringLiteral("BETA"), QStringLiteral("1/3/2003\t4:00pm\t9\t0")); }),
+            Messages::NotAnOrdinaryFile(overflow));
+  EXPECT_EQ(ReadBytes(folder.File(QStringLiteral("BETA.SJS"))), EncodeAnsiLines(quotes));
 }
 
 TEST_F(FileSaveTest, SpecialFilesAreNeverReplacedBySave) {

@@ -1,6 +1,7 @@
 #include "AppError.h"
 #include "Clock.h"
 #include "HistoryCommit.h"
+#include "FilePlatform.h"
 #include "QuoteCsv.h"
 #include "QuoteImport.h"
 #include "TestSupport.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <random>
 
 namespace {
@@ -117,7 +119,8 @@ TEST_F(QuoteImportTest, DamagedAndUnwritableHistoriesAreRefusedAloneEachWithItsP
   const QString longPath = folder.File(tooLong + L(".SJS"));
   EXPECT_TRUE(refusals[1].startsWith(QStringLiteral("The quotes of %1 (%2) were not stored: ").arg(tooLong, longPath)))
       << refusals[1].toStdString();
-  EXPECT_TRUE(refusals[1].contains(L("File name too long"))) << refusals[1].toStdString();
+  // The system's own reason, in the machine's language.
+  EXPECT_TRUE(refusals[1].contains(FilePlatform::ErrorText(ENAMETOOLONG))) << refusals[1].toStdString();
   EXPECT_EQ(refusals[2], L("The symbol \"A/B\" cannot name a quote history file"));
   EXPECT_EQ(File(L("ZAF.SJS")), QByteArray("x\r\n"));
   EXPECT_EQ(File(L("GAM.SJS")), QByteArray("1\r\n3/7/2001\t4:00pm\t1\t0\r\n"));
@@ -158,10 +161,10 @@ class ImportAgainstAppendQuote : public ::testing::Test {
  protected:
   std::mt19937 random{20240611};
 
-  void SetUp() override { SetSyncForTesting(false); }
+  void SetUp() override { FilePlatform::SetSyncForTesting(false); }
   void TearDown() override {
     Clock::SetNowForTesting({});
-    SetSyncForTesting(true);
+    FilePlatform::SetSyncForTesting(true);
   }
 
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }

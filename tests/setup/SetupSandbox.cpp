@@ -89,6 +89,10 @@ QProcessEnvironment Sandbox::Environment() const {
   environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
   environment.remove(QStringLiteral("XDG_MENU_PREFIX"));
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // The tests read what the desktop tools and the system's error texts say, in English whatever the
+  // machine's language.
+  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+  environment.remove(QStringLiteral("LANGUAGE"));
   if (withoutDesktopTools) environment.insert(QStringLiteral("PATH"), Path(QStringLiteral("no-tools")));
   return environment;
 }

@@ -9,7 +9,7 @@
 // is stored. --no-sync leaves out the syncs, which only a failing machine needs, to make downloads quick.
 
 #include "Clock.h"
-#include "PlatformFiles.h"
+#include "FilePlatform.h"
 #include "QuoteImport.h"
 
 #include <QCoreApplication>
@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
   QCoreApplication application(argc, argv);
   QStringList arguments = application.arguments();
   if (arguments.size() > 1 && arguments[1] == QStringLiteral("--no-sync")) {
-    SetSyncForTesting(false);
+    FilePlatform::SetSyncForTesting(false);
     arguments.removeAt(1);
   }
   if (arguments.size() < 6) {

@@ -8,11 +8,13 @@
 #include "TextFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <random>
@@ -114,7 +116,6 @@ TEST(HistoryProcesses, AKilledDownloadLeavesEveryPairWholeAndLosesOnlyTheQuoteIn
   }
   const QuoteHistoryStore store(folder.Path(), Locale::UnitedStates());
   std::mt19937 random(20240611);
-  std::uniform_int_distribution<int> pauseUs(0, 10000);
   constexpr int Kills = 200;
   qint64 last = 0;
   for (int kill = 0; kill < Kills; ++kill) {
@@ -123,10 +124,15 @@ TEST(HistoryProcesses, AKilledDownloadLeavesEveryPairWholeAndLosesOnlyTheQuoteIn
                  QStringList{QStringLiteral("--no-sync"), folder.Path(), QStringLiteral("T"), QString::number(last + 1),
                              QStringLiteral("0")} +
                      symbols);
+    QElapsedTimer started;
+    started.start();
     ASSERT_TRUE(writer.waitForStarted(10000));
-    // Once it stores, it dies at a random instant of a later download.
+    // Once it stores, it dies at a random instant of one of the next downloads. The pause is measured in
+    // its own pace (a start and a first download), which a sanitizer or a busy machine slows down.
     ASSERT_TRUE(writer.waitForReadyRead(10000)) << writer.readAllStandardError().toStdString();
-    std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
+    const qint64 paceUs = std::max<qint64>(started.nsecsElapsed() / 1000, 1000);
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<qint64>(0, paceUs * 3 / 2)(random)));
     ::kill(pid_t(writer.processId()), SIGKILL);
     ASSERT_TRUE(writer.waitForFinished(10000));
     const qint64 stored = LastPrinted(writer, last);
