@@ -4,6 +4,7 @@
 // read (goal: within 1.5 times the same read by exact file names), each beside the reading of the same
 // files by their exact names.
 
+#include "BenchHistories.h"
 #include "ReportRows.h"
 #include "TextFile.h"
 
@@ -26,22 +27,15 @@ QString StockSymbol(int i) { return i % 2 ? FileSymbol(i).toLower() : FileSymbol
 class UserFolder {
  public:
   UserFolder() {
-    QByteArray quotes = QByteArray::number(Entries) + "\r\n";
-    QByteArray times = quotes;
-    for (int e = 1; e <= Entries; ++e) {
-      quotes += "3/7/2001\t4:00pm\t" + QByteArray::number(10 + e % 90) + ".25\t+0.125\r\n";
-      times += QByteArray::number(36700 + e) + ".6805555556\r\n";
-    }
+    const Bench::HistoryBytes history = Bench::MakeHistory(Entries, 36700.0);
     for (int i = 0; i < StockCount; ++i) {
       auto stock = std::make_shared<TStock>();
       stock->Name = QStringLiteral("Stock %1").arg(i, 4, 10, QLatin1Char('0'));
       stock->Symbol = StockSymbol(i);
       stock->SharesOwned = 10;
       stocks.Add(stock);
-      for (const auto& [extension, bytes] : {std::pair{".SJS", quotes}, std::pair{".SJT", times}}) {
-        QFile file(Path(FileSymbol(i) + QLatin1String(extension)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) std::abort();
-      }
+      Bench::WriteFile(Path(FileSymbol(i) + QStringLiteral(".SJS")), history.quotes);
+      Bench::WriteFile(Path(FileSymbol(i) + QStringLiteral(".SJT")), history.times);
     }
   }
 

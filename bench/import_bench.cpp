@@ -5,6 +5,7 @@
 //
 // And a 16 MiB answer for one symbol (every line a new quote), beside only parsing its lines. Goal: under 5 s.
 
+#include "BenchHistories.h"
 #include "Clock.h"
 #include "FilePlatform.h"
 #include "QuoteCsv.h"
@@ -25,40 +26,20 @@ constexpr int HistoryEntries = 4998;
 
 QString Symbol(int i) { return QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')); }
 
-void Write(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) std::abort();
-}
-
-QByteArray HistoryQuotes(int entries) {
-  QByteArray quotes = QByteArray::number(entries) + "\r\n";
-  for (int e = 1; e <= entries; ++e) {
-    quotes += "3/7/2001\t" + QByteArray::number(e % 1440) + "\t" + QByteArray::number(10 + e % 90) + ".25\t+0.125\r\n";
-  }
-  return quotes;
-}
-
-QByteArray HistoryTimes(int entries) {
-  QByteArray times = QByteArray::number(entries) + "\r\n";
-  for (int e = 1; e <= entries; ++e) times += QByteArray::number(36957.0 + e / 100.0, 'f', 10) + "\r\n";
-  return times;
-}
-
 // A user's Data folder: every stock's histories, and an overflow file for most of them.
 class UserFolder {
  public:
   UserFolder() {
-    const QByteArray quotes = HistoryQuotes(HistoryEntries);
-    const QByteArray times = HistoryTimes(HistoryEntries);
+    const Bench::HistoryBytes history = Bench::MakeHistory(HistoryEntries);
     const QByteArray overflow = QByteArray("36000.5\t1/1/1999\t4:00pm\t9.5\t0\r\n").repeated(300);
     for (int i = 0; i < StockCount; ++i) {
       auto stock = std::make_shared<TStock>();
       stock->Name = QStringLiteral("Stock %1").arg(i);
       stock->Symbol = Symbol(i);
       stocks.Add(stock);
-      Write(Path(Symbol(i) + QStringLiteral(".SJS")), quotes);
-      Write(Path(Symbol(i) + QStringLiteral(".SJT")), times);
-      if (i % 4 != 0) Write(Path(Symbol(i) + QStringLiteral(".SJO")), overflow);
+      Bench::WriteFile(Path(Symbol(i) + QStringLiteral(".SJS")), history.quotes);
+      Bench::WriteFile(Path(Symbol(i) + QStringLiteral(".SJT")), history.times);
+      if (i % 4 != 0) Bench::WriteFile(Path(Symbol(i) + QStringLiteral(".SJO")), overflow);
     }
   }
 
@@ -112,7 +93,7 @@ void BM_RawWriteTheSameBytesAndSyncOnce(benchmark::State& state) {
       }
     }
     state.ResumeTiming();
-    for (const auto& [path, bytes] : files) Write(path, bytes);
+    for (const auto& [path, bytes] : files) Bench::WriteFile(path, bytes);
     FilePlatform::SyncWrittenFiles(copies.path(), {});
   }
 }
@@ -135,8 +116,9 @@ QStringList HugeAnswer(int round) {
 
 void BM_Import16MiBAnswerForOneSymbol(benchmark::State& state) {
   QTemporaryDir folder;
-  Write(QDir(folder.path()).filePath(QStringLiteral("BIG.SJS")), HistoryQuotes(HistoryEntries));
-  Write(QDir(folder.path()).filePath(QStringLiteral("BIG.SJT")), HistoryTimes(HistoryEntries));
+  const Bench::HistoryBytes history = Bench::MakeHistory(HistoryEntries);
+  Bench::WriteFile(QDir(folder.path()).filePath(QStringLiteral("BIG.SJS")), history.quotes);
+  Bench::WriteFile(QDir(folder.path()).filePath(QStringLiteral("BIG.SJT")), history.times);
   const QuoteHistoryStore store(folder.path(), Locale::UnitedStates());
   PortfolioStockList stocks;
   auto stock = std::make_shared<TStock>();

@@ -4,6 +4,7 @@
 // all its symbols: import_bench). Goal: within three times the time that reading and writing the same bytes
 // (with QSaveFile) takes.
 
+#include "BenchHistories.h"
 #include "QuoteHistory.h"
 #include "TextFile.h"
 
@@ -17,28 +18,6 @@
 namespace {
 
 // A history of `entries` downloaded quotes, one a day, as the store writes it.
-struct HistoryBytes {
-  QByteArray quotes;
-  QByteArray times;
-};
-
-HistoryBytes MakeHistory(int entries) {
-  HistoryBytes bytes;
-  bytes.quotes = QByteArray::number(entries) + "\r\n";
-  bytes.times = bytes.quotes;
-  for (int i = 1; i <= entries; ++i) {
-    bytes.quotes +=
-        "10/" + QByteArray::number(i % 28 + 1) + "/2002\t4:00pm\t" + QByteArray::number(10 + i % 90) + ".38\t-0.12\r\n";
-    bytes.times += QByteArray::number(30000 + i) + ".6805555556\r\n";
-  }
-  return bytes;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) std::abort();
-}
-
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) std::abort();
@@ -47,18 +26,18 @@ QByteArray ReadFile(const QString& path) {
 
 class HistoryFolder {
  public:
-  explicit HistoryFolder(int entries) : bytes_(MakeHistory(entries)) { Restore(); }
+  explicit HistoryFolder(int entries) : bytes_(Bench::MakeHistory(entries, 30000.0)) { Restore(); }
 
   void Restore() const {
-    WriteFile(Path(QStringLiteral("ACME.SJS")), bytes_.quotes);
-    WriteFile(Path(QStringLiteral("ACME.SJT")), bytes_.times);
+    Bench::WriteFile(Path(QStringLiteral("ACME.SJS")), bytes_.quotes);
+    Bench::WriteFile(Path(QStringLiteral("ACME.SJT")), bytes_.times);
   }
   QString Path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
   QString Folder() const { return dir_.path(); }
 
  private:
   QTemporaryDir dir_;
-  HistoryBytes bytes_;
+  Bench::HistoryBytes bytes_;
 };
 
 // What any store must do: both files read whole, both written whole and put in place together.

@@ -8,15 +8,21 @@
 
 namespace {
 
-bool TravelsUnchanged(QChar c) {
+// Where a character must be escaped: blanks, control characters, characters beyond ASCII, "#", "%", "&", "+",
+// and "/" and "?" in the path, where they would start another segment or the query.
+bool TravelsUnchanged(QChar c, bool inPath) {
   const char16_t u = c.unicode();
-  return u > 0x20 && u < 0x7F && u != '#' && u != '%' && u != '&' && u != '+';
+  if (u <= 0x20 || u >= 0x7F || u == '#' || u == '%' || u == '&' || u == '+') return false;
+  return !(inPath && (u == '/' || u == '?'));
 }
 
-QString SymbolForRequest(const QString& symbol) {
+}  // namespace
+
+// Bytes of a character as the classic service took them: Windows-1252 where it holds the character.
+QString PercentEncodedSymbol(const QString& symbol, bool inPath, const QString& separator) {
   QString text;
   for (const QChar c : symbol) {
-    if (TravelsUnchanged(c)) {
+    if (TravelsUnchanged(c, inPath) && !separator.contains(c)) {
       text += c;
       continue;
     }
@@ -27,8 +33,6 @@ QString SymbolForRequest(const QString& symbol) {
   }
   return text;
 }
-
-}  // namespace
 
 QString QuoteServiceAddress(const QString& configured) {
   if (configured.isEmpty()) return DefaultQuoteServiceAddress;
@@ -45,7 +49,7 @@ QString QuoteServiceAddress(const QString& configured) {
 
 QString QuoteSymbolList(const PortfolioStockList& stocks) {
   QStringList symbols;
-  for (int i = 0; i < stocks.Count(); ++i) symbols.append(SymbolForRequest(stocks.Stock(i)->Symbol));
+  for (int i = 0; i < stocks.Count(); ++i) symbols.append(PercentEncodedSymbol(stocks.Stock(i)->Symbol, false, {}));
   return symbols.join(QLatin1Char('+'));
 }
 

@@ -16,6 +16,12 @@ inline const QString DefaultQuoteServiceAddress = QStringLiteral("http://downloa
 // http or https address of that form.
 QString QuoteServiceAddress(const QString& configured);
 
+// A symbol as it travels in a request. Symbols go as stored; only characters that cannot travel
+// unchanged, or would change the request's meaning (blanks, control characters, characters beyond ASCII,
+// "#", "%", "&", "+", "/" and "?" in a path, and the characters of `separator`), are written as %XX of
+// their Windows-1252 byte (UTF-8 where Windows-1252 lacks the character).
+QString PercentEncodedSymbol(const QString& symbol, bool inPath, const QString& separator);
+
 // The symbols of all stocks in list order (by stock name), joined with "+". Symbols go as stored;
 // only characters that cannot travel in the request unchanged, or would change its meaning (blanks,
 // control characters, characters beyond ASCII, "#", "%", "&", "+"), are written as %XX.

@@ -5,6 +5,7 @@
 #include "Messages.h"
 #include "Portfolio.h"
 #include "QuoteCsv.h"
+#include "QuoteDownload.h"
 #include "QuoteSourceAnswer.h"
 #include "TextFile.h"
 
@@ -19,31 +20,6 @@
 namespace {
 
 QString Placeholder(const QString& name) { return QLatin1Char('{') + name + QLatin1Char('}'); }
-
-// Whether a character of a symbol can go into the URL as it is. Everything printable travels, as the classic
-// service was always asked, except what would change the URL's meaning: "#", "%", "&" and "+" anywhere,
-// and "/" and "?" in the path, where they would start another segment or the query.
-bool TravelsUnchanged(QChar c, bool inPath) {
-  const char16_t u = c.unicode();
-  if (u <= 0x20 || u >= 0x7F || u == '#' || u == '%' || u == '&' || u == '+') return false;
-  return !(inPath && (u == '/' || u == '?'));
-}
-
-// Bytes of a character as the classic service took them: Windows-1252 where it holds the character.
-QString PercentEncodedSymbol(const QString& symbol, bool inPath, const QString& separator) {
-  QString text;
-  for (const QChar c : symbol) {
-    if (TravelsUnchanged(c, inPath) && !separator.contains(c)) {
-      text += c;
-      continue;
-    }
-    const auto ansi = Ansi::Encode(QString(c));
-    const QByteArray bytes = ansi ? *ansi : QString(c).toUtf8();
-    for (const char byte : bytes)
-      text += QStringLiteral("%%1").arg(uint(quint8(byte)), 2, 16, QLatin1Char('0')).toUpper();
-  }
-  return text;
-}
 
 QString PercentEncoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "CommandProcess.h"
 #include "MainUnit.h"
+#include "MainWindowStart.h"
 #include "Messages.h"
 #include "PortfolioFile.h"
 #include "QuoteService.h"
@@ -93,12 +94,7 @@ TEST_F(GetQuotesCommandTest, StoresTheFilesTheWindowsDownloadStoresOfTheSameAnsw
   qputenv("ZELMOOR_DATA_DIR", windowData.Path().toLocal8Bit());
   qputenv("ZELMOOR_QUOTE_URL", service.Address().toLatin1());
   {
-    MainWindowSettings settings;
-    settings.UserLocale = Locale::UnitedStates();
-    settings.AppDirectory = files.Path();
-    settings.Arguments = {portfolio};
-    TfrmMainMenu window(settings);
-    window.GetQuotes1Click();
+    TestSupport::StartMainWindow(files.Path(), {portfolio})->GetQuotes1Click();
   }
   qunsetenv("ZELMOOR_QUOTE_URL");
   EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Error).empty());

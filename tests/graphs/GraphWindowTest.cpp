@@ -3,6 +3,7 @@
 #include "Graph.h"
 #include "GraphCommands.h"
 #include "MainUnit.h"
+#include "MainWindowStart.h"
 #include "Messages.h"
 #include "Printing.h"
 #include "TestSupport.h"
@@ -347,10 +348,7 @@ class GraphsCommandTest : public TestSupport::UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     qputenv("ZELMOOR_DATA_DIR", folder.Path().toLocal8Bit());
-    MainWindowSettings settings;
-    settings.UserLocale = Locale::UnitedStates();
-    settings.AppDirectory = folder.Path();
-    main = std::make_unique<TfrmMainMenu>(settings);
+    main = TestSupport::StartMainWindow(folder.Path());
     // The About box greets the shown window once.
     UiTest::QueueModal([](QDialog& about) { about.reject(); });
     main->show();

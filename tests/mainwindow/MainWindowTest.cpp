@@ -1,6 +1,7 @@
 #include "AboutBox.h"
 #include "HelpWindow.h"
 #include "MainUnit.h"
+#include "MainWindowStart.h"
 #include "MdiChild.h"
 #include "Messages.h"
 #include "TestSupport.h"
@@ -51,11 +52,7 @@ class MainWindowTest : public TestSupport::UiFixture {
   }
 
   TfrmMainMenu& Start(const QStringList& arguments = {}) {
-    MainWindowSettings settings;
-    settings.Arguments = arguments;
-    settings.UserLocale = Locale::UnitedStates();
-    settings.AppDirectory = app.Path();
-    window = std::make_unique<TfrmMainMenu>(settings);
+    window = TestSupport::StartMainWindow(app.Path(), arguments);
     return *window;
   }
   TfrmMainMenu& StartWith(const QByteArray& portfolio) {

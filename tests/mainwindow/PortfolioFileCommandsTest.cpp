@@ -3,6 +3,7 @@
 
 #include "FileAccessOverride.h"
 #include "MainUnit.h"
+#include "MainWindowStart.h"
 #include "Messages.h"
 #include "TestSupport.h"
 
@@ -52,11 +53,7 @@ class PortfolioFileCommandsTest : public TestSupport::UiFixture {
   }
 
   TfrmMainMenu& Start(const QStringList& arguments = {}) {
-    MainWindowSettings settings;
-    settings.Arguments = arguments;
-    settings.UserLocale = Locale::UnitedStates();
-    settings.AppDirectory = app.Path();
-    window = std::make_unique<TfrmMainMenu>(settings);
+    window = TestSupport::StartMainWindow(app.Path(), arguments);
     return *window;
   }
 };

@@ -2,6 +2,7 @@
 #include "Graph.h"
 #include "GraphImage.h"
 #include "MainUnit.h"
+#include "MainWindowStart.h"
 #include "Messages.h"
 #include "ProgressBar.h"
 #include "QuoteKeys.h"
@@ -76,10 +77,7 @@ class DownloadTest : public TestSupport::UiFixture {
     ASSERT_TRUE(service.Listen(0));
     qputenv("ZELMOOR_DATA_DIR", data.Path().toLocal8Bit());
     qputenv("ZELMOOR_QUOTE_URL", service.Address().toLatin1());
-    MainWindowSettings settings;
-    settings.UserLocale = Locale::UnitedStates();
-    settings.AppDirectory = app.Path();
-    w = std::make_unique<TfrmMainMenu>(settings);
+    w = TestSupport::StartMainWindow(app.Path());
     w->Globals().PortfolioSaved = true;
     Clock::SetNowForTesting([] { return QDateTime(QDate(2001, 3, 7), QTime(16, 20)); });
     qApp->installEventFilter(&progressTexts);
@@ -94,13 +92,7 @@ class DownloadTest : public TestSupport::UiFixture {
     UiFixture::TearDown();
   }
 
-  void AddStock(const char* name, const char* symbol) {
-    auto stock = std::make_shared<TStock>();
-    stock->Name = L(name);
-    stock->Symbol = L(symbol);
-    w->Globals().PortfolioStocks.Add(stock);
-    w->RefreshStockList();
-  }
+  void AddStock(const char* name, const char* symbol) { TestSupport::AddStockTo(*w, name, symbol); }
 
   void AnswerWith(const QByteArray& lines) {
     QuoteServiceOptions options;

@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "MainUnit.h"
+#include "MainWindowStart.h"
 #include "Messages.h"
 #include "QuoteKeys.h"
 #include "QuoteService.h"
@@ -61,10 +62,7 @@ class QuoteSourcesTest : public TestSupport::UiFixture {
     qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
     qunsetenv("ZELMOOR_QUOTE_URL");
     QuoteKeys::UseDesktopStore(false);
-    MainWindowSettings settings;
-    settings.UserLocale = Locale::UnitedStates();
-    settings.AppDirectory = app.Path();
-    w = std::make_unique<TfrmMainMenu>(settings);
+    w = TestSupport::StartMainWindow(app.Path());
     w->Globals().PortfolioSaved = true;
     Clock::SetNowForTesting([] { return QDateTime(QDate(2001, 3, 7), QTime(16, 20)); });
     AddStock("Alpha Foods", "ZAF");
@@ -77,13 +75,7 @@ class QuoteSourcesTest : public TestSupport::UiFixture {
     UiFixture::TearDown();
   }
 
-  void AddStock(const char* name, const char* symbol) {
-    auto stock = std::make_shared<TStock>();
-    stock->Name = L(name);
-    stock->Symbol = L(symbol);
-    w->Globals().PortfolioStocks.Add(stock);
-    w->RefreshStockList();
-  }
+  void AddStock(const char* name, const char* symbol) { TestSupport::AddStockTo(*w, name, symbol); }
 
   // The service answers in a protocol, with the quotes standing still at a moment in New York.
   void Serve(QuoteProtocol protocol) {

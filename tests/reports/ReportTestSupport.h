@@ -5,6 +5,7 @@
 
 #include "Clock.h"
 #include "MainUnit.h"
+#include "MainWindowStart.h"
 #include "MdiChild.h"
 #include "Messages.h"
 #include "Printing.h"
@@ -71,10 +72,7 @@ class ReportsFixture : public TestSupport::UiFixture {
     UiFixture::SetUp();
     qputenv("ZELMOOR_DATA_DIR", folder.Path().toLocal8Bit());
     Clock::SetNowForTesting([] { return QDateTime(QDate(2001, 3, 9), QTime(14, 15, 7)); });
-    MainWindowSettings settings;
-    settings.UserLocale = Locale::UnitedStates();
-    settings.AppDirectory = folder.Path();
-    main = std::make_unique<TfrmMainMenu>(settings);
+    main = TestSupport::StartMainWindow(folder.Path());
     // The About box opens once the main window shows.
     UiTest::QueueModal([](QDialog& about) { about.accept(); });
     main->show();

@@ -4,6 +4,7 @@
 // their dialogs through their controls.
 
 #include "MainUnit.h"
+#include "MainWindowStart.h"
 #include "TestSupport.h"
 #include "WindowRegistry.h"
 
@@ -33,10 +34,7 @@ class StockWindowTest : public TestSupport::UiFixture {
   // A fresh main window with an empty portfolio that counts as saved.
   void Start(const Locale& locale) {
     window.reset();
-    MainWindowSettings settings;
-    settings.UserLocale = locale;
-    settings.AppDirectory = app.Path();
-    window = std::make_unique<TfrmMainMenu>(settings);
+    window = TestSupport::StartMainWindow(app.Path(), {}, locale);
     window->Globals().PortfolioSaved = true;
   }
   void TearDown() override {

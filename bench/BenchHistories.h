@@ -1,0 +1,40 @@
+#pragma once
+
+// The history files the benchmarks' Data folders are made of: a quote history of a given length, as the
+// program writes it, and the writing of a file that must succeed for the figures to mean anything.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cstdlib>
+
+namespace Bench {
+
+struct HistoryBytes {
+  QByteArray quotes;  // the .SJS file
+  QByteArray times;   // the .SJT file
+};
+
+// `entries` quotes of one day, every one at another minute, with their retrieval times from `firstTime` on,
+// a hundredth of a day apart.
+inline HistoryBytes MakeHistory(int entries, double firstTime = 36957.0) {
+  HistoryBytes bytes;
+  bytes.quotes = QByteArray::number(entries) + "\r\n";
+  bytes.times = bytes.quotes;
+  for (int e = 1; e <= entries; ++e) {
+    const int minute = e % 1440;
+    const QByteArray time = QByteArray::number((minute / 60 + 11) % 12 + 1) + ":" +
+                            QByteArray::number(minute % 60).rightJustified(2, '0') + (minute < 720 ? "am" : "pm");
+    bytes.quotes += "3/7/2001\t" + time + "\t" + QByteArray::number(10 + e % 90) + ".25\t+0.125\r\n";
+    bytes.times += QByteArray::number(firstTime + e / 100.0, 'f', 10) + "\r\n";
+  }
+  return bytes;
+}
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) std::abort();
+}
+
+}  // namespace Bench
