@@ -241,11 +241,11 @@ void QuoteSourceSettings::RemoveFileKey(const QString& source) {
 }
 
 QuoteSource DownloadSource(const QuoteSourceSettings& settings, const QString& name) {
-  if (!name.isEmpty()) {
-    if (const auto source = settings.Find(name)) return *source;
-    throw AppError(Messages::NoQuoteSourceNamed(name));
-  }
+  // ZELMOOR_QUOTE_URL moves the classic service, whether Get Quotes, --source or Test asks for it.
   const QString address = qEnvironmentVariable("ZELMOOR_QUOTE_URL");
-  if (!address.isEmpty()) return ClassicQuoteSourceAt(address);
-  return settings.ActiveSource();
+  const bool classicMoved = !address.isEmpty() && (name.isEmpty() || name == ClassicQuoteSourceName());
+  if (classicMoved) return ClassicQuoteSourceAt(address);
+  if (name.isEmpty()) return settings.ActiveSource();
+  if (const auto source = settings.Find(name)) return *source;
+  throw AppError(Messages::NoQuoteSourceNamed(name));
 }

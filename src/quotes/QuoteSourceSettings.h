@@ -78,7 +78,8 @@ class QuoteSourceSettings {
   std::unique_ptr<QSettings> settings_;
 };
 
-// The source a download uses: the one named `name` when one is given (--source); otherwise the classic
-// CSV service at ZELMOOR_QUOTE_URL when that is set (the demo and the tests); otherwise the active source
-// of the settings. Throws AppError for a name no source has, or an unusable ZELMOOR_QUOTE_URL.
+// The source a download uses: the one named `name` when one is given (--source, Test), otherwise the
+// active source of the settings. When ZELMOOR_QUOTE_URL is set (the demo and the tests), the classic CSV
+// service at that address takes the place of the active source and of the classic source by name. Throws AppError for a
+// name no source has, or an unusable ZELMOOR_QUOTE_URL.
 QuoteSource DownloadSource(const QuoteSourceSettings& settings, const QString& name = {});

@@ -93,9 +93,7 @@ TEST_F(GetQuotesCommandTest, StoresTheFilesTheWindowsDownloadStoresOfTheSameAnsw
   TempFolder windowData;
   qputenv("ZELMOOR_DATA_DIR", windowData.Path().toLocal8Bit());
   qputenv("ZELMOOR_QUOTE_URL", service.Address().toLatin1());
-  {
-    TestSupport::StartMainWindow(files.Path(), {portfolio})->GetQuotes1Click();
-  }
+  { TestSupport::StartMainWindow(files.Path(), {portfolio})->GetQuotes1Click(); }
   qunsetenv("ZELMOOR_QUOTE_URL");
   EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Error).empty());
 

@@ -10,19 +10,19 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDateTimeEdit>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QSignalSpy>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTextBrowser>
-#include <QTreeWidget>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,9 @@ class MainWindowTest : public TestSupport::UiFixture {
     window->show();
     QTRY_COMPARE_WITH_TIMEOUT(UiTest::Texts(Kind::Modal).size(), 1u, 5000);
   }
-  QString Label(const char* name) { return TestSupport::Child<QLabel>(window.get(), QString::fromLatin1(name))->text(); }
+  QString Label(const char* name) {
+    return TestSupport::Child<QLabel>(window.get(), QString::fromLatin1(name))->text();
+  }
   QAction* Action(const char* name) { return TestSupport::Child<QAction>(window.get(), QString::fromLatin1(name)); }
 };
 
@@ -93,18 +95,36 @@ TEST_F(MainWindowTest, EveryMenuItemWithItsCaptionAndShortcut) {
     const char* caption;
     const char* shortcut;
   } items[] = {
-      {"New1", "&New", "Ctrl+N"}, {"Open1", "&Open", "Ctrl+O"}, {"Close1", "&Close", "Ctrl+C"},
-      {"Save1", "&Save", "Ctrl+S"}, {"SaveAs1", "Save &As", "Ctrl+A"}, {"Exit1", "E&xit", "Ctrl+X"},
-      {"Name1", "&Name Portfolio", ""}, {"Options1", "&Options", ""}, {"AddStock1", "&Add Stock", ""},
-      {"DeleteStock1", "&Delete Stock", ""}, {"StockInformation1", "&Edit Stock", ""},
-      {"StockSplit1", "&Stock Split", ""}, {"BoughtMoreShares1", "&Bought More Shares", ""},
-      {"GetQuotes1", "&Get Quotes", "Ctrl+G"}, {"ManuallyEnterWuotes1", "&Manually Enter Quotes", ""},
-      {"StockList1", "&Stock List", ""}, {"SingleStock1", "S&ingle Stock", ""},
-      {"LatestQuotes1", "&Latest Quotes", "Ctrl+L"}, {"PastQuotes1", "&Past Quotes", ""}, {"Graphs1", "&Graphs", ""},
-      {"TileHorizontally1", "Tile &Vertically", ""}, {"TileHorizontally2", "Tile &Horizontally", ""},
-      {"Cascade1", "&Cascade", ""}, {"About2", "&About", ""}, {"Help1", "&Help", "F1"},
-      {"AddStock2", "Add Stock", ""}, {"DeleteStock2", "Delete Stock", ""}, {"EditStock1", "Edit Stock", ""},
-      {"StockSplit2", "Stock Split", ""}, {"BoughtMore1", "Bought More Shares", ""},
+      {"New1", "&New", "Ctrl+N"},
+      {"Open1", "&Open", "Ctrl+O"},
+      {"Close1", "&Close", "Ctrl+C"},
+      {"Save1", "&Save", "Ctrl+S"},
+      {"SaveAs1", "Save &As", "Ctrl+A"},
+      {"Exit1", "E&xit", "Ctrl+X"},
+      {"Name1", "&Name Portfolio", ""},
+      {"Options1", "&Options", ""},
+      {"AddStock1", "&Add Stock", ""},
+      {"DeleteStock1", "&Delete Stock", ""},
+      {"StockInformation1", "&Edit Stock", ""},
+      {"StockSplit1", "&Stock Split", ""},
+      {"BoughtMoreShares1", "&Bought More Shares", ""},
+      {"GetQuotes1", "&Get Quotes", "Ctrl+G"},
+      {"ManuallyEnterWuotes1", "&Manually Enter Quotes", ""},
+      {"StockList1", "&Stock List", ""},
+      {"SingleStock1", "S&ingle Stock", ""},
+      {"LatestQuotes1", "&Latest Quotes", "Ctrl+L"},
+      {"PastQuotes1", "&Past Quotes", ""},
+      {"Graphs1", "&Graphs", ""},
+      {"TileHorizontally1", "Tile &Vertically", ""},
+      {"TileHorizontally2", "Tile &Horizontally", ""},
+      {"Cascade1", "&Cascade", ""},
+      {"About2", "&About", ""},
+      {"Help1", "&Help", "F1"},
+      {"AddStock2", "Add Stock", ""},
+      {"DeleteStock2", "Delete Stock", ""},
+      {"EditStock1", "Edit Stock", ""},
+      {"StockSplit2", "Stock Split", ""},
+      {"BoughtMore1", "Bought More Shares", ""},
   };
   for (const auto& item : items) {
     QAction* action = Action(item.name);
@@ -293,7 +313,8 @@ TEST_F(MainWindowTest, NamePortfolio) {
   UiTest::QueueInput(QStringLiteral("Two\nlines"));
   main.Name1Click();
   EXPECT_EQ(main.Globals().PortfolioName, QString());
-  EXPECT_EQ(UiTest::Texts(Kind::Message), std::vector<QString>{QStringLiteral("The portfolio name cannot hold a line break.")});
+  EXPECT_EQ(UiTest::Texts(Kind::Message),
+            std::vector<QString>{QStringLiteral("The portfolio name cannot hold a line break.")});
   EXPECT_EQ(UiTest::Texts(Kind::Input), std::vector<QString>(3, QStringLiteral("Portfolio Name")));
 }
 
@@ -411,7 +432,8 @@ TEST_F(MainWindowTest, HelpOpensTheOverviewOrSaysTheFileIsMissing) {
   QDir(app.Path()).mkdir(QStringLiteral("help"));
   WriteBytes(app.File(QStringLiteral("help/ZELMOOR STOCKS HELP.HLP")),
              "<html><body><a name=\"Overview\"></a><h1>Overview</h1><p>Start here.</p></body></html>");
-  WriteBytes(app.File(QStringLiteral("help/Zelmoor Stocks Help.cnt")), ":Base Zelmoor Stocks Help.hlp\r\n1 Basics\r\n2 Overview=Overview\r\n");
+  WriteBytes(app.File(QStringLiteral("help/Zelmoor Stocks Help.cnt")),
+             ":Base Zelmoor Stocks Help.hlp\r\n1 Basics\r\n2 Overview=Overview\r\n");
   main.Help1Click();
   THelpWindow* help = CurrentHelpWindow();
   ASSERT_NE(help, nullptr);

@@ -321,6 +321,13 @@ TEST_F(QuoteSourcesTest, TheActiveSourceAndTheKey) {
   InWindow([&](TfrmQuoteSources& window) {
     EXPECT_FALSE(window.lblEnvironment->isHidden());
     EXPECT_EQ(window.lblEnvironment->text(), Messages::QuoteSourceEnvironmentOverride(service.Address()));
+    // Test asks the classic service where Get Quotes would ask it.
+    window.SelectSource(ClassicQuoteSourceName());
+    window.edtTestSymbol->setText(L("ZAF"));
+    Click(&window, L("btnTest"));
+    ASSERT_EQ(service.Requests().size(), 1);
+    EXPECT_TRUE(window.txtParsedLine->toPlainText().startsWith(L("\"ZAF\",")))
+        << window.txtParsedLine->toPlainText().toStdString();
   });
   qunsetenv("ZELMOOR_QUOTE_URL");
 }
