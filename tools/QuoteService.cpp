@@ -365,7 +365,7 @@ QByteArray QuoteService::QuoteAnswer(const ServedRequest& request, const QByteAr
   return ProtocolAnswer(path, query);
 }
 
-double StartingPrice(const QByteArray& symbol) { return 10 + double(qHash(symbol.toUpper(), 0) % 24000) / 100; }
+double StartingPrice(const QByteArray& symbol) { return double(1000 + qHash(symbol.toUpper(), 0) % 24000) / 100; }
 
 namespace {
 
