@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -74,22 +75,32 @@ struct SplitFile {
 
 SplitFile Split(QByteArrayView bytes) {
   SplitFile file;
+  const char* const data = bytes.data();
   const qsizetype n = bytes.size();
+  // History lines are some 20 to 40 bytes long; one allocation mostly suffices.
+  file.lines.reserve(size_t(n / 16 + 1));
+  const auto add = [&file](qsizetype start, qsizetype end, bool regular) {
+    file.lines.push_back({start, end - start});
+    if (!regular) file.lastIrregular = qsizetype(file.lines.size()) - 1;
+  };
+  // memchr finds the line feeds; a carriage return elsewhere than just before one also ends a line.
   qsizetype start = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char c = bytes[i];
-    if (c != '\r' && c != '\n') continue;
-    file.lines.push_back({start, i - start});
-    if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
-      ++i;
-    } else {
-      file.lastIrregular = qsizetype(file.lines.size()) - 1;
+  qsizetype feed = -1;  // the next line feed at or after `start`, n when there is none
+  while (start < n) {
+    if (feed < start) {
+      const void* found = std::memchr(data + start, '\n', size_t(n - start));
+      feed = found ? static_cast<const char*>(found) - data : n;
     }
-    start = i + 1;
-  }
-  if (start < n) {
-    file.lines.push_back({start, n - start});
-    file.lastIrregular = qsizetype(file.lines.size()) - 1;
+    const bool crlf = feed < n && feed > start && data[feed - 1] == '\r';
+    const qsizetype textEnd = crlf ? feed - 1 : feed;
+    if (const void* cr = std::memchr(data + start, '\r', size_t(textEnd - start))) {
+      const qsizetype at = static_cast<const char*>(cr) - data;
+      add(start, at, false);
+      start = at + 1;
+    } else {
+      add(start, textEnd, crlf);
+      start = feed + 1;
+    }
   }
   return file;
 }
