@@ -3,9 +3,13 @@
 // The history files the benchmarks' Data folders are made of: a quote history of a given length, as the
 // program writes it, and the writing of a file that must succeed for the figures to mean anything.
 
+#include "Portfolio.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 
@@ -35,6 +39,21 @@ inline HistoryBytes MakeHistory(int entries, double firstTime = 36957.0) {
 inline void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) std::abort();
+}
+
+// A Data folder of a benchmark and the portfolio of the stocks whose histories it holds.
+struct DataFolder {
+  QTemporaryDir folder;
+  PortfolioStockList stocks;
+
+  QString Path(const QString& name) const { return QDir(folder.path()).filePath(name); }
+};
+
+// The one folder of a benchmark program, made when first asked for: making it takes longer than the runs.
+template <class Folder>
+Folder& TheFolder() {
+  static Folder folder;
+  return folder;
 }
 
 }  // namespace Bench

@@ -24,7 +24,7 @@ QString FileSymbol(int i) { return QStringLiteral("SYM%1").arg(i, 4, 10, QLatin1
 // Half the stocks were typed in lower case, so their files are found only ignoring case.
 QString StockSymbol(int i) { return i % 2 ? FileSymbol(i).toLower() : FileSymbol(i); }
 
-class UserFolder {
+class UserFolder : public Bench::DataFolder {
  public:
   UserFolder() {
     const Bench::HistoryBytes history = Bench::MakeHistory(Entries, 36700.0);
@@ -38,20 +38,10 @@ class UserFolder {
       Bench::WriteFile(Path(FileSymbol(i) + QStringLiteral(".SJT")), history.times);
     }
   }
-
-  QString Path(const QString& name) const { return QDir(folder.path()).filePath(name); }
-
-  QTemporaryDir folder;
-  PortfolioStockList stocks;
 };
 
-UserFolder& TheUserFolder() {
-  static UserFolder folder;
-  return folder;
-}
-
 void BM_PastQuotesRowsOf1000Stocks(benchmark::State& state) {
-  UserFolder& user = TheUserFolder();
+  UserFolder& user = Bench::TheFolder<UserFolder>();
   const QuoteHistoryStore store(user.folder.path(), Locale::UnitedStates());
   for (auto _ : state) {
     const QuoteReportRows rows = BuildPastQuotesRows(user.stocks, store, 36800);
@@ -61,7 +51,7 @@ void BM_PastQuotesRowsOf1000Stocks(benchmark::State& state) {
 
 // The raw cost: the same files read and split into lines by their exact names.
 void BM_RawReadAll1000HistoriesByExactNames(benchmark::State& state) {
-  UserFolder& user = TheUserFolder();
+  UserFolder& user = Bench::TheFolder<UserFolder>();
   for (auto _ : state) {
     qsizetype lines = 0;
     for (int i = 0; i < StockCount; ++i) {
@@ -73,13 +63,13 @@ void BM_RawReadAll1000HistoriesByExactNames(benchmark::State& state) {
 }
 
 void BM_ReadOneHistory(benchmark::State& state) {
-  UserFolder& user = TheUserFolder();
+  UserFolder& user = Bench::TheFolder<UserFolder>();
   const QuoteHistoryStore store(user.folder.path(), Locale::UnitedStates());
   for (auto _ : state) benchmark::DoNotOptimize(store.LoadQuoteHistory(StockSymbol(501)));
 }
 
 void BM_RawReadOneHistoryByExactNames(benchmark::State& state) {
-  UserFolder& user = TheUserFolder();
+  UserFolder& user = Bench::TheFolder<UserFolder>();
   for (auto _ : state) {
     benchmark::DoNotOptimize(DecodeAnsiLines(ReadFileBytes(user.Path(FileSymbol(501) + QStringLiteral(".SJS")))));
     benchmark::DoNotOptimize(DecodeAnsiLines(ReadFileBytes(user.Path(FileSymbol(501) + QStringLiteral(".SJT")))));

@@ -27,7 +27,7 @@ constexpr int HistoryEntries = 4998;
 QString Symbol(int i) { return QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')); }
 
 // A user's Data folder: every stock's histories, and an overflow file for most of them.
-class UserFolder {
+class UserFolder : public Bench::DataFolder {
  public:
   UserFolder() {
     const Bench::HistoryBytes history = Bench::MakeHistory(HistoryEntries);
@@ -42,17 +42,7 @@ class UserFolder {
       if (i % 4 != 0) Bench::WriteFile(Path(Symbol(i) + QStringLiteral(".SJO")), overflow);
     }
   }
-
-  QString Path(const QString& name) const { return QDir(folder.path()).filePath(name); }
-
-  QTemporaryDir folder;
-  PortfolioStockList stocks;
 };
-
-UserFolder& TheUserFolder() {
-  static UserFolder folder;
-  return folder;
-}
 
 // An answer whose quotes are all new, so that every history takes one and moves its oldest out.
 QStringList Answer(int round) {
@@ -65,7 +55,7 @@ QStringList Answer(int round) {
 }
 
 void BM_GetQuotesOf1000Symbols(benchmark::State& state) {
-  UserFolder& user = TheUserFolder();
+  UserFolder& user = Bench::TheFolder<UserFolder>();
   const QuoteHistoryStore store(user.folder.path(), Locale::UnitedStates());
   Clock::SetNowForTesting([] { return QDateTime(QDate(2001, 3, 8), QTime(16, 20)); });
   int round = 0;
@@ -81,7 +71,7 @@ void BM_GetQuotesOf1000Symbols(benchmark::State& state) {
 
 // The raw cost: the same bytes as the 2,000 new history files, written once, then one sync.
 void BM_RawWriteTheSameBytesAndSyncOnce(benchmark::State& state) {
-  UserFolder& user = TheUserFolder();
+  UserFolder& user = Bench::TheFolder<UserFolder>();
   QTemporaryDir copies;
   for (auto _ : state) {
     state.PauseTiming();

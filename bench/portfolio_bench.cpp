@@ -1,10 +1,10 @@
 // Loading and saving a 10,000-stock portfolio, beside reading and writing the same bytes with no parsing,
 // and the time from creating the main window to its being on screen.
 
+#include "Dialogs.h"
 #include "MainUnit.h"
 #include "PortfolioFile.h"
 #include "TextFile.h"
-#include "Dialogs.h"
 
 #include <cstdio>
 

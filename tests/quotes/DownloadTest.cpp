@@ -38,12 +38,9 @@ namespace {
 
 using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
+using TestSupport::WorkedExampleAnswer;
 
 QString L(const char* text) { return QString::fromLatin1(text); }
-
-const QByteArray WorkedExampleAnswer =
-    "\"ZAF\",12 3/8,\"3/7/2001\",\"4:01pm\",-1/8,12 1/2,12 1/2,12 1/4,104300\r\n"
-    "\"BML\",31.05,\"3/7/2001\",\"3:58pm\",+0.45,30.60,31.20,30.55,5200\r\n";
 
 // Records the step texts of every progress window from the moment it is shown.
 class ProgressTexts : public QObject {

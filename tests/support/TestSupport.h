@@ -31,6 +31,10 @@ class TempFolder {
 };
 
 QByteArray ReadBytes(const QString& path);
+// The classic service's answer for the worked example's two stocks, Alpha Foods (ZAF) and Beta Mills (BML).
+inline const QByteArray WorkedExampleAnswer =
+    "\"ZAF\",12 3/8,\"3/7/2001\",\"4:01pm\",-1/8,12 1/2,12 1/2,12 1/4,104300\r\n"
+    "\"BML\",31.05,\"3/7/2001\",\"3:58pm\",+0.45,30.60,31.20,30.55,5200\r\n";
 // A portfolio's stocks from (name, symbol) pairs.
 PortfolioStockList StockList(std::initializer_list<std::pair<const char*, QString>> stocks);
 void WriteBytes(const QString& path, const QByteArray& bytes);
