@@ -17,6 +17,12 @@ QStringList PortfolioSymbolsOf(const PlannedQuoteRequest& request) {
   return symbols;
 }
 
+// What a request that got no answer is told as: a service that cannot be reached is named, with where to
+// choose another.
+QString FailureMessage(const QuoteSource& source, const HttpResult& result) {
+  return result.Unreachable() ? Messages::QuoteSourceUnreachable(source.Name, result.Error) : result.Error;
+}
+
 // The spacing goes by the time that really passes, whatever moment the program's clock is set to.
 QuoteDownloadSetup WithRealTime(QuoteDownloadSetup setup) {
   if (!setup.Now) setup.Now = [] { return QDateTime::currentDateTimeUtc(); };
@@ -73,8 +79,7 @@ QuoteDownloadResult QuoteDownloadSession::Run(const QStringList& portfolioSymbol
 void QuoteDownloadSession::Cancel() {
   if (!running_ || result_.Cancelled) return;
   result_.Cancelled = true;
-  for (const Pending& pending : pending_) result_.NotAsked += PortfolioSymbolsOf(pending.Request);
-  pending_.clear();
+  DropPending();
   FinishWhenIdle();
 }
 
@@ -126,7 +131,7 @@ void QuoteDownloadSession::FirstRequestAnswered(int index, const HttpResult& res
   const QuoteSource& source = setup_.Source;
   QString failure;
   if (!result.Answered()) {
-    failure = result.Unreachable() ? Messages::QuoteSourceUnreachable(source.Name, result.Error) : result.Error;
+    failure = FailureMessage(source, result);
   } else {
     const QuoteHttpAnswer& answer = result.Answer;
     const FirstRequestResult value =
@@ -245,8 +250,7 @@ void QuoteDownloadSession::QuoteRequestAnswered(const Pending& pending, const Ht
 
   const QStringList symbols = PortfolioSymbolsOf(pending.Request);
   if (!result.Answered()) {
-    const QString message =
-        result.Unreachable() ? Messages::QuoteSourceUnreachable(source.Name, result.Error) : result.Error;
+    const QString message = FailureMessage(source, result);
     for (const QString& symbol : symbols) result_.Problems.append({symbol, QuoteAnswerKind::Unreadable, message});
     if (result.Unreachable())
       Stop(message);
@@ -287,6 +291,10 @@ void QuoteDownloadSession::Stop(const QString& message) {
   } else {
     AddMessage(message);
   }
+  DropPending();
+}
+
+void QuoteDownloadSession::DropPending() {
   for (const Pending& pending : pending_) result_.NotAsked += PortfolioSymbolsOf(pending.Request);
   pending_.clear();
 }

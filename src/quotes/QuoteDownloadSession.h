@@ -104,6 +104,8 @@ class QuoteDownloadSession {
   QuoteAnswerOutcome Read(const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer) const;
   // Ends the download early: `message` is shown first, the symbols not yet asked for get it as their reason.
   void Stop(const QString& message);
+  // The requests not yet started are not made; their symbols count as never asked for.
+  void DropPending();
   void AddMessage(const QString& message);
   void FinishWhenIdle();
   HttpRequest HttpRequestFor(const PlannedQuoteRequest& request) const;
