@@ -31,7 +31,7 @@ int GetQuotesCommand(const CommandContext& context) {
   const PortfolioFileContents portfolio = ReadPortfolioFile(path, context.UserLocale);
   PortfolioStockList stocks;
   stocks.Assign(portfolio.Stocks);
-  const QStringList symbols = PortfolioSymbols(stocks);
+  const QStringList symbols = stocks.Symbols();
 
   QuoteSourceSettings settings;
   const QuoteDownloadSetup setup = PrepareQuoteDownload(settings, sourceName);

@@ -12,6 +12,12 @@ int PortfolioStockList::LowerBound(const QString& name) const {
   return static_cast<int>(it - entries_.begin());
 }
 
+QStringList PortfolioStockList::Symbols() const {
+  QStringList symbols;
+  for (const Entry& entry : entries_) symbols.append(entry.stock->Symbol);
+  return symbols;
+}
+
 int PortfolioStockList::IndexOf(const QString& name) const {
   const int index = LowerBound(name);
   if (index < Count() && Compare(entries_[size_t(index)].name, name) == 0) return index;

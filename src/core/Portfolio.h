@@ -8,6 +8,7 @@
 #include "Numbers.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -38,6 +39,8 @@ class PortfolioStockList {
   // -1 when no entry has that name (letter case ignored).
   int IndexOf(const QString& name) const;
   bool IsValidIndex(int index) const { return index >= 0 && index < Count(); }
+  // The stocks' symbols in list order, as stored: what a quote download asks for.
+  QStringList Symbols() const;
 
   // Adds the stock under its name in sorted place; false (and nothing added) when the name is taken.
   bool Add(const StockPtr& stock);

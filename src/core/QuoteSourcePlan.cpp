@@ -3,9 +3,7 @@
 #include "AppError.h"
 #include "Clock.h"
 #include "Messages.h"
-#include "Portfolio.h"
 #include "QuoteCsv.h"
-#include "QuoteDownload.h"
 #include "QuoteSourceAnswer.h"
 #include "TextFile.h"
 
@@ -18,6 +16,30 @@
 #include <algorithm>
 
 namespace {
+
+// Where a character must be escaped: blanks, control characters, characters beyond ASCII, "#", "%", "&", "+",
+// and "/" and "?" in the path, where they would start another segment or the query.
+bool TravelsUnchanged(QChar c, bool inPath) {
+  const char16_t u = c.unicode();
+  if (u <= 0x20 || u >= 0x7F || u == '#' || u == '%' || u == '&' || u == '+') return false;
+  return !(inPath && (u == '/' || u == '?'));
+}
+
+// Bytes of a character as the classic service took them: Windows-1252 where it holds the character.
+QString PercentEncodedSymbol(const QString& symbol, bool inPath, const QString& separator) {
+  QString text;
+  for (const QChar c : symbol) {
+    if (TravelsUnchanged(c, inPath) && !separator.contains(c)) {
+      text += c;
+      continue;
+    }
+    const auto ansi = Ansi::Encode(QString(c));
+    const QByteArray bytes = ansi ? *ansi : QString(c).toUtf8();
+    for (const char byte : bytes)
+      text += QStringLiteral("%%1").arg(uint(quint8(byte)), 2, 16, QLatin1Char('0')).toUpper();
+  }
+  return text;
+}
 
 QString Placeholder(const QString& name) { return QLatin1Char('{') + name + QLatin1Char('}'); }
 
@@ -108,13 +130,6 @@ QuoteDownloadPlan PlanQuoteDownload(const QuoteSource& source, const QString& ke
   for (qsizetype start = 0; start < symbols.size(); start += perRequest)
     plan.Requests.append(QuoteRequestFor(source, usedKey, symbols.mid(start, perRequest)));
   return plan;
-}
-
-QuoteDownloadPlan PlanQuoteDownload(const QuoteSource& source, const QString& key, const PortfolioStockList& stocks,
-                                    const QHash<QString, QString>& ownSymbols) {
-  QStringList symbols;
-  for (int i = 0; i < stocks.Count(); ++i) symbols.append(stocks.Stock(i)->Symbol);
-  return PlanQuoteDownload(source, key, symbols, ownSymbols);
 }
 
 void FillQuoteRequestVariable(PlannedQuoteRequest& request, const QString& name, const QString& value) {

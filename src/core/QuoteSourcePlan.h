@@ -15,8 +15,6 @@
 #include <functional>
 #include <optional>
 
-class PortfolioStockList;
-
 // One symbol as a request asks for it, and the portfolio symbols whose quote it gives.
 struct PlannedSymbol {
   QString ServiceSymbol;
@@ -57,9 +55,6 @@ QString ServiceSymbol(const QuoteSource& source, const QString& portfolioSymbol,
 // percent-encoded where they could not travel unchanged or would change the URL's meaning; the key too.
 // Throws AppError (the key message) when the source needs a key and `key` is empty.
 QuoteDownloadPlan PlanQuoteDownload(const QuoteSource& source, const QString& key, const QStringList& portfolioSymbols,
-                                    const QHash<QString, QString>& ownSymbols = {});
-// The same for the stocks of a portfolio, in list order.
-QuoteDownloadPlan PlanQuoteDownload(const QuoteSource& source, const QString& key, const PortfolioStockList& stocks,
                                     const QHash<QString, QString>& ownSymbols = {});
 
 // Puts the value of a first request's variable into a request's URL (percent-encoded) and headers.

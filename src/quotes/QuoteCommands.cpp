@@ -52,7 +52,7 @@ void Quotes::Downloader::GetQuotes1Click() {
 
   QuoteSourceSettings settings;
   const QuoteDownloadSetup setup = PrepareQuoteDownload(settings);
-  const QStringList symbols = PortfolioSymbols(stocks);
+  const QStringList symbols = stocks.Symbols();
   main_.DownloadedLines().clear();
   ShowSymbolsAnswered(progress, 0, int(symbols.size()));
 

@@ -9,12 +9,6 @@
 
 #include <algorithm>
 
-QStringList PortfolioSymbols(const PortfolioStockList& stocks) {
-  QStringList symbols;
-  for (int i = 0; i < stocks.Count(); ++i) symbols.append(stocks.Stock(i)->Symbol);
-  return symbols;
-}
-
 bool QuoteSourceUsesKey(const QuoteSource& source) {
   const QString placeholder = QStringLiteral("{key}");
   return source.KeyRequired || source.Url.contains(placeholder) ||

@@ -13,8 +13,6 @@
 
 class QuoteSourceSettings;
 
-// The symbols of the portfolio's stocks, in list order: what a download asks for.
-QStringList PortfolioSymbols(const PortfolioStockList& stocks);
 // True when the source's requests carry a key ({key} in its URL or a header, or a key it needs).
 bool QuoteSourceUsesKey(const QuoteSource& source);
 

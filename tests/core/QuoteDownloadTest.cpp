@@ -1,41 +1,11 @@
 #include "AppError.h"
 #include "QuoteDownload.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 QString L(const char* text) { return QString::fromLatin1(text); }
-
-using TestSupport::StockList;
-
-TEST(QuoteRequest, SymbolsInStockNameOrderJoinedWithPlus) {
-  EXPECT_EQ(QuoteRequestPath(QuoteSymbolList(StockList({{"Beta Mills", L("BML")}, {"Alpha Foods", L("ZAF")}}))),
-            L("/d/quotes.csv?s=ZAF+BML&f=sl1d1t1c1ohgv&e=.csv"));
-  EXPECT_EQ(QuoteRequestPath(QuoteSymbolList(StockList({{"Only", L("ABC")}}))),
-            L("/d/quotes.csv?s=ABC&f=sl1d1t1c1ohgv&e=.csv"));
-  // As stored: no change of case, duplicates sent twice.
-  EXPECT_EQ(QuoteSymbolList(StockList({{"A", L("acmw")}, {"B", L("GLX")}, {"C", L("acmw")}})), L("acmw+GLX+acmw"));
-}
-
-TEST(QuoteRequest, OnlyCharactersThatWouldBreakTheRequestAreEscaped) {
-  const std::pair<QString, const char*> cases[] = {
-      {L("^GSPC"), "^GSPC"},
-      {L("BRK.B"), "BRK.B"},
-      {L("BRK-B"), "BRK-B"},
-      {L("BRK B"), "BRK%20B"},
-      {L("A&B"), "A%26B"},
-      {L("X+Y"), "X%2BY"},
-      {L("50%"), "50%25"},
-      {L("A#1"), "A%231"},
-      {QStringLiteral("CAF\u00C9"), "CAF%C9"},
-      {QStringLiteral("\u20AC"), "%80"},
-  };
-  for (const auto& [symbol, sent] : cases) {
-    EXPECT_EQ(QuoteSymbolList(StockList({{"Stock", symbol}})), L(sent)) << symbol.toStdString();
-  }
-}
 
 TEST(QuoteRequest, ServiceAddress) {
   EXPECT_EQ(QuoteServiceAddress({}), L("http://download.finance.yahoo.com:80"));

@@ -6,6 +6,7 @@
 #include "Portfolio.h"
 #include "QuoteDownload.h"
 #include "QuoteSourcePlan.h"
+#include "TestSupport.h"
 
 #include <QTimeZone>
 
@@ -21,6 +22,22 @@ QString L(const char* text) { return QString::fromUtf8(text); }
 
 const QuoteSource& Source(const char* name) { return *FindBuiltInQuoteSource(L(name)); }
 
+using TestSupport::StockList;
+
+// The path and query of the classic source's one request for these stocks.
+QString ClassicTarget(const PortfolioStockList& stocks) {
+  const QString address = L("http://127.0.0.1:8765");
+  const QuoteDownloadPlan plan = PlanQuoteDownload(ClassicQuoteSourceAt(address), {}, stocks.Symbols());
+  return plan.Requests.size() == 1 ? plan.Requests.front().Url.mid(address.size()) : QString();
+}
+
+// The symbols part of that request.
+QString ClassicSymbols(const PortfolioStockList& stocks) {
+  const QString target = ClassicTarget(stocks);
+  const qsizetype from = target.indexOf(L("?s=")) + 3;
+  return target.mid(from, target.indexOf(L("&f=")) - from);
+}
+
 QStringList Urls(const QuoteDownloadPlan& plan) {
   QStringList urls;
   for (const PlannedQuoteRequest& request : plan.Requests) urls.append(request.Url);
@@ -34,14 +51,42 @@ TEST(QuoteDownloadPlan, TheClassicSourceAsksAsTheProgramAlwaysDid) {
       {"Blank", "X Y"}, {"Again", "ZAF"}, {"Odd", "A?B=C^D"}, {"Euro", "\u20AC1"},
   };
   for (const auto& [name, symbol] : held) stocks.Add(std::make_shared<TStock>(TStock{L(name), L(symbol), 0, 0}));
-  const QuoteDownloadPlan plan = PlanQuoteDownload(ClassicQuoteSourceAt(L("http://127.0.0.1:8765")), {}, stocks);
+  const QuoteDownloadPlan plan =
+      PlanQuoteDownload(ClassicQuoteSourceAt(L("http://127.0.0.1:8765")), {}, stocks.Symbols());
   ASSERT_EQ(plan.Requests.size(), 1);
   const PlannedQuoteRequest& request = plan.Requests.front();
-  EXPECT_EQ(request.Url, L("http://127.0.0.1:8765") + QuoteRequestPath(QuoteSymbolList(stocks)));
+  EXPECT_EQ(request.Url, L("http://127.0.0.1:8765/d/quotes.csv?s=ZAF+A%26B+BML+X%20Y+%801+A?B=C^D+B%2BC+ZAF"
+                           "&f=sl1d1t1c1ohgv&e=.csv"));
   EXPECT_EQ(request.HttpVersion, QuoteHttpVersion::Http10);
   EXPECT_EQ(request.UserAgent, L("Mozilla/3.0 (compatible)"));
   EXPECT_EQ(request.Headers, QStringList{L("Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*")});
   EXPECT_TRUE(plan.FirstRequests.isEmpty());
+}
+
+TEST(QuoteDownloadPlan, TheClassicSourceAsksForTheSymbolsInStockNameOrderJoinedWithPlus) {
+  EXPECT_EQ(ClassicTarget(StockList({{"Beta Mills", L("BML")}, {"Alpha Foods", L("ZAF")}})),
+            L("/d/quotes.csv?s=ZAF+BML&f=sl1d1t1c1ohgv&e=.csv"));
+  EXPECT_EQ(ClassicTarget(StockList({{"Only", L("ABC")}})), L("/d/quotes.csv?s=ABC&f=sl1d1t1c1ohgv&e=.csv"));
+  // As stored: no change of case, duplicates sent twice.
+  EXPECT_EQ(ClassicSymbols(StockList({{"A", L("acmw")}, {"B", L("GLX")}, {"C", L("acmw")}})), L("acmw+GLX+acmw"));
+}
+
+TEST(QuoteDownloadPlan, OnlyCharactersThatWouldBreakTheClassicRequestAreEscaped) {
+  const std::pair<QString, const char*> cases[] = {
+      {L("^GSPC"), "^GSPC"},
+      {L("BRK.B"), "BRK.B"},
+      {L("BRK-B"), "BRK-B"},
+      {L("BRK B"), "BRK%20B"},
+      {L("A&B"), "A%26B"},
+      {L("X+Y"), "X%2BY"},
+      {L("50%"), "50%25"},
+      {L("A#1"), "A%231"},
+      {QStringLiteral("CAF\u00C9"), "CAF%C9"},
+      {QStringLiteral("\u20AC"), "%80"},
+  };
+  for (const auto& [symbol, sent] : cases) {
+    EXPECT_EQ(ClassicSymbols(StockList({{"Stock", symbol}})), QString::fromLatin1(sent)) << symbol.toStdString();
+  }
 }
 
 TEST(QuoteDownloadPlan, OneRequestPerSymbolWithTheKeyEncodedAndEachSymbolAskedOnce) {
