@@ -17,9 +17,13 @@
 
 namespace {
 
+AppError NetworkLibraryCannotStart() {
+  return AppError(Messages::RequestFailed(QStringLiteral("the network library could not start")));
+}
+
 void InitialiseCurlOnce() {
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!initialised) throw AppError(Messages::RequestFailed(QStringLiteral("the network library could not start")));
+  if (!initialised) throw NetworkLibraryCannotStart();
 }
 
 long CurlHttpVersion(QuoteHttpVersion version) {
@@ -79,7 +83,7 @@ Transfer::Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH
   host_ = url.host();
   address_ = url.port() >= 0 ? QStringLiteral("%1:%2").arg(host_).arg(url.port()) : host_;
   easy_ = curl_easy_init();
-  if (!easy_) throw AppError(Messages::RequestFailed(QStringLiteral("the network library could not start")));
+  if (!easy_) throw NetworkLibraryCannotStart();
   for (const QString& header : request.Headers) headers_ = curl_slist_append(headers_, header.toUtf8().constData());
 
   const QString agent = request.UserAgent.isEmpty() ? DefaultUserAgent() : request.UserAgent;
@@ -247,7 +251,7 @@ HttpClient::Engine::Engine() {
   if (!multi_ || !cookies_) {
     if (multi_) curl_multi_cleanup(multi_);
     if (cookies_) curl_share_cleanup(cookies_);
-    throw AppError(Messages::RequestFailed(QStringLiteral("the network library could not start")));
+    throw NetworkLibraryCannotStart();
   }
   curl_share_setopt(cookies_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
   curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Engine::SocketCallback);
