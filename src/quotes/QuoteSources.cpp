@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
+#include "FilePlatform.h"
 #include "MainServices.h"
 #include "Messages.h"
 #include "QuoteDownloadReport.h"
@@ -13,7 +14,6 @@
 #include "TextFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -449,10 +449,10 @@ void TfrmQuoteSources::btnExportClick() {
 void TfrmQuoteSources::btnImportClick() {
   const auto path = Ui::GetOpenFileName(this, QDir::homePath(), DescriptionFilter);
   if (!path) return;
-  QFile file(*path);
-  if (!file.open(QIODevice::ReadOnly)) throw AppError(Messages::CannotOpenFile(*path, file.errorString()));
-  if (file.size() > MaxDescriptionFileSize) throw AppError(Messages::FileTooLarge(*path, MaxDescriptionFileSize));
-  QuoteSource source = QuoteSourceFromJson(file.read(MaxDescriptionFileSize + 1), *path);
+  const QByteArray bytes = ReadWholeFile(
+      *path, [&path](int error) { return Messages::CannotOpenFile(*path, FilePlatform::ErrorText(error)); });
+  if (bytes.size() > MaxDescriptionFileSize) throw AppError(Messages::FileTooLarge(*path, MaxDescriptionFileSize));
+  QuoteSource source = QuoteSourceFromJson(bytes, *path);
   // A name that is taken: the user gives another, or nothing is imported.
   while (settings_->Find(source.Name)) {
     const auto name = Ui::InputBox(this, Messages::QuoteSourcesCaption(), Messages::QuoteSourceNameTaken(source.Name),

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -230,6 +232,19 @@ TEST_F(QuoteSourcesTest, AnImportedSourceKeepsItsFirstRequestsAndAsksForAFreeNam
   QuoteSource again = source;
   again.Name = L("Mine again");
   EXPECT_EQ(settings.Find(L("Mine again")), again);
+}
+
+TEST_F(QuoteSourcesTest, ADescriptionFileThatIsAPipeIsRefusedAtOnce) {
+  TempFolder files;
+  const QString pipe = files.File(L("shared.json"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+  InWindow([&](TfrmQuoteSources& window) {
+    UiTest::QueueOpenFileName(pipe);
+    Click(&window, L("btnImport"));
+  });
+  EXPECT_EQ(UiTest::Texts(UiTest::Kind::Error),
+            std::vector<QString>{Messages::ErrorReportText(Messages::NotAnOrdinaryFile(pipe))});
+  EXPECT_TRUE(QuoteSourceSettings().UserSources().isEmpty());
 }
 
 TEST_F(QuoteSourcesTest, BuiltInSourcesAreCopiedNotChanged) {
