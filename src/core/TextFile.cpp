@@ -190,6 +190,8 @@ QByteArray EncodeAnsiLines(const QStringList& lines) {
 }
 
 void WriteFilesAtomically(const std::vector<FileContents>& files) {
+  // A rename over a pipe or a device would put an ordinary file in its place.
+  for (const FileContents& contents : files) CheckNotSpecialFile(contents.path);
   std::vector<std::unique_ptr<QSaveFile>> pending;
   for (const FileContents& contents : files) {
     auto file = std::make_unique<QSaveFile>(contents.path);

@@ -62,7 +62,8 @@ void CheckNotSpecialFile(const QString& path);
 QByteArray EncodeAnsiLines(const QStringList& lines);
 
 // Writes the files so that each either has its new contents in full or keeps its old ones: every file is
-// written to a temporary beside it first, and only when all are written are they put in place.
+// written to a temporary beside it first, and only when all are written are they put in place. A folder,
+// pipe, device or socket in a file's place is refused before anything is written (CheckNotSpecialFile).
 struct FileContents {
   QString path;
   QByteArray bytes;

@@ -1,8 +1,13 @@
 #include "AppError.h"
+#include "Messages.h"
 #include "TestSupport.h"
 #include "TextFile.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,6 +45,17 @@ TEST(FilesAtomically, WriteAllOrKeepTheOld) {
   // The second file cannot be made (its folder is a file): the first keeps its old contents.
   const QString blocked = folder.File(QStringLiteral("a.txt/b.txt"));
   EXPECT_THROW(WriteFilesAtomically({{a, "newer"}, {blocked, "x"}}), AppError);
+  EXPECT_EQ(TestSupport::ReadBytes(a), QByteArray("new"));
+  // A pipe in the second file's place is refused, not replaced by an ordinary file, and nothing is written.
+  const QString pipe = folder.File(QStringLiteral("pipe.csv"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+  try {
+    WriteFilesAtomically({{a, "newer"}, {pipe, "x"}});
+    ADD_FAILURE() << "the pipe was written";
+  } catch (const AppError& error) {
+    EXPECT_EQ(error.Message(), Messages::NotAnOrdinaryFile(pipe));
+  }
+  EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
   EXPECT_EQ(TestSupport::ReadBytes(a), QByteArray("new"));
 }
 
