@@ -3,7 +3,7 @@
 // The history files the benchmarks' Data folders are made of: a quote history of a given length, as the
 // program writes it, and the writing of a file that must succeed for the figures to mean anything.
 
-#include "Portfolio.h"
+#include "portfolio/Portfolio.h"
 
 #include <QByteArray>
 #include <QDir>

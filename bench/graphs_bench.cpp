@@ -2,7 +2,7 @@
 // image: the history read from disk, the plot computed and drawn. Goal: under 10 ms per redraw.
 
 #include "Graph.h"
-#include "GraphGeometry.h"
+#include "reportrows/GraphGeometry.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>

@@ -6,11 +6,11 @@
 // And a 16 MiB answer for one symbol (every line a new quote), beside only parsing its lines. Goal: under 5 s.
 
 #include "BenchHistories.h"
-#include "Clock.h"
-#include "FilePlatform.h"
-#include "QuoteCsv.h"
-#include "QuoteImport.h"
-#include "TextFile.h"
+#include "base/Clock.h"
+#include "files/FilePlatform.h"
+#include "history/QuoteCsv.h"
+#include "history/QuoteImport.h"
+#include "files/TextFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

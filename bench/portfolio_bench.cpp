@@ -3,8 +3,8 @@
 
 #include "Dialogs.h"
 #include "MainUnit.h"
-#include "PortfolioFile.h"
-#include "TextFile.h"
+#include "portfolio/PortfolioFile.h"
+#include "files/TextFile.h"
 
 #include <cstdio>
 

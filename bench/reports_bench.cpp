@@ -4,7 +4,7 @@
 #include "Dialogs.h"
 #include "MainUnit.h"
 #include "ReportCommands.h"
-#include "ReportRows.h"
+#include "reportrows/ReportRows.h"
 #include "SingleStock.h"
 #include "WindowRegistry.h"
 

@@ -3,9 +3,9 @@
 // What the fuzz targets share: the fuzzer's bytes as text the way the program decodes its files, and a
 // check that stops the run (libFuzzer keeps the input) when a property of the readers does not hold.
 
-#include "AppError.h"
-#include "Locale.h"
-#include "TextFile.h"
+#include "base/AppError.h"
+#include "base/Locale.h"
+#include "files/TextFile.h"
 
 #include <QByteArray>
 #include <QString>

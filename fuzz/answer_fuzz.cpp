@@ -3,9 +3,9 @@
 // and a change that every reader takes under any locale, or "0".
 
 #include "FuzzSupport.h"
-#include "QuoteCsv.h"
-#include "QuoteHistory.h"
-#include "QuoteNumbers.h"
+#include "history/QuoteCsv.h"
+#include "history/QuoteHistory.h"
+#include "history/QuoteNumbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QStringList lines;

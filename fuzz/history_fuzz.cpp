@@ -3,10 +3,10 @@
 // readers' results or the program's error, never a crash; the two forms of each rule agree.
 
 #include "FuzzSupport.h"
-#include "GraphGeometry.h"
-#include "QuoteHistory.h"
-#include "QuoteNumbers.h"
-#include "ReportRows.h"
+#include "reportrows/GraphGeometry.h"
+#include "history/QuoteHistory.h"
+#include "history/QuoteNumbers.h"
+#include "reportrows/ReportRows.h"
 
 namespace {
 

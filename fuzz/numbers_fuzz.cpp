@@ -2,9 +2,9 @@
 // times, on any text. None crashes or overflows; each agrees with the others where their rules meet.
 
 #include "FuzzSupport.h"
-#include "Numbers.h"
-#include "QuoteCsv.h"
-#include "QuoteNumbers.h"
+#include "base/Numbers.h"
+#include "history/QuoteCsv.h"
+#include "history/QuoteNumbers.h"
 
 #include <cmath>
 

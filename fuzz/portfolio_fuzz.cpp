@@ -2,7 +2,7 @@
 // or growth without bound; a portfolio that loads saves and loads again to the same portfolio.
 
 #include "FuzzSupport.h"
-#include "PortfolioFile.h"
+#include "portfolio/PortfolioFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QByteArray bytes = Fuzz::Bytes(data, size);

@@ -3,9 +3,9 @@
 // The first byte picks the source and the HTTP status; the rest is the body. Whatever comes, every line
 // handed to the import must be one the import reads as a quote of a requested symbol.
 
-#include "AppError.h"
-#include "QuoteCsv.h"
-#include "QuoteSourceAnswer.h"
+#include "base/AppError.h"
+#include "history/QuoteCsv.h"
+#include "sources/QuoteSourceAnswer.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
 // Fuzzes the reader of quote source descriptions (the JSON files users export and import): any input is
 // either refused with an AppError or read into a description that survives its own export unchanged.
 
-#include "AppError.h"
-#include "QuoteSource.h"
+#include "base/AppError.h"
+#include "sources/QuoteSource.h"
 
 #include <QByteArray>
 

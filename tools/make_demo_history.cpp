@@ -3,10 +3,10 @@
 // quote service starts from, so the first download goes on from there. Symbols that already have a
 // history are left alone.  make_demo_history <data folder> SYMBOL...
 
-#include "Clock.h"
-#include "DateTime.h"
-#include "Locale.h"
-#include "QuoteHistory.h"
+#include "base/Clock.h"
+#include "base/DateTime.h"
+#include "base/Locale.h"
+#include "history/QuoteHistory.h"
 #include "QuoteService.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "CommandLine.h"
-#include "DataDirectory.h"
+#include "files/DataDirectory.h"
 #include "Fonts.h"
 #include "HelpWindow.h"
 #include "MainUnit.h"
-#include "Messages.h"
+#include "base/BaseMessages.h"
 #include "RuntimeFolder.h"
 #include "StartChoice.h"
 

@@ -2,9 +2,10 @@
 
 #include "AboutBox.h"
 #include "Commands.h"
-#include "DataDirectory.h"
+#include "files/DataDirectory.h"
 #include "ErrorReport.h"
-#include "Messages.h"
+#include "CommandLineMessages.h"
+#include "base/BaseMessages.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

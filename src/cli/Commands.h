@@ -3,10 +3,10 @@
 // What every command gets, and the commands themselves: each is one function that reads its options,
 // does its work and returns an exit status, or throws AppError (nothing done).
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "CommandLine.h"
-#include "Locale.h"
-#include "QuoteHistory.h"
+#include "base/Locale.h"
+#include "history/QuoteHistory.h"
 
 #include <QCommandLineParser>
 #include <QString>

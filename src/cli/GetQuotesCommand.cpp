@@ -3,12 +3,13 @@
 // window; one line per symbol on the standard output.
 
 #include "Commands.h"
-#include "Messages.h"
-#include "PortfolioFile.h"
-#include "QuoteDownloadReport.h"
-#include "QuoteDownloadSession.h"
-#include "QuoteImport.h"
-#include "QuoteSourceSettings.h"
+#include "CommandLineMessages.h"
+#include "base/BaseMessages.h"
+#include "portfolio/PortfolioFile.h"
+#include "download/QuoteDownloadReport.h"
+#include "download/QuoteDownloadSession.h"
+#include "history/QuoteImport.h"
+#include "download/QuoteSourceSettings.h"
 
 #include <QIODevice>
 

@@ -1,8 +1,8 @@
 #include "HistoryCsv.h"
 
-#include "AppError.h"
-#include "DateTime.h"
-#include "TextFile.h"
+#include "base/AppError.h"
+#include "base/DateTime.h"
+#include "files/TextFile.h"
 
 #include <QStringList>
 

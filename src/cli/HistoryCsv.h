@@ -2,8 +2,8 @@
 
 // A quote history as CSV for spreadsheets.
 
-#include "Locale.h"
-#include "QuoteHistory.h"
+#include "base/Locale.h"
+#include "history/QuoteHistory.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "AppError.h"
+#include "base/AppError.h"
 #include "Commands.h"
-#include "Messages.h"
-#include "TextFile.h"
+#include "CommandLineMessages.h"
+#include "files/TextFile.h"
 
 #include <QIODevice>
 

@@ -2,14 +2,15 @@
 
 #include "Commands.h"
 #include "LatestQuotesQR.h"
-#include "Messages.h"
-#include "Portfolio.h"
-#include "PortfolioFile.h"
+#include "CommandLineMessages.h"
+#include "files/FileMessages.h"
+#include "portfolio/Portfolio.h"
+#include "portfolio/PortfolioFile.h"
 #include "ReportLayer.h"
-#include "ReportRows.h"
+#include "reportrows/ReportRows.h"
 #include "SingleStockQR.h"
 #include "StockListQR.h"
-#include "TextFile.h"
+#include "files/TextFile.h"
 
 #include <QDir>
 #include <QRegularExpression>

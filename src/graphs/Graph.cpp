@@ -1,14 +1,14 @@
 #include "Graph.h"
 
-#include "AppError.h"
-#include "Clock.h"
-#include "DateTime.h"
+#include "base/AppError.h"
+#include "base/Clock.h"
+#include "base/DateTime.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
-#include "GraphGeometry.h"
-#include "Messages.h"
+#include "reportrows/GraphGeometry.h"
+#include "GraphMessages.h"
 #include "Printing.h"
-#include "QuoteCsv.h"
+#include "history/QuoteCsv.h"
 #include "HistoryRepair.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "Graph.h"
 #include "MainServices.h"
-#include "Messages.h"
+#include "GraphMessages.h"
 #include "QuoteNotices.h"
 #include "WindowRegistry.h"
 

@@ -3,7 +3,7 @@
 // The image control of the graph window. It draws on a surface of exactly its own size, pixel for
 // pixel (no anti-aliasing, pen width 1), and shows that surface unscaled.
 
-#include "GraphGeometry.h"
+#include "reportrows/GraphGeometry.h"
 
 #include <QColor>
 #include <QImage>

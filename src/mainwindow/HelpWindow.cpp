@@ -1,7 +1,7 @@
 #include "HelpWindow.h"
 
 #include "Dialogs.h"
-#include "TextFile.h"
+#include "files/TextFile.h"
 
 #include <QApplication>
 #include <QDir>

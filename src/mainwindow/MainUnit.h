@@ -5,7 +5,7 @@
 // the refresh every stock command runs afterwards, and the window registry.
 
 #include "MainServices.h"
-#include "Portfolio.h"
+#include "portfolio/Portfolio.h"
 #include "QuoteNotices.h"
 
 #include <QMainWindow>

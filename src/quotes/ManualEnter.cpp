@@ -1,10 +1,10 @@
 #include "ManualEnter.h"
 
-#include "Clock.h"
+#include "base/Clock.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "MainServices.h"
-#include "Messages.h"
+#include "WindowMessages.h"
 #include "QuoteCommands.h"
 
 #include <QDateEdit>

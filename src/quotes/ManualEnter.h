@@ -3,7 +3,7 @@
 // "Manual Enter": a price and a change typed for a chosen day, stored in the quote history of the stock at
 // SelectedStockIndex among its entries by day.
 
-#include "Portfolio.h"
+#include "portfolio/Portfolio.h"
 
 #include <QDialog>
 

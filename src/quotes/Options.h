@@ -3,7 +3,7 @@
 // "Portfolio Options": whether quotes are downloaded automatically while the portfolio is open, and how
 // often (DownloadInterval, whole minutes, 0 for off).
 
-#include "QuoteSource.h"
+#include "sources/QuoteSource.h"
 
 #include <QDialog>
 #include <QSpinBox>

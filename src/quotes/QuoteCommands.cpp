@@ -2,13 +2,14 @@
 
 #include "ErrorReport.h"
 #include "MainServices.h"
-#include "Messages.h"
+#include "QuoteWindowMessages.h"
+#include "base/BaseMessages.h"
 #include "ProgressBar.h"
-#include "QuoteDownloadReport.h"
-#include "QuoteDownloadSession.h"
-#include "QuoteImport.h"
+#include "download/QuoteDownloadReport.h"
+#include "download/QuoteDownloadSession.h"
+#include "history/QuoteImport.h"
 #include "QuoteNotices.h"
-#include "QuoteSourceSettings.h"
+#include "download/QuoteSourceSettings.h"
 
 #include <QCoreApplication>
 #include <QLabel>

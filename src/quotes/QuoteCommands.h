@@ -2,7 +2,7 @@
 
 // The Quotes menu and the portfolio options: downloads, manual entry, automatic download interval.
 
-#include "QuoteImport.h"
+#include "history/QuoteImport.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,8 +1,9 @@
 #include "QuoteSourceEdit.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "Dialogs.h"
-#include "Messages.h"
+#include "base/BaseMessages.h"
+#include "download/DownloadMessages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

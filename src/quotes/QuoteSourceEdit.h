@@ -5,7 +5,7 @@
 // that recognise the service's refusals. OK keeps the dialog open, with a message, while the description
 // cannot work.
 
-#include "QuoteSource.h"
+#include "sources/QuoteSource.h"
 
 #include <QDialog>
 

@@ -1,17 +1,20 @@
 #include "QuoteSources.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
-#include "FilePlatform.h"
+#include "files/FilePlatform.h"
 #include "MainServices.h"
-#include "Messages.h"
-#include "QuoteDownloadReport.h"
-#include "QuoteKeys.h"
+#include "QuoteWindowMessages.h"
+#include "base/BaseMessages.h"
+#include "download/DownloadMessages.h"
+#include "files/FileMessages.h"
+#include "download/QuoteDownloadReport.h"
+#include "download/QuoteKeys.h"
 #include "QuoteSourceEdit.h"
-#include "QuoteSourcePlan.h"
-#include "QuoteSourceSettings.h"
-#include "TextFile.h"
+#include "sources/QuoteSourcePlan.h"
+#include "download/QuoteSourceSettings.h"
+#include "files/TextFile.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -6,7 +6,7 @@
 // with one symbol, seeing its raw answer beside the quote line read from it; and exports or imports a
 // description as a small file. Everything is kept in the program's settings, never in the portfolio.
 
-#include "QuoteSource.h"
+#include "sources/QuoteSource.h"
 
 #include <QDialog>
 

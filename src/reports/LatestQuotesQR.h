@@ -5,7 +5,7 @@
 // and prices paid are read from the portfolio at every run.
 
 #include "ReportLayer.h"
-#include "ReportRows.h"
+#include "reportrows/ReportRows.h"
 #include "ReportWindow.h"
 
 class MainServices;

@@ -2,10 +2,9 @@
 
 #include "Printing.h"
 
-#include "AppError.h"
-#include "Clock.h"
-#include "DateTime.h"
-#include "Messages.h"
+#include "base/AppError.h"
+#include "base/Clock.h"
+#include "base/DateTime.h"
 
 #include <QFont>
 #include <QPageLayout>

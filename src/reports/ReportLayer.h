@@ -7,7 +7,7 @@
 // style of the band's labels and its top line. One function paints the pages on any printer: the
 // preview, a real printer and a PDF file all go through it.
 
-#include "Locale.h"
+#include "base/Locale.h"
 
 #include <QMarginsF>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "SelectDate.h"
 
-#include "Clock.h"
-#include "DateTime.h"
-#include "Portfolio.h"
+#include "base/Clock.h"
+#include "base/DateTime.h"
+#include "portfolio/Portfolio.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>

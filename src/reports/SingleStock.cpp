@@ -1,13 +1,13 @@
 #include "SingleStock.h"
 
-#include "Clock.h"
+#include "base/Clock.h"
 #include "ErrorReport.h"
 #include "HistoryRepair.h"
 #include "MainServices.h"
-#include "Portfolio.h"
-#include "QuoteCsv.h"
+#include "portfolio/Portfolio.h"
+#include "history/QuoteCsv.h"
 #include "QuoteNotices.h"
-#include "ReportRows.h"
+#include "reportrows/ReportRows.h"
 #include "SingleStockQR.h"
 #include "WindowRegistry.h"
 

@@ -5,7 +5,7 @@
 // and symbol, not the stock itself, so it goes on working when the stock is changed or deleted.
 
 #include "MdiChild.h"
-#include "QuoteHistory.h"
+#include "history/QuoteHistory.h"
 
 class MainServices;
 class QDateTimeEdit;

@@ -1,7 +1,7 @@
 #include "SingleStockQR.h"
 
 #include "MainServices.h"
-#include "QuoteHistory.h"
+#include "history/QuoteHistory.h"
 #include "WindowRegistry.h"
 
 SingleStockReport::SingleStockReport(const QString& stockName, const SingleReportRows& rows, const Locale& locale)

@@ -4,7 +4,7 @@
 // is made.
 
 #include "ReportLayer.h"
-#include "ReportRows.h"
+#include "reportrows/ReportRows.h"
 #include "ReportWindow.h"
 
 class MainServices;

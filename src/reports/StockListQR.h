@@ -5,7 +5,7 @@
 // portfolio as it is now.
 
 #include "ReportLayer.h"
-#include "ReportRows.h"
+#include "reportrows/ReportRows.h"
 #include "ReportWindow.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "DesktopFiles.h"
 #include "Installations.h"
-#include "TextFile.h"
+#include "files/TextFile.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "Installations.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "SetupPlan.h"
-#include "TextFile.h"
+#include "files/TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>

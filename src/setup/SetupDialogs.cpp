@@ -1,7 +1,8 @@
 #include "SetupDialogs.h"
 
 #include "Dialogs.h"
-#include "Messages.h"
+#include "SetupMessages.h"
+#include "base/BaseMessages.h"
 #include "SetupPlan.h"
 #include "SidePicture.h"
 

@@ -4,7 +4,7 @@
 #include "Dialogs.h"
 #include "InstallEngine.h"
 #include "Interruptions.h"
-#include "Messages.h"
+#include "SetupMessages.h"
 #include "SetupPlan.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 // the installation folder and removes what it lists. Started as `uninstall "Zelmoor Stocks"`; --silent removes
 // without asking and reports on stderr.
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "Dialogs.h"
 #include "Fonts.h"
-#include "Messages.h"
+#include "SetupMessages.h"
 #include "SetupPlan.h"
 #include "Uninstaller.h"
 

@@ -1,9 +1,9 @@
 #include "UninstallRecord.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "DesktopFiles.h"
-#include "Messages.h"
-#include "TextFile.h"
+#include "SetupMessages.h"
+#include "files/TextFile.h"
 
 namespace {
 

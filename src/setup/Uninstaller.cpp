@@ -3,9 +3,9 @@
 #include "DesktopDatabases.h"
 #include "DesktopFiles.h"
 #include "Installations.h"
-#include "Messages.h"
+#include "SetupMessages.h"
 #include "SetupPlan.h"
-#include "TextFile.h"
+#include "files/TextFile.h"
 
 #include <QDir>
 #include <QFile>

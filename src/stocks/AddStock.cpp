@@ -1,12 +1,12 @@
 #include "AddStock.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "MainServices.h"
-#include "Messages.h"
-#include "PortfolioFile.h"
-#include "QuoteHistory.h"
+#include "StockMessages.h"
+#include "portfolio/PortfolioFile.h"
+#include "history/QuoteHistory.h"
 #include "StockDialog.h"
 
 #include <QFrame>

@@ -2,7 +2,7 @@
 
 // "Add Stock To List": adds a stock, or edits the stock at SelectedStockIndex (when it is not -1).
 
-#include "Portfolio.h"
+#include "portfolio/Portfolio.h"
 
 #include <QDialog>
 

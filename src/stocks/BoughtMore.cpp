@@ -3,7 +3,7 @@
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "MainServices.h"
-#include "Messages.h"
+#include "StockMessages.h"
 #include "StockDialog.h"
 
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // "Bought More Shares": adds shares bought at a price to the stock at SelectedStockIndex, whose bought
 // price becomes the average price of the whole holding.
 
-#include "Portfolio.h"
+#include "portfolio/Portfolio.h"
 
 #include <QDialog>
 

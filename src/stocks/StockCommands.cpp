@@ -4,7 +4,8 @@
 #include "BoughtMore.h"
 #include "Dialogs.h"
 #include "MainServices.h"
-#include "Messages.h"
+#include "StockMessages.h"
+#include "WindowMessages.h"
 #include "StockSplit.h"
 #include "WindowRegistry.h"
 

@@ -1,9 +1,9 @@
 #include "StockDialog.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "Dialogs.h"
 #include "MainServices.h"
-#include "Messages.h"
+#include "StockMessages.h"
 
 #include <QDialog>
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 
 // What the stock dialogs share: their look, their buttons, and the stock they work on.
 
-#include "Portfolio.h"
-#include "PositionArithmetic.h"
+#include "portfolio/Portfolio.h"
+#include "portfolio/PositionArithmetic.h"
 
 #include <QString>
 

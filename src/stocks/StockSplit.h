@@ -3,7 +3,7 @@
 // "Stock Split": rescales the shares of the stock at SelectedStockIndex by a ratio and spreads the same
 // total cost over the new number of shares.
 
-#include "Portfolio.h"
+#include "portfolio/Portfolio.h"
 
 #include <QDialog>
 

@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
-#include "Messages.h"
+#include "WindowMessages.h"
+#include "base/BaseMessages.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/AppError.h"
+
 #include <QString>
 
 #include <functional>
@@ -11,6 +13,3 @@ class QWidget;
 // general error report; no exception ever reaches Qt's event loop. Returns false when the body failed.
 bool RunGuarded(QWidget* parent, const std::function<void()>& body);
 
-// Runs the body and returns the text of its error, as the general error report would show it before its
-// full stop, or std::nullopt when it succeeded: for an error that is shown later.
-std::optional<QString> ErrorOf(const std::function<void()>& body);

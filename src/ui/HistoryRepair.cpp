@@ -1,7 +1,7 @@
 #include "HistoryRepair.h"
 
 #include "Dialogs.h"
-#include "Messages.h"
+#include "WindowMessages.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 
 // The history windows' way with a damaged quote history: the damage is shown with the offer to repair it.
 
-#include "QuoteHistory.h"
+#include "history/QuoteHistory.h"
 
 #include <optional>
 

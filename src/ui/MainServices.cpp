@@ -2,7 +2,7 @@
 
 #include "Dialogs.h"
 #include "MdiChild.h"
-#include "Messages.h"
+#include "WindowMessages.h"
 #include "WindowRegistry.h"
 
 bool CheckWindowLimit(MainServices& main) {

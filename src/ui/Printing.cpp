@@ -1,8 +1,8 @@
 #include "Printing.h"
 
-#include "AppError.h"
+#include "base/AppError.h"
 #include "Dialogs.h"
-#include "Messages.h"
+#include "WindowMessages.h"
 
 #include <QPageLayout>
 #include <QPageSize>

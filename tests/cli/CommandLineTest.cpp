@@ -3,7 +3,7 @@
 #include "CommandProcess.h"
 #include "HistoryCsv.h"
 #include "LatestQuotesQR.h"
-#include "PortfolioFile.h"
+#include "portfolio/PortfolioFile.h"
 #include "ReportTestSupport.h"
 #include "SelectDate.h"
 #include "SingleStock.h"

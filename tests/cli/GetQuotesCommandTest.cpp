@@ -1,14 +1,17 @@
 // --get-quotes run as a process against the local quote service, which runs in the test: the files it
 // stores, its lines and its exit statuses.
 
-#include "Clock.h"
+#include "base/Clock.h"
 #include "CommandProcess.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
-#include "Messages.h"
-#include "PortfolioFile.h"
+#include "base/BaseMessages.h"
+#include "download/DownloadMessages.h"
+#include "files/FileMessages.h"
+#include "sources/SourceMessages.h"
+#include "portfolio/PortfolioFile.h"
 #include "QuoteService.h"
-#include "QuoteSourceSettings.h"
+#include "download/QuoteSourceSettings.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "MainUnit.h"
 #include "MainWindowStart.h"
 #include "MdiChild.h"
-#include "Messages.h"
+#include "WindowMessages.h"
 #include "TestSupport.h"
 #include "WindowRegistry.h"
 

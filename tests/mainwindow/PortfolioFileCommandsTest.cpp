@@ -4,7 +4,8 @@
 #include "FileAccessOverride.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
-#include "Messages.h"
+#include "base/BaseMessages.h"
+#include "files/FileMessages.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "AppError.h"
-#include "HttpClient.h"
-#include "Messages.h"
+#include "base/AppError.h"
+#include "download/HttpClient.h"
+#include "download/DownloadMessages.h"
 #include "QuoteService.h"
 
 #include <QEventLoop>

@@ -1,5 +1,5 @@
 #include "../stocks/StockWindowFixture.h"
-#include "Clock.h"
+#include "base/Clock.h"
 #include "ManualEnter.h"
 
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #include "../stocks/StockWindowFixture.h"
-#include "Messages.h"
+#include "QuoteWindowMessages.h"
 #include "Options.h"
-#include "QuoteSourceSettings.h"
+#include "download/QuoteSourceSettings.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "Messages.h"
-#include "QuoteCsv.h"
+#include "sources/SourceMessages.h"
+#include "history/QuoteCsv.h"
 #include "QuoteService.h"
-#include "QuoteSourceAnswer.h"
-#include "TextFile.h"
+#include "sources/QuoteSourceAnswer.h"
+#include "files/TextFile.h"
 
 #include <QRegularExpression>
 #include <QSet>

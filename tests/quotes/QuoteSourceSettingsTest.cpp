@@ -1,10 +1,10 @@
 // The program-wide settings of the quote sources, in a file of a temporary folder.
 
-#include "Clock.h"
-#include "Messages.h"
-#include "QuoteDownloadReport.h"
-#include "QuoteKeys.h"
-#include "QuoteSourceSettings.h"
+#include "base/Clock.h"
+#include "download/DownloadMessages.h"
+#include "download/QuoteDownloadReport.h"
+#include "download/QuoteKeys.h"
+#include "download/QuoteSourceSettings.h"
 #include "TestSupport.h"
 
 #include <QFile>

@@ -2,6 +2,7 @@
 #include "ReportTestSupport.h"
 #include "SelectDate.h"
 #include "StockListQR.h"
+#include "WindowMessages.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "AppError.h"
-#include "Clock.h"
-#include "Messages.h"
+#include "base/AppError.h"
+#include "base/Clock.h"
+#include "WindowMessages.h"
 #include "ReportLayer.h"
 #include "ReportTestSupport.h"
 

@@ -3,11 +3,10 @@
 // A real main window with the portfolio of the worked examples (Acme Widgets with three quotes, Bolt Co
 // without any), a fixed clock, and ways to print a report window to a PDF file and read it back.
 
-#include "Clock.h"
+#include "base/Clock.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
 #include "MdiChild.h"
-#include "Messages.h"
 #include "Printing.h"
 #include "ReportWindow.h"
 #include "TestSupport.h"

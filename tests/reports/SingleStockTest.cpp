@@ -1,6 +1,7 @@
 #include "ReportTestSupport.h"
 #include "SingleStock.h"
 #include "SingleStockQR.h"
+#include "WindowMessages.h"
 
 #include <QDateTimeEdit>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "AppError.h"
+#include "base/AppError.h"
 #include "DesktopFiles.h"
 #include "Installations.h"
 #include "Placeholders.h"

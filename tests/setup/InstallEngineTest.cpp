@@ -1,4 +1,4 @@
-#include "AppError.h"
+#include "base/AppError.h"
 #include "InstallEngine.h"
 #include "SetupSandbox.h"
 #include "Uninstaller.h"

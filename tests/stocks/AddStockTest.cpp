@@ -1,5 +1,5 @@
 #include "AddStock.h"
-#include "Messages.h"
+#include "StockMessages.h"
 #include "StockWindowFixture.h"
 
 #include <QPushButton>

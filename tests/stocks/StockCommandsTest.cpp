@@ -1,6 +1,6 @@
 #include "AddStock.h"
 #include "BoughtMore.h"
-#include "Messages.h"
+#include "StockMessages.h"
 #include "StockSplit.h"
 #include "StockWindowFixture.h"
 

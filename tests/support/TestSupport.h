@@ -4,7 +4,7 @@
 // and ways to find and press the controls of a window.
 
 #include "Dialogs.h"
-#include "Portfolio.h"
+#include "portfolio/Portfolio.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,7 +6,7 @@
 // --user-permissions: file permissions apply as they do to a user, also when run as root.
 
 #include "FileAccessOverride.h"
-#include "PortfolioFile.h"
+#include "portfolio/PortfolioFile.h"
 
 #include <QByteArray>
 #include <QString>

@@ -8,9 +8,9 @@
 // a test can tell which retrieval time belongs to which quote. The number k is printed once its download
 // is stored. --no-sync leaves out the syncs, which only a failing machine needs, to make downloads quick.
 
-#include "Clock.h"
-#include "FilePlatform.h"
-#include "QuoteImport.h"
+#include "base/Clock.h"
+#include "files/FilePlatform.h"
+#include "history/QuoteImport.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>

@@ -1,0 +1,43 @@
+#pragma once
+
+// The texts of the command line, word for word. Several put two blanks after a full stop.
+
+#include <QString>
+#include <QStringList>
+
+namespace Messages {
+
+// Command line.
+inline QString CommandLineTryHelp() { return QStringLiteral("Try \"ZelmoorStocks --help\" for the commands."); }
+inline QString CommandLineOneCommand() { return QStringLiteral("Give one command at a time"); }
+inline QString CommandLineNeedsOption(const QString& command, const QString& option) {
+  return QStringLiteral("%1 needs %2").arg(command, option);
+}
+inline QString CommandLineOptionWithoutCommand(const QString& option, const QString& command) {
+  return QStringLiteral("%1 goes with %2").arg(option, command);
+}
+inline QString CommandLineNeedsPortfolio(const QString& command) {
+  return QStringLiteral("%1 needs the portfolio file as its last argument").arg(command);
+}
+inline QString CommandLineUnexpectedArgument(const QString& argument) {
+  return QStringLiteral("Unexpected argument \"%1\"").arg(argument);
+}
+inline QString UnknownReport(const QString& kind) {
+  return QStringLiteral("\"%1\" is not a report: choose stock-list, latest, past=DATE or single=SYMBOL[,FROM,TO]")
+      .arg(kind);
+}
+inline QString NotValidCommandLineDate(const QString& text) {
+  return QStringLiteral("'%1' is not a valid date: write dates as 2026-12-12").arg(text);
+}
+inline QString ReportRangeReversed(const QString& from, const QString& to) {
+  return QStringLiteral("The report's range ends on %2, before it starts on %1").arg(from, to);
+}
+inline QString NoStockWithSymbol(const QString& symbol) {
+  return QStringLiteral("The portfolio holds no stock with the symbol %1").arg(symbol);
+}
+inline QString PdfNotWrittenWhole(const QString& path) {
+  return QStringLiteral("The PDF file \"%1\" could not be written whole").arg(path);
+}
+inline QString CannotWriteStandardOutput() { return QStringLiteral("The standard output cannot be written"); }
+
+}  // namespace Messages

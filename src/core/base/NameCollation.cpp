@@ -1,0 +1,83 @@
+#include "base/NameCollation.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+constexpr char16_t FirstPrintable = 0x20;
+constexpr char16_t LastPrintable = 0x7E;
+
+}  // namespace
+
+NameCollation::NameCollation(const QLocale& locale) : collator_(locale) {
+  collator_.setCaseSensitivity(Qt::CaseInsensitive);
+  ascii_ = OrderFor(locale, collator_);
+}
+
+std::shared_ptr<const NameCollation::AsciiOrder> NameCollation::OrderFor(const QLocale& locale, const QCollator& collator) {
+  static QMutex mutex;
+  static QHash<QString, std::shared_ptr<const AsciiOrder>> cache;
+  const QMutexLocker lock(&mutex);
+  if (auto found = cache.value(locale.name())) return found;
+
+  auto order = std::make_shared<AsciiOrder>();
+  std::vector<QString> characters;
+  for (char16_t c = FirstPrintable; c <= LastPrintable; ++c) characters.emplace_back(QChar(c));
+  std::stable_sort(characters.begin(), characters.end(),
+                   [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+  int rank = 0;
+  for (size_t i = 0; i < characters.size(); ++i) {
+    if (i == 0 || collator.compare(characters[i - 1], characters[i]) != 0) ++rank;
+    order->rank[characters[i][0].unicode()] = static_cast<quint8>(rank);
+  }
+
+  // The table stands for the locale only if every two-character text sorts by it exactly as the locale
+  // sorts it: checking neighbours in the table's order is enough, both orders being total.
+  std::vector<QString> pairs;
+  for (const QString& a : characters) {
+    for (const QString& b : characters) pairs.push_back(a + b);
+  }
+  const auto byTable = [&order](const QString& a, const QString& b) {
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
+      const int d = order->rank[a[i].unicode()] - order->rank[b[i].unicode()];
+      if (d != 0) return Sign(d);
+    }
+    return Sign(int(a.size() - b.size()));
+  };
+  std::sort(pairs.begin(), pairs.end(), [&byTable](const QString& a, const QString& b) { return byTable(a, b) < 0; });
+  order->usable = true;
+  for (size_t i = 1; i < pairs.size() && order->usable; ++i) {
+    order->usable = Sign(collator.compare(pairs[i - 1], pairs[i])) == byTable(pairs[i - 1], pairs[i]);
+  }
+  cache.insert(locale.name(), order);
+  return order;
+}
+
+int NameCollation::Compare(const QString& a, const QString& b) const {
+  if (ascii_->usable) {
+    const qsizetype n = std::min(a.size(), b.size());
+    bool plain = true;
+    for (qsizetype i = 0; i < n && plain; ++i) {
+      const char16_t ca = a[i].unicode();
+      const char16_t cb = b[i].unicode();
+      if (ca < FirstPrintable || ca > LastPrintable || cb < FirstPrintable || cb > LastPrintable) {
+        plain = false;
+      } else if (const int d = ascii_->rank[ca] - ascii_->rank[cb]; d != 0) {
+        return Sign(d);
+      }
+    }
+    // Equal so far: the shorter text comes first, provided what follows in the longer one is plain too.
+    const QString& longer = a.size() > b.size() ? a : b;
+    for (qsizetype i = n; i < longer.size() && plain; ++i) {
+      plain = longer[i].unicode() >= FirstPrintable && longer[i].unicode() <= LastPrintable;
+    }
+    if (plain) return Sign(int(a.size() - b.size()));
+  }
+  return Sign(collator_.compare(a, b));
+}

@@ -1,0 +1,370 @@
+#include "history/HistoryCommit.h"
+
+#include "base/AppError.h"
+#include "files/FolderNames.h"
+#include "files/FileMessages.h"
+#include "history/HistoryMessages.h"
+#include "files/TextFile.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+
+namespace {
+
+const QByteArray RecordHeading = "zelmoor-commit 1\n";
+const QByteArray EndWord = "end\t";
+
+std::atomic<int> lockWaitMs{DataFolderLock::DefaultWaitMs};
+
+QString PathIn(const QString& folder, const QString& name) { return QDir(folder).filePath(name); }
+
+QString RecordPath(const QString& folder) { return PathIn(folder, DataFolder::CommitRecordName); }
+
+// The syncs and renames of a commit must work: a commit that went on after one failed could leave a pair
+// that does not last.
+void ThrowWhenSyncFailed(int error, const QString& path) {
+  if (error)
+    throw AppError(Messages::CannotWriteToDisk(QDir::toNativeSeparators(path), FilePlatform::ErrorText(error)));
+}
+
+void ReplaceFile(const QString& from, const QString& to) {
+  if (const int error = FilePlatform::ReplaceFile(from, to)) {
+    throw AppError(Messages::CannotRename(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
+                                          FilePlatform::ErrorText(error)));
+  }
+}
+
+void SyncWrittenFiles(const QString& folder, const QStringList& paths) {
+  ThrowWhenSyncFailed(FilePlatform::SyncWrittenFiles(folder, paths), folder);
+}
+
+void SyncFolder(const QString& folder) { ThrowWhenSyncFailed(FilePlatform::SyncFolder(folder), folder); }
+
+void SyncFile(QFile& file) { ThrowWhenSyncFailed(FilePlatform::SyncFile(file), file.fileName()); }
+
+// Opens an overflow file to append to. Anything but an ordinary file is refused at once: a pipe would
+// keep the commit waiting for ever.
+// A missing one is made: the first entry a history moves out creates it.
+FilePlatform::File OpenForAppending(const QString& path) {
+  FilePlatform::File file = FilePlatform::File::OpenForUpdating(path);
+  if (!file.IsOpen() && FilePlatform::IsNotFound(file.Error())) file = FilePlatform::File::CreateNew(path, false);
+  if (!file.IsOpen()) throw AppError(Messages::CannotOpenFile(path, FilePlatform::ErrorText(file.Error())));
+  if (!file.IsOrdinaryFile()) throw AppError(Messages::NotAnOrdinaryFile(path));
+  return file;
+}
+
+QByteArray Checksum(QByteArrayView bytes) {
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// The record: a heading, one line per step, and a last line with the checksum of all before it. Names
+// hold no TAB or line end (no history file's name can), so they stand as they are.
+QByteArray RecordBytes(const std::vector<HistoryCommit::Step>& steps) {
+  QByteArray body = RecordHeading;
+  for (const HistoryCommit::Step& step : steps) {
+    if (step.kind == HistoryCommit::Step::Kind::Replace) {
+      body += "replace\t" + step.temporary.toUtf8() + '\t' + step.target.toUtf8() + '\n';
+    } else {
+      body += "append\t" + step.temporary.toUtf8() + '\t' + step.target.toUtf8() + '\t' +
+              QByteArray::number(step.lengthBefore) + '\t' + QByteArray::number(step.offset) + '\t' +
+              QByteArray::number(step.length) + '\n';
+    }
+  }
+  return body + EndWord + Checksum(body) + '\n';
+}
+
+// The steps of a complete record; std::nullopt for one that was not completely written.
+std::optional<std::vector<HistoryCommit::Step>> ParseRecord(const QByteArray& bytes) {
+  const qsizetype end = bytes.lastIndexOf("\n" + EndWord);
+  if (!bytes.startsWith(RecordHeading) || end < 0 || !bytes.endsWith('\n')) return std::nullopt;
+  const QByteArray body = bytes.left(end + 1);
+  if (bytes.mid(end + 1 + EndWord.size()).chopped(1) != Checksum(body)) return std::nullopt;
+  std::vector<HistoryCommit::Step> steps;
+  const QList<QByteArray> lines = body.mid(RecordHeading.size()).split('\n');
+  for (const QByteArray& line : lines) {
+    if (line.isEmpty()) continue;
+    const QList<QByteArray> fields = line.split('\t');
+    HistoryCommit::Step step;
+    if (fields.size() == 3 && fields[0] == "replace") {
+      step.kind = HistoryCommit::Step::Kind::Replace;
+    } else if (fields.size() == 6 && fields[0] == "append") {
+      step.kind = HistoryCommit::Step::Kind::Append;
+      step.lengthBefore = fields[3].toLongLong();
+      step.offset = fields[4].toLongLong();
+      step.length = fields[5].toLongLong();
+    } else {
+      return std::nullopt;
+    }
+    step.temporary = QString::fromUtf8(fields[1]);
+    step.target = QString::fromUtf8(fields[2]);
+    steps.push_back(step);
+  }
+  return steps;
+}
+
+void AppendTo(const QString& targetPath, qint64 lengthBefore, const QByteArray& lines) {
+  FilePlatform::File target = OpenForAppending(targetPath);
+  // The lines may be there already from a run that died before it removed the record.
+  const qint64 size = target.Size();
+  if (size < 0) throw AppError(FilePlatform::ErrorText(target.Error()));
+  if (size > lengthBefore && !target.Truncate(lengthBefore)) throw AppError(FilePlatform::ErrorText(target.Error()));
+  if (!target.WriteAt(std::min(size, lengthBefore), lines)) throw AppError(FilePlatform::ErrorText(target.Error()));
+}
+
+// Carries the steps out. Each step can run again with the same result: a replaced temporary is gone, and
+// an append first cuts the target back to its length before.
+void CarryOut(const QString& folder, const std::vector<HistoryCommit::Step>& steps) {
+  QHash<QString, QByteArray> appends;  // the temporary that holds the lines to append, read once
+  for (const HistoryCommit::Step& step : steps) {
+    const QString temporary = PathIn(folder, step.temporary);
+    if (!QFileInfo::exists(temporary)) continue;
+    if (step.kind == HistoryCommit::Step::Kind::Replace) {
+      ReplaceFile(temporary, PathIn(folder, step.target));
+      continue;
+    }
+    auto lines = appends.find(temporary);
+    if (lines == appends.end()) lines = appends.insert(temporary, ReadFileBytes(temporary));
+    AppendTo(PathIn(folder, step.target), step.lengthBefore, lines->mid(step.offset, step.length));
+  }
+}
+
+void RemoveFile(const QString& path) {
+  QFile file(path);
+  if (file.exists() && !file.remove()) {
+    throw AppError(QStringLiteral("Cannot remove \"%1\". %2").arg(path, FileErrorText(file)));
+  }
+}
+
+// After the steps were carried out: all of it durable, then the record goes. The appends' temporary goes
+// before the record, so that a second run finds nothing left to append.
+void Finish(const QString& folder, const std::vector<HistoryCommit::Step>& steps) {
+  QStringList targets;
+  for (const HistoryCommit::Step& step : steps) targets.append(PathIn(folder, step.target));
+  SyncWrittenFiles(folder, targets);
+  for (const HistoryCommit::Step& step : steps) {
+    if (step.kind == HistoryCommit::Step::Kind::Append) RemoveFile(PathIn(folder, step.temporary));
+  }
+  RemoveFile(RecordPath(folder));
+  SyncFolder(folder);
+}
+
+// A program writes who holds the lock right after it made the lock file. A lock file that still says
+// nothing a second later belongs to a program that died in between; QLockFile would wait for its age to
+// pass the stale time.
+bool AbandonedWhileBeingTaken(const QLockFile& lock) {
+  qint64 pid = 0;
+  QString host;
+  QString program;
+  if (lock.getLockInfo(&pid, &host, &program)) return false;
+  const QFileInfo info(lock.fileName());
+  return info.exists() && info.lastModified().msecsTo(QDateTime::currentDateTime()) > 1000;
+}
+
+QMutex openedMutex;
+QSet<QString>& OpenedFolders() {
+  static QSet<QString> opened;
+  return opened;
+}
+
+}  // namespace
+
+bool DataFolder::CommitPending(const QString& folder) { return FilePlatform::StampOf(RecordPath(folder)).exists; }
+
+void DataFolder::Recover(const QString& folder) {
+  const QString recordPath = RecordPath(folder);
+  if (QFileInfo::exists(recordPath)) {
+    if (const auto steps = ParseRecord(ReadFileBytes(recordPath))) {
+      CarryOut(folder, *steps);
+      Finish(folder, *steps);
+    } else {
+      RemoveFile(recordPath);
+    }
+  }
+  bool removed = false;
+  for (const QString& name : FolderNames::Refresh(folder)) {
+    if (!name.endsWith(TemporarySuffix)) continue;
+    RemoveFile(PathIn(folder, name));
+    removed = true;
+  }
+  if (removed) FolderNames::Refresh(folder);
+}
+
+void DataFolder::Open(const QString& folder) {
+  {
+    const QMutexLocker locker(&openedMutex);
+    if (OpenedFolders().contains(folder)) return;
+  }
+  if (!QFileInfo(folder).isDir()) return;
+  std::unique_ptr<DataFolderLock> lock;
+  if (!DataFolderLock::TryNow(folder, lock)) return;
+  Recover(folder);
+  const QMutexLocker locker(&openedMutex);
+  OpenedFolders().insert(folder);
+}
+
+DataFolderLock::DataFolderLock(std::unique_ptr<QLockFile> lock) : lock_(std::move(lock)) {}
+
+DataFolderLock::DataFolderLock(const QString& folder)
+    : lock_(std::make_unique<QLockFile>(PathIn(folder, DataFolder::LockName))) {
+  lock_->setStaleLockTime(StaleAfterMs);
+  // Asked again every few milliseconds rather than with QLockFile's growing pauses: another program that
+  // commits download after download leaves the lock free only briefly between them.
+  QDeadlineTimer deadline(lockWaitMs.load());
+  while (!lock_->tryLock(0)) {
+    if (lock_->error() != QLockFile::LockFailedError || deadline.hasExpired()) break;
+    if (AbandonedWhileBeingTaken(*lock_)) lock_->removeStaleLockFile();
+    QThread::msleep(5);
+  }
+  if (lock_->isLocked()) return;
+  qint64 pid = 0;
+  QString host;
+  QString program;
+  if (lock_->error() == QLockFile::LockFailedError) {
+    lock_->getLockInfo(&pid, &host, &program);
+    throw AppError(Messages::DataFolderInUse(QDir::toNativeSeparators(folder), program, pid, host));
+  }
+  // The lock file cannot be made (no such folder, no right to write in it): the platform's reason.
+  QFile probe(PathIn(folder, DataFolder::LockName));
+  if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    throw AppError(Messages::CannotCreateFile(probe.fileName(), FileErrorText(probe)));
+  }
+  probe.close();
+  probe.remove();
+  throw AppError(Messages::DataFolderCannotBeLocked(QDir::toNativeSeparators(folder)));
+}
+
+DataFolderLock::~DataFolderLock() = default;
+
+bool DataFolderLock::TryNow(const QString& folder, std::unique_ptr<DataFolderLock>& lock) {
+  auto file = std::make_unique<QLockFile>(PathIn(folder, DataFolder::LockName));
+  file->setStaleLockTime(StaleAfterMs);
+  if (!file->tryLock(0)) return false;
+  lock.reset(new DataFolderLock(std::move(file)));
+  return true;
+}
+
+void DataFolderLock::SetWaitForTesting(int milliseconds) {
+  lockWaitMs = milliseconds > 0 ? milliseconds : DefaultWaitMs;
+}
+
+HistoryCommit::HistoryCommit(QString folder) : folder_(std::move(folder)) {}
+
+HistoryCommit::~HistoryCommit() {
+  if (recorded_) return;
+  for (const Step& step : steps_) QFile::remove(PathIn(folder_, step.temporary));
+  if (appends_) appends_->remove();
+}
+
+QString HistoryCommit::Temporary(const QString& target) const {
+  return QFileInfo(target).fileName() + DataFolder::TemporarySuffix;
+}
+
+void HistoryCommit::WriteTemporary(const QString& temporary, const QString& target,
+                                   std::initializer_list<QByteArrayView> pieces) {
+  QFile file(PathIn(folder_, temporary));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    throw AppError(Messages::CannotCreateFile(target, FileErrorText(file)));
+  }
+  try {
+    for (const QByteArrayView piece : pieces) {
+      qint64 written = 0;
+      while (written < piece.size()) {
+        const qint64 n = file.write(piece.data() + written, piece.size() - written);
+        if (n <= 0) throw AppError(Messages::CannotCreateFile(target, FileErrorText(file)));
+        written += n;
+      }
+    }
+  } catch (...) {
+    file.close();
+    file.remove();
+    throw;
+  }
+}
+
+void HistoryCommit::Replace(const QString& target, std::initializer_list<QByteArrayView> pieces) {
+  Step step;
+  step.kind = Step::Kind::Replace;
+  step.temporary = Temporary(target);
+  step.target = QFileInfo(target).fileName();
+  WriteTemporary(step.temporary, target, pieces);
+  steps_.push_back(step);
+}
+
+void HistoryCommit::Append(const QString& target, const QByteArray& bytes) {
+  Step step;
+  step.kind = Step::Kind::Append;
+  step.temporary = DataFolder::AppendsName;
+  step.target = QFileInfo(target).fileName();
+  const FilePlatform::FileStamp stamp = FilePlatform::StampOf(target);
+  step.lengthBefore = stamp.exists ? stamp.size : 0;
+  // The overflow file must take the lines once the record is written: find out now if it cannot.
+  if (stamp.exists) OpenForAppending(target);
+  // All lines to append share one temporary: one file made and removed per commit, not one per history.
+  if (!appends_) {
+    appends_ = std::make_unique<QFile>(PathIn(folder_, DataFolder::AppendsName));
+    if (!appends_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+      const QString reason = FileErrorText(*appends_);
+      appends_.reset();
+      throw AppError(Messages::CannotCreateFile(PathIn(folder_, DataFolder::AppendsName), reason));
+    }
+  }
+  step.offset = appends_->size();
+  step.length = bytes.size();
+  if (!appends_->seek(step.offset)) throw AppError(FileErrorText(*appends_));
+  WriteAll(*appends_, bytes);
+  steps_.push_back(step);
+}
+
+void HistoryCommit::DiscardFrom(size_t mark) {
+  // Lines already in the appends' temporary stay there unnamed; the record names only what it needs.
+  while (steps_.size() > mark) {
+    if (steps_.back().kind == Step::Kind::Replace) QFile::remove(PathIn(folder_, steps_.back().temporary));
+    steps_.pop_back();
+  }
+}
+
+void HistoryCommit::WriteRecord() const {
+  QFile record(RecordPath(folder_));
+  if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    throw AppError(Messages::CannotCreateFile(record.fileName(), FileErrorText(record)));
+  }
+  WriteAll(record, RecordBytes(steps_));
+  SyncFile(record);
+  record.close();
+  SyncFolder(folder_);
+}
+
+void HistoryCommit::Commit() {
+  const bool appending =
+      std::any_of(steps_.cbegin(), steps_.cend(), [](const Step& step) { return step.kind == Step::Kind::Append; });
+  if (appends_) {
+    appends_->close();
+    if (!appending) appends_->remove();
+  }
+  if (steps_.empty()) return;
+  QStringList temporaries;
+  QStringList created;
+  for (const Step& step : steps_) {
+    if (!temporaries.contains(PathIn(folder_, step.temporary))) temporaries.append(PathIn(folder_, step.temporary));
+    if (!QFileInfo::exists(PathIn(folder_, step.target))) created.append(step.target);
+  }
+  SyncWrittenFiles(folder_, temporaries);
+  WriteRecord();
+  recorded_ = true;
+  CarryOut(folder_, steps_);
+  Finish(folder_, steps_);
+  for (const QString& name : created) FolderNames::NoteCreated(folder_, name);
+}

@@ -1,0 +1,569 @@
+#include "history/QuoteImport.h"
+
+#include "base/AppError.h"
+#include "base/Clock.h"
+#include "files/FolderNames.h"
+#include "history/HistoryCommit.h"
+#include "history/HistoryMessages.h"
+#include "history/QuoteCsv.h"
+#include "files/TextFile.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <array>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// How often a long symbol lets the caller know (and the program breathe).
+constexpr qsizetype ProgressEvery = 4096;
+
+// The key under which SameSymbol finds a stock: the letters A to Z taken as a to z.
+QString StockKey(const QString& symbol) {
+  QString key = symbol;
+  for (QChar& c : key) {
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+  }
+  return key;
+}
+
+// ---- Lines of a history file as bytes ----
+
+// Windows-1252 bytes folded as QString::compare(Qt::CaseInsensitive) folds the characters they stand for.
+const std::array<char16_t, 256>& FoldTable() {
+  static const std::array<char16_t, 256> table = [] {
+    std::array<char16_t, 256> folded{};
+    for (int b = 0; b < 256; ++b) {
+      const char c = char(b);
+      folded[size_t(b)] = Ansi::Decode(QByteArray(&c, 1)).front().toCaseFolded().unicode();
+    }
+    return folded;
+  }();
+  return table;
+}
+
+bool EqualIgnoringCase(QByteArrayView a, QByteArrayView b) {
+  if (a.size() != b.size()) return false;
+  const auto& fold = FoldTable();
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && fold[uchar(a[i])] != fold[uchar(b[i])]) return false;
+  }
+  return true;
+}
+
+quint64 HashIgnoringCase(QByteArrayView line) {
+  const auto& fold = FoldTable();
+  quint64 hash = 14695981039346656037ULL;
+  for (const char c : line) hash = (hash ^ fold[uchar(c)]) * 1099511628211ULL;
+  return hash;
+}
+
+struct Span {
+  qsizetype offset = 0;
+  qsizetype length = 0;
+};
+
+// The lines of a history file, split as DecodeAnsiLines splits them, and where line ends are not CR LF.
+struct SplitFile {
+  std::vector<Span> lines;
+  // The last line that does not end with CR LF (-1 when all do): a rewrite changes the bytes from there.
+  qsizetype lastIrregular = -1;
+};
+
+SplitFile Split(QByteArrayView bytes) {
+  SplitFile file;
+  const char* const data = bytes.data();
+  const qsizetype n = bytes.size();
+  // History lines are some 20 to 40 bytes long; one allocation mostly suffices.
+  file.lines.reserve(size_t(n / 16 + 1));
+  const auto add = [&file](qsizetype start, qsizetype end, bool regular) {
+    file.lines.push_back({start, end - start});
+    if (!regular) file.lastIrregular = qsizetype(file.lines.size()) - 1;
+  };
+  // memchr finds the line feeds; a carriage return elsewhere than just before one also ends a line.
+  qsizetype start = 0;
+  qsizetype feed = -1;  // the next line feed at or after `start`, n when there is none
+  while (start < n) {
+    if (feed < start) {
+      const void* found = std::memchr(data + start, '\n', size_t(n - start));
+      feed = found ? static_cast<const char*>(found) - data : n;
+    }
+    const bool crlf = feed < n && feed > start && data[feed - 1] == '\r';
+    const qsizetype textEnd = crlf ? feed - 1 : feed;
+    if (const void* cr = std::memchr(data + start, '\r', size_t(textEnd - start))) {
+      const qsizetype at = static_cast<const char*>(cr) - data;
+      add(start, at, false);
+      start = at + 1;
+    } else {
+      add(start, textEnd, crlf);
+      start = feed + 1;
+    }
+  }
+  return file;
+}
+
+// The lines from `bytes`, each ending with CR LF, as a rewrite writes them.
+QByteArray CanonicalLines(QByteArrayView bytes) {
+  QByteArray out;
+  out.reserve(bytes.size() + 2);
+  for (const Span& line : Split(bytes).lines) {
+    out.append(bytes.sliced(line.offset, line.length));
+    out.append("\r\n");
+  }
+  return out;
+}
+
+const QByteArray EmptyHistoryFile = "0\r\n";
+
+// ---- One history's new files ----
+
+// What a commit writes for one history: each file is its header, the old file's bytes from where its
+// kept entries begin, and the lines added. The old bytes are not kept here (a download of a thousand
+// symbols would hold them all); they are read again under the lock, where the stamps prove them unchanged.
+struct NewFile {
+  QByteArray header;
+  qsizetype keptFrom = 0;
+  bool keptAsTheyStand = true;  // every kept old line ends with CR LF already
+  QByteArray added;
+};
+
+struct PreparedHistory {
+  QuoteHistoryPaths paths;
+  FilePlatform::FileStamp quoteStamp;
+  FilePlatform::FileStamp timeStamp;
+  int newEntries = 0;
+  bool rewrite = false;
+  NewFile quotes;
+  NewFile times;
+  QByteArray overflow;
+  QString overflowSymbol;  // the spelling whose line first moved an entry out
+};
+
+// One file of a history while answer lines are applied: the old lines, the lines added, and the first
+// entry still in the history (the entries before it moved to the overflow file).
+class FileEdit {
+ public:
+  explicit FileEdit(QByteArray bytes) : bytes_(std::move(bytes)), split_(Split(bytes_)) {
+    header_ = bytes_.left(split_.lines.empty() ? 0 : split_.lines.front().length);
+  }
+
+  qsizetype LineCount() const { return qsizetype(split_.lines.size()); }
+  qsizetype Last() const { return LineCount() - 1 + qsizetype(added_.size()); }
+  const QByteArray& Header() const { return header_; }
+  void SetHeader(qsizetype entries) { header_ = QByteArray::number(entries); }
+  qsizetype First() const { return first_; }
+  void DropFirst() { ++first_; }
+
+  QByteArrayView Line(qsizetype index) const {
+    if (index < LineCount()) {
+      const Span& span = split_.lines[size_t(index)];
+      return QByteArrayView(bytes_).sliced(span.offset, span.length);
+    }
+    const Span& span = added_[size_t(index - LineCount())];
+    return QByteArrayView(addedBytes_).sliced(span.offset, span.length);
+  }
+
+  void Add(QByteArrayView line) {
+    added_.push_back({addedBytes_.size(), line.size()});
+    addedBytes_.append(line);
+    addedBytes_.append("\r\n");
+  }
+
+  bool RewriteChangesOldBytes() const { return split_.lastIrregular >= 0; }
+
+  NewFile Result() const {
+    NewFile file;
+    file.header = header_;
+    if (first_ < LineCount()) {
+      file.keptFrom = split_.lines[size_t(first_)].offset;
+      file.keptAsTheyStand = split_.lastIrregular < first_;
+      file.added = addedBytes_;
+    } else {
+      file.keptFrom = bytes_.size();
+      const qsizetype firstAdded = first_ - LineCount();
+      if (firstAdded < qsizetype(added_.size())) file.added = addedBytes_.mid(added_[size_t(firstAdded)].offset);
+    }
+    return file;
+  }
+
+ private:
+  QByteArray bytes_;
+  SplitFile split_;
+  QByteArray header_;
+  qsizetype first_ = 1;
+  std::vector<Span> added_;
+  QByteArray addedBytes_;
+};
+
+// A history while the answer's lines for it are applied, by the rules of AppendQuote.
+class HistoryEdit {
+ public:
+  HistoryEdit(const QString& symbol, const QuoteHistoryPaths& paths, const HistoryFileBytes& files,
+              const Locale& locale)
+      : paths_(paths),
+        files_(files),
+        quotes_(files.Quotes || files.Times ? files.Quotes.value_or(QByteArray()) : EmptyHistoryFile),
+        times_(files.Quotes || files.Times ? files.Times.value_or(QByteArray()) : EmptyHistoryFile),
+        locale_(locale) {
+    HistoryShape shape;
+    shape.HasQuotes = files.Quotes.has_value();
+    shape.HasTimes = files.Times.has_value();
+    shape.QuoteLineCount = quotes_.LineCount();
+    shape.TimeLineCount = times_.LineCount();
+    shape.QuoteHeader = Ansi::Decode(quotes_.Header());
+    shape.TimeHeader = Ansi::Decode(times_.Header());
+    CheckHistoryShape(symbol, paths, shape);
+  }
+
+  // `symbol` is the line's spelling: the first line that moves an entry out names a new overflow file.
+  void Append(const QString& symbol, const QString& entry) {
+    const QByteArray line = EncodeAnsiLines({entry}).chopped(2);
+    if (IsStored(line)) return;
+    quotes_.Add(line);
+    times_.Add(RetrievalTimeNow());
+    Index(quotes_.Last());
+    ++newEntries_;
+    const qsizetype entries = quotes_.Last() - quotes_.First() + 1;
+    if (entries + 1 == QuoteHistoryStore::OverflowLength) {
+      if (overflow_.isEmpty()) overflowSymbol_ = symbol;
+      overflow_.append(times_.Line(times_.First()));
+      overflow_.append('\t');
+      overflow_.append(quotes_.Line(quotes_.First()));
+      overflow_.append("\r\n");
+      quotes_.DropFirst();
+      times_.DropFirst();
+      SetHeaders(entries - 1);
+    } else {
+      SetHeaders(entries);
+    }
+  }
+
+  PreparedHistory Result() const {
+    PreparedHistory history;
+    history.paths = paths_;
+    history.quoteStamp = files_.QuoteStamp;
+    history.timeStamp = files_.TimeStamp;
+    history.newEntries = newEntries_;
+    // AppendQuote writes both files even when nothing was added: that changes bytes only where line
+    // ends were not CR LF, or where the files did not exist.
+    history.rewrite = newEntries_ > 0 || !files_.Quotes || !files_.Times || quotes_.RewriteChangesOldBytes() ||
+                      times_.RewriteChangesOldBytes();
+    history.quotes = quotes_.Result();
+    history.times = times_.Result();
+    history.overflow = overflow_;
+    history.overflowSymbol = overflowSymbol_;
+    return history;
+  }
+
+ private:
+  // The current moment as a retrieval time, asked of the clock for every quote as AppendQuote asks it;
+  // its text is made again only when the moment moved on.
+  const QByteArray& RetrievalTimeNow() {
+    const QDateTime now = Clock::Now();
+    if (now != lastNow_ || lastNowText_.isEmpty()) {
+      lastNow_ = now;
+      lastNowText_ = EncodeAnsiLines({RetrievalTimeText(DateTimeToValue(now), locale_)}).chopped(2);
+    }
+    return lastNowText_;
+  }
+
+  void SetHeaders(qsizetype entries) {
+    quotes_.SetHeader(entries);
+    times_.SetHeader(entries);
+  }
+
+  // The whole list is searched, header included, as AppendQuote searches it. A few lines are looked for
+  // one by one; from the ninth on, a hash table of the folded lines answers.
+  bool IsStored(QByteArrayView line) {
+    if (EqualIgnoringCase(quotes_.Header(), line)) return true;
+    if (++lookups_ <= 8) {
+      for (qsizetype i = quotes_.First(); i <= quotes_.Last(); ++i) {
+        if (EqualIgnoringCase(quotes_.Line(i), line)) return true;
+      }
+      return false;
+    }
+    if (slots_.empty()) Rebuild();
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = HashIgnoringCase(line) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+      const qsizetype index = qsizetype(slots_[slot]);
+      if (index >= quotes_.First() && EqualIgnoringCase(quotes_.Line(index), line)) return true;
+    }
+    return false;
+  }
+
+  // Lines that moved out stay in the table; lookups skip them by their index.
+  void Index(qsizetype index) {
+    if (slots_.empty()) return;
+    if (size_t(++indexed_) * 2 > slots_.size()) {
+      Rebuild();
+      return;
+    }
+    Insert(index);
+  }
+
+  void Insert(qsizetype index) {
+    const size_t mask = slots_.size() - 1;
+    size_t slot = HashIgnoringCase(quotes_.Line(index)) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = quint32(index);
+  }
+
+  void Rebuild() {
+    const qsizetype count = quotes_.Last() - quotes_.First() + 1;
+    size_t size = 64;
+    while (size < size_t(count) * 4) size *= 2;
+    slots_.assign(size, 0);
+    indexed_ = count;
+    for (qsizetype i = quotes_.First(); i <= quotes_.Last(); ++i) Insert(i);
+  }
+
+  QuoteHistoryPaths paths_;
+  HistoryFileBytes files_;
+  FileEdit quotes_;
+  FileEdit times_;
+  const Locale& locale_;
+  QByteArray overflow_;
+  QString overflowSymbol_;
+  QDateTime lastNow_;
+  QByteArray lastNowText_;
+  int newEntries_ = 0;
+  int lookups_ = 0;
+  std::vector<quint32> slots_;  // line index, 0 for an empty slot (line 0 is the header)
+  qsizetype indexed_ = 0;
+};
+
+// ---- The import ----
+
+// The answer's lines for one history, in answer order, each with the symbol as its line spells it.
+struct HistoryLines {
+  QString symbol;
+  std::vector<DownloadedQuote> quotes;
+};
+
+bool SamePaths(const QuoteHistoryPaths& a, const QuoteHistoryPaths& b) {
+  return a.QuoteFile == b.QuoteFile && a.RetrievalTimeFile == b.RetrievalTimeFile && a.OverflowFile == b.OverflowFile;
+}
+
+// What tells one history from another: its quote file's name as it stands, or folded to one letter case
+// while the file does not exist yet.
+QString HistoryKey(const QuoteHistoryStore& store, const QString& symbol) {
+  try {
+    const QString quoteFile = store.PathsOf(symbol).QuoteFile;
+    return QFileInfo::exists(quoteFile) ? quoteFile : FolderNames::FoldCase(quoteFile);
+  } catch (const AppError&) {
+    // A symbol that cannot name a file is a history of its own, refused when it is prepared.
+    return QStringLiteral("?") + symbol;
+  }
+}
+
+// The answer's usable lines grouped by the history they reach. Two spellings of a symbol that name the
+// same files (letter case aside) reach one history, which the first spelling names when it is new.
+std::vector<HistoryLines> GroupByHistory(const QStringList& lines, const PortfolioStockList& stocks,
+                                         const QuoteHistoryStore& store, const std::function<bool(qint64)>& parsed) {
+  QSet<QString> held;
+  for (int k = 0; k < stocks.Count(); ++k) held.insert(StockKey(stocks.Stock(k)->Symbol));
+  std::vector<HistoryLines> groups;
+  QHash<QString, size_t> groupOf;
+  QHash<QString, QString> keyOf;  // spelling -> history
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i % ProgressEvery == ProgressEvery - 1 && !parsed(i)) return {};
+    const auto quote = ParseQuoteAnswerLine(lines[i]);
+    if (!quote || !held.contains(StockKey(quote->Symbol))) continue;
+    auto key = keyOf.constFind(quote->Symbol);
+    if (key == keyOf.cend()) key = keyOf.insert(quote->Symbol, HistoryKey(store, quote->Symbol));
+    const auto found = groupOf.constFind(*key);
+    if (found == groupOf.cend()) {
+      groupOf.insert(*key, groups.size());
+      groups.push_back({quote->Symbol, {*quote}});
+    } else {
+      groups[*found].quotes.push_back(*quote);
+    }
+  }
+  return groups;
+}
+
+SymbolImport Refusal(const QString& symbol, const QString& path, const QString& message) {
+  SymbolImport refused;
+  refused.Result = SymbolImport::Outcome::Refused;
+  refused.Symbol = symbol;
+  refused.Path = path;
+  refused.Message = message;
+  return refused;
+}
+
+QString QuoteFileOf(const QuoteHistoryStore& store, const QString& symbol) {
+  try {
+    return store.PathsOf(symbol).QuoteFile;
+  } catch (const AppError&) {
+    return {};
+  }
+}
+
+// Applies one history's lines. `applied` is told of every ProgressEvery lines.
+PreparedHistory Apply(const QString& symbol, const HistoryFileBytes& files, const std::vector<DownloadedQuote>& quotes,
+                      const Locale& locale, const std::function<void(qsizetype)>& applied = {}) {
+  HistoryEdit edit(symbol, files.Paths, files, locale);
+  for (size_t i = 0; i < quotes.size(); ++i) {
+    edit.Append(quotes[i].Symbol, quotes[i].QuoteLine);
+    if (applied && i % ProgressEvery == ProgressEvery - 1) applied(ProgressEvery);
+  }
+  return edit.Result();
+}
+
+void WriteNewFile(HistoryCommit& commit, const QString& target, const NewFile& file, const QByteArray& old) {
+  const QByteArrayView kept = QByteArrayView(old).sliced(std::min(file.keptFrom, old.size()));
+  if (file.keptAsTheyStand) {
+    commit.Replace(target, {file.header, "\r\n", kept, file.added});
+  } else {
+    commit.Replace(target, {file.header, "\r\n", CanonicalLines(kept), file.added});
+  }
+}
+
+// Under the lock: reads the history again and writes its new files into the commit. When another program
+// stored into it since it was prepared, the lines are applied afresh to what is there now. `paths` were
+// looked up before the commit wrote anything.
+SymbolImport WriteHistory(HistoryCommit& commit, const QuoteHistoryStore& store, const HistoryLines& group,
+                          const QuoteHistoryPaths& paths, PreparedHistory prepared) {
+  const HistoryFileBytes files = QuoteHistoryStore::ReadHistoryFilesHeld(paths);
+  if (!SamePaths(paths, prepared.paths) || !(files.QuoteStamp == prepared.quoteStamp) ||
+      !(files.TimeStamp == prepared.timeStamp)) {
+    prepared = Apply(group.symbol, files, group.quotes, store.UserLocale());
+  }
+  SymbolImport result;
+  result.Symbol = group.symbol;
+  result.Path = paths.QuoteFile;
+  result.NewEntries = prepared.newEntries;
+  result.Result = prepared.newEntries > 0 ? SymbolImport::Outcome::Stored : SymbolImport::Outcome::Unchanged;
+  if (!prepared.rewrite) return result;
+  if (!prepared.overflow.isEmpty()) {
+    // A new overflow file takes its name from the line that first moved an entry out.
+    const QString overflowFile = prepared.overflowSymbol == group.symbol
+                                     ? paths.OverflowFile
+                                     : store.PathsOf(prepared.overflowSymbol).OverflowFile;
+    commit.Append(overflowFile, prepared.overflow);
+  }
+  WriteNewFile(commit, paths.QuoteFile, prepared.quotes, files.Quotes.value_or(EmptyHistoryFile));
+  WriteNewFile(commit, paths.RetrievalTimeFile, prepared.times, files.Times.value_or(EmptyHistoryFile));
+  return result;
+}
+
+}  // namespace
+
+QStringList QuoteImportResult::StoredSymbols() const {
+  QStringList symbols;
+  for (const SymbolImport& symbol : Symbols) {
+    if (symbol.Result == SymbolImport::Outcome::Stored) symbols.append(symbol.Symbol);
+  }
+  return symbols;
+}
+
+QString SymbolImport::RefusalText() const {
+  // A symbol that cannot name a file has no path, and its message names it.
+  return Path.isEmpty() ? Message : Messages::QuotesNotStored(Symbol, Path, Message);
+}
+
+QStringList QuoteImportResult::RefusalMessages() const {
+  QStringList messages;
+  for (const SymbolImport& symbol : Symbols) {
+    if (symbol.Result == SymbolImport::Outcome::Refused) messages.append(symbol.RefusalText());
+  }
+  return messages;
+}
+
+QuoteImportResult ImportQuoteAnswer(const QStringList& lines, const PortfolioStockList& stocks,
+                                    const QuoteHistoryStore& store, const ImportProgress& progress) {
+  // The caller's lists may change while the progress callback lets other commands run.
+  const QStringList answer = lines;
+  QuoteImportResult result;
+  qint64 done = 0;
+  qint64 total = answer.size();
+  bool stopAsked = false;
+  const auto tell = [&] {
+    if (progress && !stopAsked && !progress(done, total)) stopAsked = true;
+    return !stopAsked;
+  };
+
+  const std::vector<HistoryLines> groups = GroupByHistory(answer, stocks, store, [&](qint64 parsed) {
+    done = parsed;
+    return tell();
+  });
+  if (stopAsked) {
+    result.Cancelled = true;
+    return result;
+  }
+  done = answer.size();
+  for (const HistoryLines& group : groups) total += qint64(group.quotes.size());
+  tell();
+
+  // Without the lock: each history read and its lines applied, the program told between symbols.
+  std::vector<std::optional<PreparedHistory>> prepared;
+  for (const HistoryLines& group : groups) {
+    if (stopAsked) break;
+    try {
+      std::optional<PreparedHistory> history;
+      store.ReadHistoryFiles(group.symbol, store.PathsOf(group.symbol),
+                             [&](const HistoryFileBytes& files, bool locked) {
+                               // Holding the lock, nothing else may run: no progress then.
+                               const auto applied = [&](qsizetype count) {
+                                 done += count;
+                                 tell();
+                               };
+                               history = Apply(group.symbol, files, group.quotes, store.UserLocale(),
+                                               locked ? std::function<void(qsizetype)>() : applied);
+                             });
+      prepared.push_back(std::move(history));
+    } catch (const AppError& error) {
+      prepared.emplace_back();
+      result.Symbols.push_back(Refusal(group.symbol, QuoteFileOf(store, group.symbol), error.Message()));
+    }
+    done += qint64(group.quotes.size() % ProgressEvery);
+    tell();
+  }
+  result.Cancelled = stopAsked;
+
+  // Under the lock, without a pause: every changed history into one commit.
+  bool anyToWrite = false;
+  for (const auto& history : prepared) anyToWrite = anyToWrite || (history && history->rewrite);
+  std::vector<SymbolImport> outcomes;
+  if (anyToWrite) {
+    const QString& folder = store.DataDirectory();
+    const DataFolderLock lock(folder);
+    DataFolder::Recover(folder);
+    // Every name looked up before the first temporary changes the folder.
+    std::vector<QuoteHistoryPaths> paths;
+    for (size_t i = 0; i < prepared.size(); ++i)
+      paths.push_back(prepared[i] ? store.PathsOf(groups[i].symbol) : QuoteHistoryPaths());
+    HistoryCommit commit(folder);
+    for (size_t i = 0; i < prepared.size(); ++i) {
+      if (!prepared[i]) continue;
+      const size_t mark = commit.Mark();
+      try {
+        outcomes.push_back(WriteHistory(commit, store, groups[i], paths[i], *prepared[i]));
+      } catch (const AppError& error) {
+        commit.DiscardFrom(mark);
+        outcomes.push_back(Refusal(groups[i].symbol, prepared[i]->paths.QuoteFile, error.Message()));
+      }
+    }
+    commit.Commit();
+  } else {
+    for (size_t i = 0; i < prepared.size(); ++i) {
+      if (!prepared[i]) continue;
+      SymbolImport unchanged;
+      unchanged.Symbol = groups[i].symbol;
+      unchanged.Path = prepared[i]->paths.QuoteFile;
+      outcomes.push_back(unchanged);
+    }
+  }
+  // Back into answer order, between the refusals found while preparing.
+  std::vector<SymbolImport> ordered;
+  size_t nextOutcome = 0;
+  size_t nextRefusal = 0;
+  for (const auto& history : prepared) {
+    ordered.push_back(history ? outcomes[nextOutcome++] : result.Symbols[nextRefusal++]);
+  }
+  result.Symbols = std::move(ordered);
+  return result;
+}

@@ -1,0 +1,183 @@
+#include "portfolio/PortfolioFile.h"
+
+#include "base/AppError.h"
+#include "files/FilePlatform.h"
+#include "base/BaseMessages.h"
+#include "files/FileMessages.h"
+#include "files/TextFile.h"
+
+#include <QIODevice>
+
+namespace {
+
+// Reads the file the way the program always has: whole lines for the name and the count, then
+// TAB-ended fields character by character, then one integer.
+class PortfolioReader {
+ public:
+  explicit PortfolioReader(const QByteArray& bytes) : bytes_(bytes) {}
+
+  bool AtEnd() const { return pos_ >= bytes_.size(); }
+
+  QString ReadLine() {
+    const qsizetype start = pos_;
+    while (!AtEnd() && !IsLineEnd(bytes_[pos_])) ++pos_;
+    const QString line = Ansi::Decode(bytes_.mid(start, pos_ - start));
+    SkipLineEnd();
+    return line;
+  }
+
+  // One TAB-ended field. With `skipRest`, the character after the TAB (the writer's second TAB) and the
+  // rest of the line are passed over too.
+  QString ReadTabField(bool skipRest, int stockNumber, int stockCount) {
+    const qsizetype tab = bytes_.indexOf('\t', pos_);
+    if (tab < 0) {
+      throw AppError(QStringLiteral("The portfolio file ends inside stock %1 of the %2 it announces")
+                         .arg(stockNumber)
+                         .arg(stockCount));
+    }
+    const QString field = Ansi::Decode(bytes_.mid(pos_, tab - pos_));
+    pos_ = tab + 1;
+    if (skipRest && !AtEnd()) {
+      const char next = bytes_[pos_];
+      if (IsLineEnd(next)) {
+        SkipLineEnd();  // the line ended right after the single TAB
+      } else {
+        ++pos_;
+        ReadLine();
+      }
+    }
+    return field;
+  }
+
+  // One integer as a text file read takes it: blanks and line ends first, then up to 32 characters up to
+  // the next blank or control character; the rest of that line is passed over.
+  qint32 ReadInteger() {
+    while (!AtEnd() && static_cast<unsigned char>(bytes_[pos_]) <= ' ') ++pos_;
+    if (AtEnd()) return 0;
+    const qsizetype start = pos_;
+    while (!AtEnd() && pos_ - start < 32 && static_cast<unsigned char>(bytes_[pos_]) > ' ') ++pos_;
+    const auto value = TextToInt32(Ansi::Decode(bytes_.mid(start, pos_ - start)));
+    if (!value) throw AppError(Messages::InvalidNumericInput());
+    ReadLine();
+    return *value;
+  }
+
+ private:
+  static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+  void SkipLineEnd() {
+    if (AtEnd()) return;
+    if (bytes_[pos_] == '\r') {
+      ++pos_;
+      if (!AtEnd() && bytes_[pos_] == '\n') ++pos_;
+    } else if (bytes_[pos_] == '\n') {
+      ++pos_;
+    }
+  }
+
+  const QByteArray& bytes_;
+  qsizetype pos_ = 0;
+};
+
+}  // namespace
+
+PortfolioFileContents ParsePortfolio(const QByteArray& bytes, const Locale& locale) {
+  PortfolioReader reader(bytes);
+  PortfolioFileContents contents;
+  contents.Name = reader.ReadLine();
+  const QString countText = reader.ReadLine();
+  const auto count = TextToInt32(countText);
+  if (!count) throw AppError(Messages::NotValidIntegerValue(countText));
+
+  for (int i = 0; i < *count; ++i) {
+    auto stock = std::make_shared<TStock>();
+    stock->Name = reader.ReadTabField(false, i + 1, *count);
+    stock->Symbol = reader.ReadTabField(false, i + 1, *count);
+    const QString sharesText = reader.ReadTabField(false, i + 1, *count);
+    const auto shares = TextToInt32(sharesText);
+    if (!shares) throw AppError(Messages::NotValidIntegerValue(sharesText));
+    stock->SharesOwned = *shares;
+    const QString priceText = reader.ReadTabField(true, i + 1, *count);
+    const auto price = TextToCurrency(priceText, locale.DecimalSeparator);
+    if (!price) throw AppError(Messages::NotValidFloatingPointValue(priceText));
+    stock->BoughtPrice = *price;
+    contents.Stocks.push_back(std::move(stock));
+  }
+
+  contents.DownloadInterval = reader.AtEnd() ? 0 : reader.ReadInteger();
+  return contents;
+}
+
+PortfolioFileContents ReadPortfolioFile(const QString& path, const Locale& locale, const QString& recoveryFolder) {
+  TidyAfterUnfinishedSaves(path, recoveryFolder);
+  const QByteArray bytes = ReadWholeFile(path, [](int error) {
+    if (FilePlatform::IsNotFound(error)) return Messages::FileNotFound();
+    if (FilePlatform::IsAccessRefused(error)) return Messages::FileAccessDenied();
+    return FilePlatform::ErrorText(error);
+  });
+  return ParsePortfolio(bytes, locale);
+}
+
+QString PortfolioTextProblem(const QString& text, bool tabAllowed) {
+  for (const QChar c : text) {
+    if (c == QLatin1Char('\t') && !tabAllowed) return QStringLiteral("a TAB");
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) return QStringLiteral("a line break");
+  }
+  if (!Ansi::CanEncode(text)) return QStringLiteral("a character that the portfolio file cannot hold");
+  return QString();
+}
+
+namespace {
+
+// Appends the text's bytes to the file, or throws an error naming what the file cannot hold.
+void AppendField(QByteArray& out, const QString& text, const char* what, bool tabAllowed) {
+  const qsizetype start = out.size();
+  bool clean = Ansi::AppendEncoded(out, text);
+  for (qsizetype i = start; clean && i < out.size(); ++i) {
+    const char c = out[i];
+    clean = c != '\r' && c != '\n' && (tabAllowed || c != '\t');
+  }
+  if (!clean) {
+    throw AppError(QStringLiteral("The %1 \"%2\" holds %3, so the portfolio cannot be saved")
+                       .arg(QLatin1String(what), text, PortfolioTextProblem(text, tabAllowed)));
+  }
+}
+
+}  // namespace
+
+QByteArray FormatPortfolio(const QString& name, const PortfolioStockList& stocks, qint32 downloadInterval,
+                           const Locale& locale) {
+  // The locale's separator must be a byte of the file, like every other character in it.
+  const auto encodedSeparator = Ansi::Encode(QString(locale.DecimalSeparator));
+  if (!encodedSeparator)
+    throw AppError(QStringLiteral("The decimal separator of this locale cannot be stored in a portfolio file"));
+  const char separator = encodedSeparator->front();
+  QByteArray out;
+  out.reserve(64 + qsizetype(stocks.Count()) * 64);
+  AppendField(out, name, "portfolio name", true);
+  out += "\r\n";
+  out += QByteArray::number(stocks.Count());
+  out += "\r\n";
+  for (int i = 0; i < stocks.Count(); ++i) {
+    const TStock& stock = *stocks.Stock(i);
+    AppendField(out, stocks.Name(i), "stock name", false);
+    out += '\t';
+    AppendField(out, stock.Symbol, "symbol", false);
+    out += '\t';
+    out += std::to_string(stock.SharesOwned);
+    out += '\t';
+    std::string price = CurrencyToShortestAscii(stock.BoughtPrice);
+    if (const auto point = price.find('.'); point != std::string::npos) price[point] = separator;
+    out += price;
+    out += "\t\t\r\n";
+  }
+  out += QByteArray::number(downloadInterval);
+  out += "\r\n";
+  return out;
+}
+
+void WritePortfolio(QIODevice& device, const QByteArray& bytes) { WriteAll(device, bytes); }
+
+void WritePortfolioFile(const QString& path, const QByteArray& bytes, const QString& recoveryFolder) {
+  SaveFileContents(path, bytes, recoveryFolder);
+}

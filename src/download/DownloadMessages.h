@@ -1,0 +1,75 @@
+#pragma once
+
+// The texts of downloads, their settings and their outcome, word for word. Several put two blanks after a full stop.
+
+#include "sources/SourceMessages.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Messages {
+
+// --get-quotes: one line per symbol.
+inline QString GetQuotesStored(const QString& symbol, int newQuotes) {
+  return QStringLiteral("%1: stored, %2 new %3").arg(symbol).arg(newQuotes).arg(newQuotes == 1 ? QStringLiteral("quote") : QStringLiteral("quotes"));
+}
+inline QString GetQuotesUnchanged(const QString& symbol) {
+  return QStringLiteral("%1: unchanged, its quote is stored already").arg(symbol);
+}
+inline QString GetQuotesRefused(const QString& symbol, const QString& reason) {
+  return QStringLiteral("%1: refused: %2").arg(symbol, reason);
+}
+inline QString GetQuotesNoQuoteInAnswer() { return QStringLiteral("the answer held no quote for it"); }
+inline QString GetQuotesNotDownloaded(const QString& symbol, const QString& reason) {
+  return QStringLiteral("%1: not downloaded: %2").arg(symbol, reason);
+}
+inline QString GetQuotesStoppedFirst() { return QStringLiteral("the download stopped before it (see the message)"); }
+inline QString QuoteHostNotFound(const QString& host) { return QStringLiteral("Host %1 not found").arg(host); }
+inline QString CannotConnect(const QString& address) { return QStringLiteral("Could not connect to %1").arg(address); }
+inline QString ConnectionBroken(const QString& address) {
+  return QStringLiteral("The connection to %1 was broken before the whole answer arrived").arg(address);
+}
+inline QString HttpStatusWithoutReason(long status) {
+  return QStringLiteral("The quote service answered with HTTP status %1").arg(status);
+}
+inline QString AnswerTooLarge(qint64 limitBytes) {
+  return QStringLiteral("The quote service's answer is larger than %1 MB; it was not read")
+      .arg(limitBytes / (1024 * 1024));
+}
+inline QString RequestFailed(const QString& detail) { return QStringLiteral("The quote request failed: %1").arg(detail); }
+inline QString RequestStalled(const QString& address, int seconds) {
+  return QStringLiteral("%1 sent nothing for %2 seconds, so the request was given up").arg(address).arg(seconds);
+}
+inline QString QuoteSourceUnreachable(const QString& source, const QString& detail) {
+  return QStringLiteral(
+             "The quote source %1 could not be reached (%2).  Check the network connection, or choose another "
+             "source in %3.")
+      .arg(source, detail, QuoteSourcesWindowHint());
+}
+inline QString QuoteSourceDailyLimitUsed(const QString& source, int perDay) {
+  return QStringLiteral(
+             "The quote source %1 allows %2 requests a day, and they have all been made today; quotes stored before "
+             "stay stored.  Try again tomorrow, or choose another source in %3.")
+      .arg(source)
+      .arg(perDay)
+      .arg(QuoteSourcesWindowHint());
+}
+inline QString QuotesStoredBeforeStop(const QStringList& symbols) {
+  if (symbols.isEmpty()) return QStringLiteral("No quote was stored before it.");
+  return QStringLiteral("Stored before it: %1.").arg(symbols.join(QStringLiteral(", ")));
+}
+inline QString NoQuoteSourceNamed(const QString& name) {
+  return QStringLiteral("There is no quote source named \"%1\"; %2 lists them").arg(name, QuoteSourcesWindowHint());
+}
+inline QString QuoteSourceNameTaken(const QString& name) {
+  return QStringLiteral("A quote source named \"%1\" exists already.  Please choose another name.").arg(name);
+}
+inline QString BuiltInQuoteSourceUnchangeable() {
+  return QStringLiteral("The quote sources that come with the program cannot be changed or deleted.  Copy one to "
+                        "make a source of your own.");
+}
+inline QString QuoteSettingsNotWritten(const QString& file) {
+  return QStringLiteral("The settings of the quote sources could not be written to \"%1\"").arg(file);
+}
+
+}  // namespace Messages

@@ -1,0 +1,373 @@
+#include "download/HttpClient.h"
+
+#include "base/AppError.h"
+#include "download/DownloadMessages.h"
+#include "sources/QuoteDownload.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+AppError NetworkLibraryCannotStart() {
+  return AppError(Messages::RequestFailed(QStringLiteral("the network library could not start")));
+}
+
+void InitialiseCurlOnce() {
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (!initialised) throw NetworkLibraryCannotStart();
+}
+
+long CurlHttpVersion(QuoteHttpVersion version) {
+  switch (version) {
+    case QuoteHttpVersion::Http10:
+      return CURL_HTTP_VERSION_1_0;
+    case QuoteHttpVersion::Http11:
+      return CURL_HTTP_VERSION_1_1;
+    case QuoteHttpVersion::Default:
+      break;
+  }
+  return CURL_HTTP_VERSION_NONE;
+}
+
+}  // namespace
+
+QString DefaultUserAgent() { return QStringLiteral("Zelmoor Stocks/") + QStringLiteral(ZELMOOR_FILE_VERSION); }
+
+// One request: its easy handle and what it has received so far.
+class Transfer {
+ public:
+  Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH* cookies);
+  ~Transfer();
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  CURL* Easy() const { return easy_; }
+  HttpResult Result(CURLcode code) const;
+  const HttpClient::Events& Events() const { return events_; }
+
+ private:
+  static int PrereqCallback(void* transfer, char*, char*, int, int);
+  static size_t HeaderCallback(char* data, size_t size, size_t count, void* transfer);
+  static size_t WriteCallback(char* data, size_t size, size_t count, void* transfer);
+  // Runs an event; an error in it ends the request and becomes its failure.
+  bool Raise(const std::function<void()>& event);
+
+  CURL* easy_ = nullptr;
+  curl_slist* headers_ = nullptr;
+  HttpClient::Events events_;
+  QString host_;
+  QString address_;  // host and port, for the messages
+  int stallSeconds_ = 0;
+
+  QByteArray body_;
+  QByteArray statusLine_;
+  QByteArray contentType_;
+  bool bodyStarted_ = false;
+  bool tooLarge_ = false;
+  QString eventError_;
+  char errorText_[CURL_ERROR_SIZE] = {};
+};
+
+Transfer::Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH* cookies)
+    : events_(std::move(events)), stallSeconds_(request.StallSeconds) {
+  const QUrl url(request.Url);
+  host_ = url.host();
+  address_ = url.port() >= 0 ? QStringLiteral("%1:%2").arg(host_).arg(url.port()) : host_;
+  easy_ = curl_easy_init();
+  if (!easy_) throw NetworkLibraryCannotStart();
+  for (const QString& header : request.Headers) headers_ = curl_slist_append(headers_, header.toUtf8().constData());
+
+  const QString agent = request.UserAgent.isEmpty() ? DefaultUserAgent() : request.UserAgent;
+  curl_easy_setopt(easy_, CURLOPT_URL, request.Url.toUtf8().constData());
+  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, CurlHttpVersion(request.Version));
+  curl_easy_setopt(easy_, CURLOPT_USERAGENT, agent.toUtf8().constData());
+  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+  // No proxy, also none from the environment: the request goes to the service itself.
+  curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+  // The cookie engine, with the cookies of this client's requests only.
+  curl_easy_setopt(easy_, CURLOPT_SHARE, cookies);
+  curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
+  curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(HttpClient::MaxAnswerSize));
+  if (stallSeconds_ > 0) {
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, long(stallSeconds_));
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, long(stallSeconds_));
+  }
+  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
+  curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &Transfer::PrereqCallback);
+  curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &Transfer::HeaderCallback);
+  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Transfer::WriteCallback);
+  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+}
+
+Transfer::~Transfer() {
+  curl_easy_cleanup(easy_);
+  curl_slist_free_all(headers_);
+}
+
+bool Transfer::Raise(const std::function<void()>& event) {
+  try {
+    if (event) event();
+    return true;
+  } catch (const AppError& error) {
+    eventError_ = error.Message();
+  } catch (const std::exception& error) {
+    eventError_ = QString::fromLocal8Bit(error.what());
+  }
+  return false;
+}
+
+int Transfer::PrereqCallback(void* transfer, char*, char*, int, int) {
+  auto* self = static_cast<Transfer*>(transfer);
+  return self->Raise(self->events_.RequestHeaderBegin) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
+size_t Transfer::HeaderCallback(char* data, size_t size, size_t count, void* transfer) {
+  auto* self = static_cast<Transfer*>(transfer);
+  const QByteArray line(data, qsizetype(size * count));
+  // An interim answer ("100 Continue") is followed by the real one, which starts its headers anew.
+  if (line.startsWith("HTTP/")) {
+    self->statusLine_ = line.trimmed();
+    self->contentType_.clear();
+  } else if (line.toLower().startsWith("content-type:")) {
+    self->contentType_ = line.mid(13).trimmed();
+  }
+  return size * count;
+}
+
+size_t Transfer::WriteCallback(char* data, size_t size, size_t count, void* transfer) {
+  auto* self = static_cast<Transfer*>(transfer);
+  const qsizetype length = qsizetype(size * count);
+  if (length == 0) return 0;
+  if (!self->bodyStarted_) {
+    self->bodyStarted_ = true;
+    // Only an answer that may hold quotes is "being retrieved"; the body of a refusal is just kept.
+    long status = 0;
+    curl_easy_getinfo(self->easy_, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 400 && !self->Raise(self->events_.DocBegin)) return 0;
+  }
+  if (self->body_.size() + length > HttpClient::MaxAnswerSize) {
+    self->tooLarge_ = true;
+    return 0;  // curl ends the transfer with a write error
+  }
+  self->body_.append(data, length);
+  return size * count;
+}
+
+HttpResult Transfer::Result(CURLcode code) const {
+  HttpResult result;
+  const auto fail = [&result](HttpFailure failure, const QString& error) {
+    result.Failure = failure;
+    result.Error = error;
+    return result;
+  };
+  if (!eventError_.isEmpty()) return fail(HttpFailure::Other, eventError_);
+  if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED)
+    return fail(HttpFailure::TooLarge, Messages::AnswerTooLarge(HttpClient::MaxAnswerSize));
+  switch (code) {
+    case CURLE_OK: {
+      long status = 0;
+      curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+      result.Answer.Status = int(status);
+      result.Answer.Reason = StatusLineReason(statusLine_).toUtf8();
+      result.Answer.ContentType = contentType_;
+      result.Answer.Body = body_;
+      return result;
+    }
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return fail(HttpFailure::HostNotFound, Messages::QuoteHostNotFound(host_));
+    case CURLE_COULDNT_CONNECT:
+      return fail(HttpFailure::CannotConnect, Messages::CannotConnect(address_));
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+      return fail(HttpFailure::ConnectionBroken, Messages::ConnectionBroken(address_));
+    case CURLE_OPERATION_TIMEDOUT:
+      return fail(HttpFailure::ConnectionBroken, Messages::RequestStalled(address_, stallSeconds_));
+    default:
+      return fail(HttpFailure::Other,
+                  Messages::RequestFailed(errorText_[0] ? QString::fromUtf8(errorText_)
+                                                        : QString::fromUtf8(curl_easy_strerror(code))));
+  }
+}
+
+// The multi handle with its requests, and the socket notifiers and the timer through which the Qt event
+// loop drives it.
+class HttpClient::Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  void Start(const HttpRequest& request, Events events);
+  int Open() const { return int(transfers_.size()); }
+  void AbortAll();
+
+ private:
+  struct Watch {
+    QPointer<QSocketNotifier> read;
+    QPointer<QSocketNotifier> write;
+  };
+
+  static int SocketCallback(CURL*, curl_socket_t socket, int what, void* engine, void*);
+  static int TimerCallback(CURLM*, long timeoutMs, void* engine);
+
+  void WatchSocket(curl_socket_t socket, int what);
+  QSocketNotifier* Notifier(curl_socket_t socket, QSocketNotifier::Type type, int selectMask);
+  void Act(curl_socket_t socket, int selectMask);
+  // Takes the finished requests out of the multi handle and tells their owners.
+  void CollectFinished();
+
+  CURLM* multi_ = nullptr;
+  CURLSH* cookies_ = nullptr;
+  QTimer timer_;
+  std::map<curl_socket_t, Watch> watches_;
+  std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
+  // Counts AbortAll calls, so that requests collected before one are not reported after it.
+  int generation_ = 0;
+  // Tells a Finished handler's caller whether the engine still exists once the handler returns.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+HttpClient::Engine::Engine() {
+  InitialiseCurlOnce();
+  multi_ = curl_multi_init();
+  cookies_ = curl_share_init();
+  if (!multi_ || !cookies_) {
+    if (multi_) curl_multi_cleanup(multi_);
+    if (cookies_) curl_share_cleanup(cookies_);
+    throw NetworkLibraryCannotStart();
+  }
+  curl_share_setopt(cookies_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Engine::SocketCallback);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Engine::TimerCallback);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+  timer_.setSingleShot(true);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { Act(CURL_SOCKET_TIMEOUT, 0); });
+}
+
+HttpClient::Engine::~Engine() {
+  *alive_ = false;
+  AbortAll();
+  curl_multi_cleanup(multi_);
+  // The share goes last: the easy handles that used it are gone.
+  curl_share_cleanup(cookies_);
+  for (auto& [socket, watch] : watches_) {
+    delete watch.read.data();
+    delete watch.write.data();
+  }
+}
+
+void HttpClient::Engine::Start(const HttpRequest& request, Events events) {
+  auto transfer = std::make_unique<Transfer>(request, std::move(events), cookies_);
+  CURL* easy = transfer->Easy();
+  if (curl_multi_add_handle(multi_, easy) != CURLM_OK)
+    throw AppError(Messages::RequestFailed(QStringLiteral("the request could not be started")));
+  transfers_.emplace(easy, std::move(transfer));
+}
+
+void HttpClient::Engine::AbortAll() {
+  ++generation_;
+  for (auto& [easy, transfer] : transfers_) curl_multi_remove_handle(multi_, easy);
+  transfers_.clear();
+  timer_.stop();
+}
+
+void HttpClient::Engine::Act(curl_socket_t socket, int selectMask) {
+  if (transfers_.empty()) return;
+  int running = 0;
+  curl_multi_socket_action(multi_, socket, selectMask, &running);
+  CollectFinished();
+}
+
+void HttpClient::Engine::CollectFinished() {
+  std::vector<std::pair<std::unique_ptr<Transfer>, HttpResult>> finished;
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    const auto found = transfers_.find(message->easy_handle);
+    if (found == transfers_.end()) continue;
+    const CURLcode code = message->data.result;
+    std::unique_ptr<Transfer> transfer = std::move(found->second);
+    transfers_.erase(found);
+    curl_multi_remove_handle(multi_, transfer->Easy());
+    HttpResult result = transfer->Result(code);
+    finished.emplace_back(std::move(transfer), std::move(result));
+  }
+  // The owners hear of them once curl is done with its call: a handler may start new requests.
+  const int generation = generation_;
+  const std::shared_ptr<bool> alive = alive_;
+  for (const auto& [transfer, result] : finished) {
+    if (!*alive || generation != generation_) return;
+    if (transfer->Events().Finished) transfer->Events().Finished(result);
+  }
+}
+
+QSocketNotifier* HttpClient::Engine::Notifier(curl_socket_t socket, QSocketNotifier::Type type, int selectMask) {
+  auto* notifier = new QSocketNotifier(qintptr(socket), type);
+  QObject::connect(notifier, &QSocketNotifier::activated, [this, socket, selectMask] { Act(socket, selectMask); });
+  return notifier;
+}
+
+void HttpClient::Engine::WatchSocket(curl_socket_t socket, int what) {
+  // A notifier that curl no longer needs may be the sender of the signal being handled: it goes once
+  // that signal is done.
+  const auto retire = [](QPointer<QSocketNotifier>& notifier) {
+    if (!notifier) return;
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    notifier = nullptr;
+  };
+  if (what == CURL_POLL_REMOVE) {
+    const auto found = watches_.find(socket);
+    if (found == watches_.end()) return;
+    retire(found->second.read);
+    retire(found->second.write);
+    watches_.erase(found);
+    return;
+  }
+  Watch& watch = watches_[socket];
+  const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+  const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+  if (wantRead && !watch.read) watch.read = Notifier(socket, QSocketNotifier::Read, CURL_CSELECT_IN);
+  if (wantWrite && !watch.write) watch.write = Notifier(socket, QSocketNotifier::Write, CURL_CSELECT_OUT);
+  if (watch.read) watch.read->setEnabled(wantRead);
+  if (watch.write) watch.write->setEnabled(wantWrite);
+}
+
+int HttpClient::Engine::SocketCallback(CURL*, curl_socket_t socket, int what, void* engine, void*) {
+  static_cast<Engine*>(engine)->WatchSocket(socket, what);
+  return 0;
+}
+
+int HttpClient::Engine::TimerCallback(CURLM*, long timeoutMs, void* engine) {
+  QTimer& timer = static_cast<Engine*>(engine)->timer_;
+  if (timeoutMs < 0)
+    timer.stop();
+  else
+    timer.start(int(std::min<long>(timeoutMs, 1 << 30)));
+  return 0;
+}
+
+HttpClient::HttpClient() : engine_(std::make_unique<Engine>()) {}
+HttpClient::~HttpClient() = default;
+
+void HttpClient::Start(const HttpRequest& request, Events events) { engine_->Start(request, std::move(events)); }
+int HttpClient::Open() const { return engine_->Open(); }
+void HttpClient::AbortAll() { engine_->AbortAll(); }

@@ -1,0 +1,50 @@
+#pragma once
+
+// What Get Quotes and --get-quotes share around a download: getting it ready from the settings (the source,
+// its key, the stocks' own symbols, the day's count of requests), counting its requests afterwards, and
+// telling the user what became of it: one message for the window, one line per symbol for the command.
+
+#include "download/QuoteDownloadSession.h"
+#include "history/QuoteImport.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QuoteSourceSettings;
+
+// True when the source's requests carry a key ({key} in its URL or a header, or a key it needs).
+bool QuoteSourceUsesKey(const QuoteSource& source);
+
+// The download's setup for the source that `sourceName` names, or the one DownloadSource chooses when it
+// is empty. The key is read only for a source whose requests carry one.
+QuoteDownloadSetup PrepareQuoteDownload(QuoteSourceSettings& settings, const QString& sourceName = {});
+// Adds a download's quote requests to its source's count of today. Settings that cannot be written add their
+// message to the result's; the quotes are stored all the same.
+void RecordQuoteRequests(QuoteSourceSettings& settings, const QuoteDownloadSetup& setup, QuoteDownloadResult& result);
+
+// What became of one symbol of the portfolio.
+struct SymbolReport {
+  enum class Outcome { Stored, Unchanged, Refused, NotDownloaded };
+  QString Symbol;  // as the portfolio holds it
+  Outcome Result = Outcome::Refused;
+  int NewEntries = 0;
+  QString Reason;  // for Refused and NotDownloaded
+
+  bool operator==(const SymbolReport&) const = default;
+};
+
+// One report per symbol of `portfolioSymbols` (each symbol once, letter case of a to z ignored, in their
+// order).
+QList<SymbolReport> ReportSymbols(const QStringList& portfolioSymbols, const QuoteDownloadResult& download,
+                                  const QuoteImportResult& import);
+// "ZAF: stored, 1 new quote", "BML: refused: ...".
+QString SymbolReportLine(const SymbolReport& report);
+
+// The texts of the one message after a download, each once: what stopped it and what was stored before,
+// then the failures of single requests and symbols, then the histories the import refused.
+QStringList DownloadMessages(const QuoteDownloadResult& download, const QuoteImportResult& import);
+
+// The symbols whose windows look at their histories again: those stored, and those refused (a damaged
+// history's window then offers its repair).
+QStringList SymbolsToRefresh(const QuoteImportResult& import);

@@ -1,0 +1,306 @@
+#include "download/QuoteDownloadSession.h"
+
+#include "base/AppError.h"
+#include "download/DownloadMessages.h"
+
+#include <QTimer>
+
+namespace {
+
+// A request of a live service that sends nothing for this long is given up, so that "Cancel" never
+// waits for ever. The classic service was always waited for as long as it took.
+constexpr int StallSeconds = 60;
+
+QStringList PortfolioSymbolsOf(const PlannedQuoteRequest& request) {
+  QStringList symbols;
+  for (const PlannedSymbol& planned : request.Symbols) symbols += planned.PortfolioSymbols;
+  return symbols;
+}
+
+// What a request that got no answer is told as: a service that cannot be reached is named, with where to
+// choose another.
+QString FailureMessage(const QuoteSource& source, const HttpResult& result) {
+  return result.Unreachable() ? Messages::QuoteSourceUnreachable(source.Name, result.Error) : result.Error;
+}
+
+// The spacing goes by the time that really passes, whatever moment the program's clock is set to.
+QuoteDownloadSetup WithRealTime(QuoteDownloadSetup setup) {
+  if (!setup.Now) setup.Now = [] { return QDateTime::currentDateTimeUtc(); };
+  if (!setup.After) {
+    setup.After = [](qint64 ms, std::function<void()> then) {
+      QTimer::singleShot(int(std::min<qint64>(ms, 1 << 30)), std::move(then));
+    };
+  }
+  return setup;
+}
+
+}  // namespace
+
+QuoteDownloadSession::QuoteDownloadSession(QuoteDownloadSetup setup, QuoteDownloadEvents events)
+    : setup_(WithRealTime(std::move(setup))),
+      events_(std::move(events)),
+      client_(std::make_unique<HttpClient>()),
+      scheduler_(setup_.Source, setup_.RequestsMadeToday, setup_.Now) {}
+
+QuoteDownloadSession::~QuoteDownloadSession() {
+  *alive_ = false;
+  client_->AbortAll();
+}
+
+QDateTime QuoteDownloadSession::Now() const { return setup_.Now(); }
+
+QuoteDownloadResult QuoteDownloadSession::Run(const QStringList& portfolioSymbols) {
+  if (ran_) return result_;
+  ran_ = true;
+  plan_ = PlanQuoteDownload(setup_.Source, setup_.Key, portfolioSymbols, setup_.OwnSymbols);
+  for (const PlannedQuoteRequest& request : plan_.Requests) {
+    pending_.push_back({request, 0});
+    totalSymbols_ += int(PortfolioSymbolsOf(request).size());
+  }
+  if (pending_.empty()) return result_;
+
+  running_ = true;
+  if (!plan_.FirstRequests.isEmpty()) {
+    renewing_ = true;
+    StartFirstRequests(0);
+  } else {
+    Pump();
+  }
+  if (running_) loop_.exec();
+  if (running_) {
+    // The event loop ended without the download: the application is quitting.
+    result_.Abandoned = true;
+    client_->AbortAll();
+  }
+  running_ = false;
+  return result_;
+}
+
+void QuoteDownloadSession::Cancel() {
+  if (!running_ || result_.Cancelled) return;
+  result_.Cancelled = true;
+  DropPending();
+  FinishWhenIdle();
+}
+
+void QuoteDownloadSession::Abandon() {
+  if (!running_) return;
+  result_.Abandoned = true;
+  pending_.clear();
+  client_->AbortAll();
+  running_ = false;
+  loop_.quit();
+}
+
+HttpRequest QuoteDownloadSession::HttpRequestFor(const PlannedQuoteRequest& request) const {
+  HttpRequest http;
+  http.Url = request.Url;
+  http.Version = request.HttpVersion;
+  http.UserAgent = request.UserAgent;
+  http.Headers = request.Headers;
+  http.StallSeconds = setup_.Source.Format == QuoteAnswerFormat::ClassicCsv ? 0 : StallSeconds;
+  return http;
+}
+
+// ---- First requests: a cookie, a token ----
+
+void QuoteDownloadSession::StartFirstRequests(int index) {
+  if (!running_) return;
+  if (index >= plan_.FirstRequests.size()) {
+    renewing_ = false;
+    Pump();
+    return;
+  }
+  PlannedQuoteRequest request = plan_.FirstRequests[index];
+  for (auto it = variables_.cbegin(); it != variables_.cend(); ++it)
+    FillQuoteRequestVariable(request, it.key(), it.value());
+  HttpClient::Events events;
+  events.RequestHeaderBegin = events_.Requesting;
+  events.Finished = [this, index](const HttpResult& result) { FirstRequestAnswered(index, result); };
+  try {
+    client_->Start(HttpRequestFor(request), std::move(events));
+  } catch (const AppError& error) {
+    renewing_ = false;
+    Stop(error.Message());
+    FinishWhenIdle();
+  }
+}
+
+void QuoteDownloadSession::FirstRequestAnswered(int index, const HttpResult& result) {
+  if (!running_) return;
+  const QuoteSource& source = setup_.Source;
+  QString failure;
+  if (!result.Answered()) {
+    failure = FailureMessage(source, result);
+  } else {
+    const QuoteHttpAnswer& answer = result.Answer;
+    const FirstRequestResult value =
+        ReadFirstRequestAnswer(source, index, answer.Status, answer.ContentType, answer.Body);
+    if (value.Value) {
+      const QString& variable = source.FirstRequests.at(index).Variable;
+      if (!variable.isEmpty()) variables_.insert(variable, *value.Value);
+    } else {
+      failure = value.Error;
+    }
+  }
+  if (failure.isEmpty()) {
+    StartFirstRequests(index + 1);
+    return;
+  }
+  renewing_ = false;
+  Stop(failure);
+  FinishWhenIdle();
+}
+
+// ---- Quote requests ----
+
+void QuoteDownloadSession::Pump() {
+  if (!running_ || renewing_) return;
+  while (!pending_.empty()) {
+    switch (scheduler_.Next()) {
+      case QuoteRequestScheduler::State::StartNow: {
+        Pending next = std::move(pending_.front());
+        pending_.pop_front();
+        StartQuoteRequest(std::move(next));
+        if (!running_) return;
+        continue;
+      }
+      case QuoteRequestScheduler::State::Wait:
+        ArmWait(scheduler_.WaitMs());
+        return;
+      case QuoteRequestScheduler::State::AllOpen:
+        return;  // the next answer pumps again
+      case QuoteRequestScheduler::State::DailyLimitReached:
+        Stop(Messages::QuoteSourceDailyLimitUsed(setup_.Source.Name, setup_.Source.RequestsPerDay));
+        break;
+    }
+  }
+  FinishWhenIdle();
+}
+
+void QuoteDownloadSession::ArmWait(qint64 ms) {
+  if (waiting_) return;
+  waiting_ = true;
+  const std::shared_ptr<bool> alive = alive_;
+  setup_.After(ms, [this, alive] {
+    if (!*alive) return;
+    waiting_ = false;
+    Pump();
+  });
+}
+
+void QuoteDownloadSession::StartQuoteRequest(Pending pending) {
+  // The request keeps its placeholders, so that it can be sent again with renewed values.
+  PlannedQuoteRequest sent = pending.Request;
+  for (auto it = variables_.cbegin(); it != variables_.cend(); ++it)
+    FillQuoteRequestVariable(sent, it.key(), it.value());
+  pending.Generation = generation_;
+  scheduler_.Started();
+  ++result_.RequestsMade;
+  if (events_.RequestStarted) events_.RequestStarted(pending.Request, Now());
+
+  HttpClient::Events events;
+  events.RequestHeaderBegin = events_.Requesting;
+  events.DocBegin = events_.Retrieving;
+  events.Finished = [this, pending](const HttpResult& result) { QuoteRequestAnswered(pending, result); };
+  try {
+    client_->Start(HttpRequestFor(sent), std::move(events));
+  } catch (const AppError& error) {
+    scheduler_.Finished();
+    Stop(error.Message());
+  }
+}
+
+QuoteAnswerOutcome QuoteDownloadSession::Read(const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer) const {
+  const QuoteSource& source = setup_.Source;
+  // The classic service's refusals are shown as they always were: the reason phrase of its status line.
+  if (source.Format == QuoteAnswerFormat::ClassicCsv && answer.Status >= 400 && answer.Status != 404 &&
+      answer.Status != 429) {
+    QuoteAnswerOutcome outcome;
+    outcome.Kind = answer.Status >= 500 ? QuoteAnswerKind::ServerError : QuoteAnswerKind::Refused;
+    outcome.Message =
+        answer.Reason.isEmpty() ? Messages::HttpStatusWithoutReason(answer.Status) : QString::fromUtf8(answer.Reason);
+    return outcome;
+  }
+  return ReadQuoteAnswer(source, request, answer);
+}
+
+void QuoteDownloadSession::QuoteRequestAnswered(const Pending& pending, const HttpResult& result) {
+  scheduler_.Finished();
+  if (!running_) return;
+  const QuoteSource& source = setup_.Source;
+
+  // A session that expired: the first requests are made again, once, and the request goes again.
+  if (result.Answered() && (result.Answer.Status == 401 || result.Answer.Status == 429) &&
+      !source.FirstRequests.isEmpty()) {
+    if (pending.Generation < generation_) {
+      pending_.push_front(pending);
+      Pump();
+      return;
+    }
+    if (ShouldRenewFirstRequests(source, result.Answer.Status, renewed_)) {
+      renewed_ = true;
+      ++generation_;
+      renewing_ = true;
+      pending_.push_front(pending);
+      StartFirstRequests(0);
+      return;
+    }
+  }
+
+  const QStringList symbols = PortfolioSymbolsOf(pending.Request);
+  if (!result.Answered()) {
+    const QString message = FailureMessage(source, result);
+    for (const QString& symbol : symbols) result_.Problems.append({symbol, QuoteAnswerKind::Unreadable, message});
+    if (result.Unreachable())
+      Stop(message);
+    else
+      AddMessage(message);
+  } else {
+    const QuoteAnswerOutcome outcome = Read(pending.Request, result.Answer);
+    if (events_.Answered) events_.Answered(pending.Request, result.Answer, outcome);
+    result_.Lines += outcome.Lines;
+    for (const QuoteSymbolProblem& problem : outcome.Problems) {
+      result_.Problems.append(problem);
+      AddMessage(problem.Message);
+    }
+    if (outcome.Kind != QuoteAnswerKind::Quotes) {
+      for (const QString& symbol : symbols) result_.Problems.append({symbol, outcome.Kind, outcome.Message});
+      if (outcome.StopsDownload())
+        Stop(outcome.Message);
+      else
+        AddMessage(outcome.Message);
+    }
+  }
+  answeredSymbols_ += int(symbols.size());
+  if (events_.SymbolsAnswered) events_.SymbolsAnswered(answeredSymbols_, totalSymbols_);
+  Pump();
+}
+
+// ---- Ending ----
+
+void QuoteDownloadSession::AddMessage(const QString& message) {
+  if (!message.isEmpty() && !result_.Messages.contains(message)) result_.Messages.append(message);
+}
+
+void QuoteDownloadSession::Stop(const QString& message) {
+  if (result_.StoppedBy.isEmpty()) {
+    result_.StoppedBy = message;
+    result_.Messages.removeAll(message);
+    result_.Messages.prepend(message);
+  } else {
+    AddMessage(message);
+  }
+  DropPending();
+}
+
+void QuoteDownloadSession::DropPending() {
+  for (const Pending& pending : pending_) result_.NotAsked += PortfolioSymbolsOf(pending.Request);
+  pending_.clear();
+}
+
+void QuoteDownloadSession::FinishWhenIdle() {
+  if (!running_ || !pending_.empty() || renewing_ || client_->Open() > 0) return;
+  running_ = false;
+  loop_.quit();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The texts of the quote windows, word for word. Several put two blanks after a full stop.
+
+#include <QString>
+#include <QStringList>
+
+namespace Messages {
+
+// Downloads.
+inline QString RequestingInformation() { return QStringLiteral("Requesting Information..."); }
+inline QString RetrievingInformation() { return QStringLiteral("Retrieving Information..."); }
+inline QString ProcessingInformation() { return QStringLiteral("Processing Information..."); }
+inline QString UpdatingOpenStockLists() { return QStringLiteral("Updating Open Stock Lists"); }
+inline QString Finished() { return QStringLiteral("Finished"); }
+inline QString HttpClientBusy() { return QStringLiteral("Busy: an earlier quote request is still waiting for its answer"); }
+inline QString AutomaticDownloadExceedsDailyLimit(const QString& source, int stocks, int minutes, qint64 requests,
+                                                  int perDay) {
+  return QStringLiteral(
+             "Downloading the quotes of %1 stocks every %2 minutes asks %3 up to %4 times a day, more than the %5 "
+             "requests a day it allows: the later downloads of each day will be refused.")
+      .arg(stocks)
+      .arg(minutes)
+      .arg(source)
+      .arg(requests)
+      .arg(perDay);
+}
+
+// The Quote Sources window.
+inline QString QuoteSourcesCaption() { return QStringLiteral("Quote Sources"); }
+inline QString AskDeleteQuoteSource(const QString& name) {
+  return QStringLiteral("Are you sure you want to delete the quote source %1?").arg(name);
+}
+inline QString QuoteSourceTestNeedsSymbol() { return QStringLiteral("Please enter a symbol to test with."); }
+inline QString QuoteKeyInDesktopStore() { return QStringLiteral("A key is stored in the desktop's key store."); }
+inline QString QuoteKeyInSettingsFile(const QString& file) {
+  return QStringLiteral("A key is stored in %1, which only you can read.").arg(file);
+}
+inline QString QuoteKeyNone() { return QStringLiteral("No key is stored for this source."); }
+inline QString QuoteSourceEnvironmentOverride(const QString& address) {
+  return QStringLiteral("ZELMOOR_QUOTE_URL is set: Get Quotes uses the classic CSV service at %1.").arg(address);
+}
+
+}  // namespace Messages

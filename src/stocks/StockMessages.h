@@ -1,0 +1,51 @@
+#pragma once
+
+// The texts of the stock dialogs, word for word. Several put two blanks after a full stop.
+
+#include <QString>
+#include <QStringList>
+
+namespace Messages {
+
+// Stock entry and deletion.
+inline QString SelectStockToEditFirst() { return QStringLiteral("Please select a stock to edit first."); }
+inline QString SelectStockToDeleteFirst() { return QStringLiteral("Please select a stock to delete first."); }
+inline QString OpenWindowsUseStock() {
+  return QStringLiteral("You have open windows that are using this stock.  Please close those windows first.");
+}
+inline QString AskDeleteStock(const QString& name) {
+  return QStringLiteral("Are you sure you want to delete %1?").arg(name);
+}
+inline QString StockNameExists() { return QStringLiteral("A stock with this name already exists."); }
+inline QString NotValidPurchasePrice(const QString& text) { return text + QStringLiteral(" is not a valid purchase price."); }
+inline QString NotValidAmount(const QString& text) { return text + QStringLiteral(" is not a valid amount."); }
+
+// Position adjustments.
+inline QString NotValidInteger(const QString& text) { return text + QStringLiteral(" is not a valid integer."); }
+inline QString NotValidCurrency(const QString& text) { return text + QStringLiteral(" is not a valid currency."); }
+
+// Stock dialogs: texts the portfolio file or the history files cannot take, and adjustments that
+// cannot be stored.
+inline QString CompanyNameCannotHold(const QString& problem) {
+  return QStringLiteral("The company name cannot hold %1.").arg(problem);
+}
+inline QString StockSymbolCannotHold(const QString& problem) {
+  return QStringLiteral("The stock symbol cannot hold %1.").arg(problem);
+}
+inline QString StockSymbolCannotNameFiles() {
+  return QStringLiteral(
+      "The stock symbol names the stock's quote history files, so it cannot be \".\" or \"..\" and cannot hold "
+      "\"/\", \"\\\" or a control character.");
+}
+inline QString NoSharesLeft() {
+  return QStringLiteral("This would leave 0 shares, which have no price per share.  Nothing was changed.");
+}
+inline QString TooManyShares() {
+  return QStringLiteral(
+      "The new number of shares must lie between -2147483648 and 2147483647.  Nothing was changed.");
+}
+inline QString BoughtPriceOutOfRange() {
+  return QStringLiteral("The new bought price is too large to be stored.  Nothing was changed.");
+}
+
+}  // namespace Messages
