@@ -2,8 +2,8 @@
 // image: the history read from disk, the plot computed and drawn. Goal: under 10 ms per redraw.
 
 #include "Graph.h"
-#include "reportrows/GraphGeometry.h"
 #include "WindowRegistry.h"
+#include "reportrows/GraphGeometry.h"
 
 #include <QApplication>
 #include <QComboBox>

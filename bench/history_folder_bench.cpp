@@ -5,8 +5,8 @@
 // files by their exact names.
 
 #include "BenchHistories.h"
-#include "reportrows/ReportRows.h"
 #include "files/TextFile.h"
+#include "reportrows/ReportRows.h"
 
 #include <QCoreApplication>
 #include <QDir>

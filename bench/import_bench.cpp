@@ -8,9 +8,9 @@
 #include "BenchHistories.h"
 #include "base/Clock.h"
 #include "files/FilePlatform.h"
+#include "files/TextFile.h"
 #include "history/QuoteCsv.h"
 #include "history/QuoteImport.h"
-#include "files/TextFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

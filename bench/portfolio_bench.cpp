@@ -3,8 +3,8 @@
 
 #include "Dialogs.h"
 #include "MainUnit.h"
-#include "portfolio/PortfolioFile.h"
 #include "files/TextFile.h"
+#include "portfolio/PortfolioFile.h"
 
 #include <cstdio>
 

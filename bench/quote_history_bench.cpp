@@ -5,8 +5,8 @@
 // (with QSaveFile) takes.
 
 #include "BenchHistories.h"
-#include "history/QuoteHistory.h"
 #include "files/TextFile.h"
+#include "history/QuoteHistory.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "Dialogs.h"
 #include "MainUnit.h"
 #include "ReportCommands.h"
-#include "reportrows/ReportRows.h"
 #include "SingleStock.h"
 #include "WindowRegistry.h"
+#include "reportrows/ReportRows.h"
 
 #include <QApplication>
 #include <QByteArray>

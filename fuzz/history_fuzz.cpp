@@ -3,9 +3,9 @@
 // readers' results or the program's error, never a crash; the two forms of each rule agree.
 
 #include "FuzzSupport.h"
-#include "reportrows/GraphGeometry.h"
 #include "history/QuoteHistory.h"
 #include "history/QuoteNumbers.h"
+#include "reportrows/GraphGeometry.h"
 #include "reportrows/ReportRows.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // quote service starts from, so the first download goes on from there. Symbols that already have a
 // history are left alone.  make_demo_history <data folder> SYMBOL...
 
+#include "QuoteService.h"
 #include "base/Clock.h"
 #include "base/DateTime.h"
 #include "base/Locale.h"
 #include "history/QuoteHistory.h"
-#include "QuoteService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +26,8 @@ QuoteHistoryLines MadeUpHistory(const QString& symbol, QDate lastDay) {
   // The walk runs back in time from the service's starting price; the lines are then written forward.
   QRandomGenerator random(qHash(symbol));
   std::vector<double> prices{StartingPrice(symbol.toLatin1())};
-  for (int back = 1; back < Days; ++back) prices.push_back(std::max(1.0, prices.back() / (1 + random.bounded(0.05) - 0.023)));
+  for (int back = 1; back < Days; ++back)
+    prices.push_back(std::max(1.0, prices.back() / (1 + random.bounded(0.05) - 0.023)));
   QuoteHistoryLines lines{{QStringLiteral("0")}, {QStringLiteral("0")}};
   for (int back = Days; back >= 1; --back) {
     const QDate day = lastDay.addDays(-back);
@@ -37,8 +38,7 @@ QuoteHistoryLines MadeUpHistory(const QString& symbol, QDate lastDay) {
                                 .arg(day.toString(QStringLiteral("M/d/yyyy")))
                                 .arg(price, 0, 'f', 2)
                                 .arg(change, 0, 'f', 2));
-    lines.RetrievalTimes.append(
-        RetrievalTimeText(DateTimeToValue(day, QTime(16, 5)), Locale::FromSystem()));
+    lines.RetrievalTimes.append(RetrievalTimeText(DateTimeToValue(day, QTime(16, 5)), Locale::FromSystem()));
   }
   lines.QuoteLines[0] = QString::number(lines.QuoteLines.size() - 1);
   lines.RetrievalTimes[0] = lines.QuoteLines[0];

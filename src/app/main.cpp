@@ -1,11 +1,11 @@
 #include "CommandLine.h"
-#include "files/DataDirectory.h"
 #include "Fonts.h"
 #include "HelpWindow.h"
 #include "MainUnit.h"
-#include "base/BaseMessages.h"
 #include "RuntimeFolder.h"
 #include "StartChoice.h"
+#include "base/BaseMessages.h"
+#include "files/DataDirectory.h"
 
 #include <QApplication>
 #include <QFile>

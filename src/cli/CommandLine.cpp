@@ -1,11 +1,11 @@
 #include "CommandLine.h"
 
 #include "AboutBox.h"
-#include "Commands.h"
-#include "files/DataDirectory.h"
-#include "ErrorReport.h"
 #include "CommandLineMessages.h"
+#include "Commands.h"
+#include "ErrorReport.h"
 #include "base/BaseMessages.h"
+#include "files/DataDirectory.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

@@ -3,8 +3,8 @@
 // What every command gets, and the commands themselves: each is one function that reads its options,
 // does its work and returns an exit status, or throws AppError (nothing done).
 
-#include "base/AppError.h"
 #include "CommandLine.h"
+#include "base/AppError.h"
 #include "base/Locale.h"
 #include "history/QuoteHistory.h"
 

@@ -2,14 +2,14 @@
 // as "Get Quotes" does it (the same source, the same import and files, the data folder's lock), without a
 // window; one line per symbol on the standard output.
 
-#include "Commands.h"
 #include "CommandLineMessages.h"
+#include "Commands.h"
 #include "base/BaseMessages.h"
-#include "portfolio/PortfolioFile.h"
 #include "download/QuoteDownloadReport.h"
 #include "download/QuoteDownloadSession.h"
-#include "history/QuoteImport.h"
 #include "download/QuoteSourceSettings.h"
+#include "history/QuoteImport.h"
+#include "portfolio/PortfolioFile.h"
 
 #include <QIODevice>
 

@@ -1,6 +1,6 @@
-#include "base/AppError.h"
-#include "Commands.h"
 #include "CommandLineMessages.h"
+#include "Commands.h"
+#include "base/AppError.h"
 #include "files/TextFile.h"
 
 #include <QIODevice>

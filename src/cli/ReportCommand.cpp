@@ -1,16 +1,16 @@
 // --report KIND --pdf FILE PORTFOLIO: the report windows' pages, printed to a PDF file without a window.
 
+#include "CommandLineMessages.h"
 #include "Commands.h"
 #include "LatestQuotesQR.h"
-#include "CommandLineMessages.h"
-#include "files/FileMessages.h"
-#include "portfolio/Portfolio.h"
-#include "portfolio/PortfolioFile.h"
 #include "ReportLayer.h"
-#include "reportrows/ReportRows.h"
 #include "SingleStockQR.h"
 #include "StockListQR.h"
+#include "files/FileMessages.h"
 #include "files/TextFile.h"
+#include "portfolio/Portfolio.h"
+#include "portfolio/PortfolioFile.h"
+#include "reportrows/ReportRows.h"
 
 #include <QDir>
 #include <QRegularExpression>

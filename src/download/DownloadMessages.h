@@ -11,7 +11,10 @@ namespace Messages {
 
 // --get-quotes: one line per symbol.
 inline QString GetQuotesStored(const QString& symbol, int newQuotes) {
-  return QStringLiteral("%1: stored, %2 new %3").arg(symbol).arg(newQuotes).arg(newQuotes == 1 ? QStringLiteral("quote") : QStringLiteral("quotes"));
+  return QStringLiteral("%1: stored, %2 new %3")
+      .arg(symbol)
+      .arg(newQuotes)
+      .arg(newQuotes == 1 ? QStringLiteral("quote") : QStringLiteral("quotes"));
 }
 inline QString GetQuotesUnchanged(const QString& symbol) {
   return QStringLiteral("%1: unchanged, its quote is stored already").arg(symbol);
@@ -36,7 +39,9 @@ inline QString AnswerTooLarge(qint64 limitBytes) {
   return QStringLiteral("The quote service's answer is larger than %1 MB; it was not read")
       .arg(limitBytes / (1024 * 1024));
 }
-inline QString RequestFailed(const QString& detail) { return QStringLiteral("The quote request failed: %1").arg(detail); }
+inline QString RequestFailed(const QString& detail) {
+  return QStringLiteral("The quote request failed: %1").arg(detail);
+}
 inline QString RequestStalled(const QString& address, int seconds) {
   return QStringLiteral("%1 sent nothing for %2 seconds, so the request was given up").arg(address).arg(seconds);
 }
@@ -65,8 +70,9 @@ inline QString QuoteSourceNameTaken(const QString& name) {
   return QStringLiteral("A quote source named \"%1\" exists already.  Please choose another name.").arg(name);
 }
 inline QString BuiltInQuoteSourceUnchangeable() {
-  return QStringLiteral("The quote sources that come with the program cannot be changed or deleted.  Copy one to "
-                        "make a source of your own.");
+  return QStringLiteral(
+      "The quote sources that come with the program cannot be changed or deleted.  Copy one to "
+      "make a source of your own.");
 }
 inline QString QuoteSettingsNotWritten(const QString& file) {
   return QStringLiteral("The settings of the quote sources could not be written to \"%1\"").arg(file);

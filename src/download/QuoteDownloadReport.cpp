@@ -4,9 +4,9 @@
 
 #include "base/Clock.h"
 #include "download/DownloadMessages.h"
-#include "history/QuoteCsv.h"
 #include "download/QuoteKeys.h"
 #include "download/QuoteSourceSettings.h"
+#include "history/QuoteCsv.h"
 
 #include <algorithm>
 

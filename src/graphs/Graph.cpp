@@ -1,15 +1,15 @@
 #include "Graph.h"
 
+#include "Dialogs.h"
+#include "ErrorReport.h"
+#include "GraphMessages.h"
+#include "HistoryRepair.h"
+#include "Printing.h"
 #include "base/AppError.h"
 #include "base/Clock.h"
 #include "base/DateTime.h"
-#include "Dialogs.h"
-#include "ErrorReport.h"
-#include "reportrows/GraphGeometry.h"
-#include "GraphMessages.h"
-#include "Printing.h"
 #include "history/QuoteCsv.h"
-#include "HistoryRepair.h"
+#include "reportrows/GraphGeometry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

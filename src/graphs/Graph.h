@@ -5,8 +5,8 @@
 
 #include "GraphImage.h"
 #include "MdiChild.h"
-#include "portfolio/Portfolio.h"
 #include "history/QuoteHistory.h"
+#include "portfolio/Portfolio.h"
 
 #include <QColor>
 #include <QSize>

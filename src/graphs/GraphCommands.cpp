@@ -1,8 +1,8 @@
 #include "GraphCommands.h"
 
 #include "Graph.h"
-#include "MainServices.h"
 #include "GraphMessages.h"
+#include "MainServices.h"
 #include "QuoteNotices.h"
 #include "WindowRegistry.h"
 

@@ -1,21 +1,21 @@
 #include "MainUnit.h"
 
 #include "AboutBox.h"
-#include "base/AppError.h"
-#include "files/DataDirectory.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "GraphCommands.h"
 #include "HelpWindow.h"
-#include "MdiChild.h"
 #include "MainWindowMessages.h"
-#include "portfolio/PortfolioFile.h"
+#include "MdiChild.h"
 #include "QuoteCommands.h"
 #include "QuoteSources.h"
 #include "ReportCommands.h"
 #include "StockCommands.h"
-#include "files/TextFile.h"
 #include "WindowRegistry.h"
+#include "base/AppError.h"
+#include "files/DataDirectory.h"
+#include "files/TextFile.h"
+#include "portfolio/PortfolioFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -200,13 +200,19 @@ void TfrmMainMenu::BuildMenus() {
   bar->setObjectName(QStringLiteral("MainMenu"));
 
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
-  AddMenuItem(file, QStringLiteral("&New"), QStringLiteral("New1"), QKeySequence(QStringLiteral("Ctrl+N")), &TfrmMainMenu::New1Click);
-  AddMenuItem(file, QStringLiteral("&Open"), QStringLiteral("Open1"), QKeySequence(QStringLiteral("Ctrl+O")), &TfrmMainMenu::Open1Click);
-  AddMenuItem(file, QStringLiteral("&Close"), QStringLiteral("Close1"), QKeySequence(QStringLiteral("Ctrl+C")), &TfrmMainMenu::New1Click);
-  AddMenuItem(file, QStringLiteral("&Save"), QStringLiteral("Save1"), QKeySequence(QStringLiteral("Ctrl+S")), &TfrmMainMenu::Save1Click);
-  AddMenuItem(file, QStringLiteral("Save &As"), QStringLiteral("SaveAs1"), QKeySequence(QStringLiteral("Ctrl+A")), &TfrmMainMenu::SaveAs1Click);
+  AddMenuItem(file, QStringLiteral("&New"), QStringLiteral("New1"), QKeySequence(QStringLiteral("Ctrl+N")),
+              &TfrmMainMenu::New1Click);
+  AddMenuItem(file, QStringLiteral("&Open"), QStringLiteral("Open1"), QKeySequence(QStringLiteral("Ctrl+O")),
+              &TfrmMainMenu::Open1Click);
+  AddMenuItem(file, QStringLiteral("&Close"), QStringLiteral("Close1"), QKeySequence(QStringLiteral("Ctrl+C")),
+              &TfrmMainMenu::New1Click);
+  AddMenuItem(file, QStringLiteral("&Save"), QStringLiteral("Save1"), QKeySequence(QStringLiteral("Ctrl+S")),
+              &TfrmMainMenu::Save1Click);
+  AddMenuItem(file, QStringLiteral("Save &As"), QStringLiteral("SaveAs1"), QKeySequence(QStringLiteral("Ctrl+A")),
+              &TfrmMainMenu::SaveAs1Click);
   file->addSeparator();
-  AddMenuItem(file, QStringLiteral("E&xit"), QStringLiteral("Exit1"), QKeySequence(QStringLiteral("Ctrl+X")), &TfrmMainMenu::Exit1Click);
+  AddMenuItem(file, QStringLiteral("E&xit"), QStringLiteral("Exit1"), QKeySequence(QStringLiteral("Ctrl+X")),
+              &TfrmMainMenu::Exit1Click);
 
   QMenu* portfolio = bar->addMenu(QStringLiteral("&Portfolio"));
   AddMenuItem(portfolio, QStringLiteral("&Name Portfolio"), QStringLiteral("Name1"), {}, &TfrmMainMenu::Name1Click);
@@ -215,46 +221,64 @@ void TfrmMainMenu::BuildMenus() {
 
   QMenu* stocks = bar->addMenu(QStringLiteral("&Stocks"));
   AddMenuItem(stocks, QStringLiteral("&Add Stock"), QStringLiteral("AddStock1"), {}, &TfrmMainMenu::AddStock1Click);
-  AddMenuItem(stocks, QStringLiteral("&Delete Stock"), QStringLiteral("DeleteStock1"), {}, &TfrmMainMenu::DeleteStock1Click);
-  AddMenuItem(stocks, QStringLiteral("&Edit Stock"), QStringLiteral("StockInformation1"), {}, &TfrmMainMenu::StockInformation1Click);
+  AddMenuItem(stocks, QStringLiteral("&Delete Stock"), QStringLiteral("DeleteStock1"), {},
+              &TfrmMainMenu::DeleteStock1Click);
+  AddMenuItem(stocks, QStringLiteral("&Edit Stock"), QStringLiteral("StockInformation1"), {},
+              &TfrmMainMenu::StockInformation1Click);
   stocks->addSeparator();
-  AddMenuItem(stocks, QStringLiteral("&Stock Split"), QStringLiteral("StockSplit1"), {}, &TfrmMainMenu::StockSplit1Click);
-  AddMenuItem(stocks, QStringLiteral("&Bought More Shares"), QStringLiteral("BoughtMoreShares1"), {}, &TfrmMainMenu::BoughtMoreShares1Click);
+  AddMenuItem(stocks, QStringLiteral("&Stock Split"), QStringLiteral("StockSplit1"), {},
+              &TfrmMainMenu::StockSplit1Click);
+  AddMenuItem(stocks, QStringLiteral("&Bought More Shares"), QStringLiteral("BoughtMoreShares1"), {},
+              &TfrmMainMenu::BoughtMoreShares1Click);
 
   QMenu* quotes = bar->addMenu(QStringLiteral("&Quotes"));
-  AddMenuItem(quotes, QStringLiteral("&Get Quotes"), QStringLiteral("GetQuotes1"), QKeySequence(QStringLiteral("Ctrl+G")), &TfrmMainMenu::GetQuotes1Click);
-  AddMenuItem(quotes, QStringLiteral("&Manually Enter Quotes"), QStringLiteral("ManuallyEnterWuotes1"), {}, &TfrmMainMenu::ManuallyEnterWuotes1Click);
+  AddMenuItem(quotes, QStringLiteral("&Get Quotes"), QStringLiteral("GetQuotes1"),
+              QKeySequence(QStringLiteral("Ctrl+G")), &TfrmMainMenu::GetQuotes1Click);
+  AddMenuItem(quotes, QStringLiteral("&Manually Enter Quotes"), QStringLiteral("ManuallyEnterWuotes1"), {},
+              &TfrmMainMenu::ManuallyEnterWuotes1Click);
   quotes->addSeparator();
-  AddMenuItem(quotes, QStringLiteral("Quote &Sources..."), QStringLiteral("QuoteSources1"), {}, &TfrmMainMenu::QuoteSources1Click);
+  AddMenuItem(quotes, QStringLiteral("Quote &Sources..."), QStringLiteral("QuoteSources1"), {},
+              &TfrmMainMenu::QuoteSources1Click);
 
   QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
   AddMenuItem(reports, QStringLiteral("&Stock List"), QStringLiteral("StockList1"), {}, &TfrmMainMenu::StockList1Click);
   reports->addSeparator();
-  AddMenuItem(reports, QStringLiteral("S&ingle Stock"), QStringLiteral("SingleStock1"), {}, &TfrmMainMenu::SingleStock1Click);
+  AddMenuItem(reports, QStringLiteral("S&ingle Stock"), QStringLiteral("SingleStock1"), {},
+              &TfrmMainMenu::SingleStock1Click);
   reports->addSeparator();
-  AddMenuItem(reports, QStringLiteral("&Latest Quotes"), QStringLiteral("LatestQuotes1"), QKeySequence(QStringLiteral("Ctrl+L")), &TfrmMainMenu::LatestQuotes1Click);
-  AddMenuItem(reports, QStringLiteral("&Past Quotes"), QStringLiteral("PastQuotes1"), {}, &TfrmMainMenu::PastQuotes1Click);
+  AddMenuItem(reports, QStringLiteral("&Latest Quotes"), QStringLiteral("LatestQuotes1"),
+              QKeySequence(QStringLiteral("Ctrl+L")), &TfrmMainMenu::LatestQuotes1Click);
+  AddMenuItem(reports, QStringLiteral("&Past Quotes"), QStringLiteral("PastQuotes1"), {},
+              &TfrmMainMenu::PastQuotes1Click);
   reports->addSeparator();
   AddMenuItem(reports, QStringLiteral("&Graphs"), QStringLiteral("Graphs1"), {}, &TfrmMainMenu::Graphs1Click);
 
   QMenu* windows = bar->addMenu(QStringLiteral("&Windows"));
-  AddMenuItem(windows, QStringLiteral("Tile &Vertically"), QStringLiteral("TileHorizontally1"), {}, &TfrmMainMenu::TileHorizontally1Click);
-  AddMenuItem(windows, QStringLiteral("Tile &Horizontally"), QStringLiteral("TileHorizontally2"), {}, &TfrmMainMenu::TileHorizontally2Click);
+  AddMenuItem(windows, QStringLiteral("Tile &Vertically"), QStringLiteral("TileHorizontally1"), {},
+              &TfrmMainMenu::TileHorizontally1Click);
+  AddMenuItem(windows, QStringLiteral("Tile &Horizontally"), QStringLiteral("TileHorizontally2"), {},
+              &TfrmMainMenu::TileHorizontally2Click);
   AddMenuItem(windows, QStringLiteral("&Cascade"), QStringLiteral("Cascade1"), {}, &TfrmMainMenu::Cascade1Click);
 
   QMenu* about = bar->addMenu(QStringLiteral("&About"));
   AddMenuItem(about, QStringLiteral("&About"), QStringLiteral("About2"), {}, &TfrmMainMenu::About2Click);
   about->addSeparator();
-  AddMenuItem(about, QStringLiteral("&Help"), QStringLiteral("Help1"), QKeySequence(Qt::Key_F1), &TfrmMainMenu::Help1Click);
+  AddMenuItem(about, QStringLiteral("&Help"), QStringLiteral("Help1"), QKeySequence(Qt::Key_F1),
+              &TfrmMainMenu::Help1Click);
 
   mnuStockPopup = new QMenu(this);
   mnuStockPopup->setObjectName(QStringLiteral("mnuStockPopup"));
-  AddMenuItem(mnuStockPopup, QStringLiteral("Add Stock"), QStringLiteral("AddStock2"), {}, &TfrmMainMenu::AddStock1Click);
-  AddMenuItem(mnuStockPopup, QStringLiteral("Delete Stock"), QStringLiteral("DeleteStock2"), {}, &TfrmMainMenu::DeleteStock1Click);
-  AddMenuItem(mnuStockPopup, QStringLiteral("Edit Stock"), QStringLiteral("EditStock1"), {}, &TfrmMainMenu::StockInformation1Click);
+  AddMenuItem(mnuStockPopup, QStringLiteral("Add Stock"), QStringLiteral("AddStock2"), {},
+              &TfrmMainMenu::AddStock1Click);
+  AddMenuItem(mnuStockPopup, QStringLiteral("Delete Stock"), QStringLiteral("DeleteStock2"), {},
+              &TfrmMainMenu::DeleteStock1Click);
+  AddMenuItem(mnuStockPopup, QStringLiteral("Edit Stock"), QStringLiteral("EditStock1"), {},
+              &TfrmMainMenu::StockInformation1Click);
   mnuStockPopup->addSeparator();
-  AddMenuItem(mnuStockPopup, QStringLiteral("Stock Split"), QStringLiteral("StockSplit2"), {}, &TfrmMainMenu::StockSplit1Click);
-  AddMenuItem(mnuStockPopup, QStringLiteral("Bought More Shares"), QStringLiteral("BoughtMore1"), {}, &TfrmMainMenu::BoughtMoreShares1Click);
+  AddMenuItem(mnuStockPopup, QStringLiteral("Stock Split"), QStringLiteral("StockSplit2"), {},
+              &TfrmMainMenu::StockSplit1Click);
+  AddMenuItem(mnuStockPopup, QStringLiteral("Bought More Shares"), QStringLiteral("BoughtMore1"), {},
+              &TfrmMainMenu::BoughtMoreShares1Click);
   connect(lstStocks, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& position) { mnuStockPopup->popup(lstStocks->viewport()->mapToGlobal(position)); });
 }
@@ -307,7 +331,9 @@ bool TfrmMainMenu::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMainMenu::Run(void (TfrmMainMenu::*body)()) { RunGuarded(this, [this, body] { (this->*body)(); }); }
+void TfrmMainMenu::Run(void (TfrmMainMenu::*body)()) {
+  RunGuarded(this, [this, body] { (this->*body)(); });
+}
 
 // ---- The stock list and the current-stock panel ----
 
@@ -459,8 +485,8 @@ void TfrmMainMenu::LoadPortfolio(const QString& path) {
 }
 
 void TfrmMainMenu::SavePortfolio() {
-  const QByteArray bytes = FormatPortfolio(globals_.PortfolioName, globals_.PortfolioStocks,
-                                           globals_.DownloadInterval, globals_.UserLocale);
+  const QByteArray bytes =
+      FormatPortfolio(globals_.PortfolioName, globals_.PortfolioStocks, globals_.DownloadInterval, globals_.UserLocale);
   WritePortfolioFile(globals_.PortfolioFileName, bytes);
   globals_.PortfolioSaved = true;
 }
@@ -473,8 +499,9 @@ void TfrmMainMenu::Save() {
 }
 
 void TfrmMainMenu::SaveAs() {
-  const auto path = Ui::GetSaveFileName(this, globals_.AppDirectory, QStringLiteral("Stock Portfolio (*.SJP *.sjp);;All Files (*)"),
-                                        QStringLiteral("SJP"));
+  const auto path =
+      Ui::GetSaveFileName(this, globals_.AppDirectory, QStringLiteral("Stock Portfolio (*.SJP *.sjp);;All Files (*)"),
+                          QStringLiteral("SJP"));
   if (!path) return;
   globals_.PortfolioFileName = *path;
   SavePortfolio();
@@ -484,7 +511,8 @@ void TfrmMainMenu::New1Click() { Run(&TfrmMainMenu::NewPortfolio); }
 
 void TfrmMainMenu::Open1Click() {
   RunGuarded(this, [this] {
-    const auto path = Ui::GetOpenFileName(this, globals_.AppDirectory, QStringLiteral("Portfolio File (*.SJP *.sjp);;All Files (*)"));
+    const auto path =
+        Ui::GetOpenFileName(this, globals_.AppDirectory, QStringLiteral("Portfolio File (*.SJP *.sjp);;All Files (*)"));
     if (!path) return;
     NewPortfolio();
     LoadPortfolio(*path);
@@ -497,7 +525,8 @@ void TfrmMainMenu::Exit1Click() { close(); }
 
 void TfrmMainMenu::Name1Click() {
   RunGuarded(this, [this] {
-    const auto name = Ui::InputBox(this, Messages::PortfolioNameCaption(), Messages::PortfolioNamePrompt(), globals_.PortfolioName);
+    const auto name =
+        Ui::InputBox(this, Messages::PortfolioNameCaption(), Messages::PortfolioNamePrompt(), globals_.PortfolioName);
     if (!name) return;
     const QString problem = PortfolioTextProblem(*name, true);
     if (!problem.isEmpty()) {
@@ -511,21 +540,51 @@ void TfrmMainMenu::Name1Click() {
 
 // ---- Commands of the other windows ----
 
-void TfrmMainMenu::Options1Click() { RunGuarded(this, [this] { Quotes::Options1Click(*this); }); }
-void TfrmMainMenu::AddStock1Click() { RunGuarded(this, [this] { Stocks::AddStock1Click(*this); }); }
-void TfrmMainMenu::DeleteStock1Click() { RunGuarded(this, [this] { Stocks::DeleteStock1Click(*this); }); }
-void TfrmMainMenu::StockInformation1Click() { RunGuarded(this, [this] { Stocks::StockInformation1Click(*this); }); }
-void TfrmMainMenu::StockSplit1Click() { RunGuarded(this, [this] { Stocks::StockSplit1Click(*this); }); }
-void TfrmMainMenu::BoughtMoreShares1Click() { RunGuarded(this, [this] { Stocks::BoughtMoreShares1Click(*this); }); }
-void TfrmMainMenu::GetQuotes1Click() { RunGuarded(this, [this] { downloader_->GetQuotes1Click(); }); }
-void TfrmMainMenu::tmrDownloadTimer() { RunGuarded(this, [this] { downloader_->tmrDownloadTimer(); }); }
-void TfrmMainMenu::ManuallyEnterWuotes1Click() { RunGuarded(this, [this] { Quotes::ManuallyEnterWuotes1Click(*this); }); }
-void TfrmMainMenu::QuoteSources1Click() { RunGuarded(this, [this] { Quotes::QuoteSources1Click(*this); }); }
-void TfrmMainMenu::StockList1Click() { RunGuarded(this, [this] { Reports::StockList1Click(*this); }); }
-void TfrmMainMenu::SingleStock1Click() { RunGuarded(this, [this] { Reports::SingleStock1Click(*this); }); }
-void TfrmMainMenu::LatestQuotes1Click() { RunGuarded(this, [this] { Reports::LatestQuotes1Click(*this); }); }
-void TfrmMainMenu::PastQuotes1Click() { RunGuarded(this, [this] { Reports::PastQuotes1Click(*this); }); }
-void TfrmMainMenu::Graphs1Click() { RunGuarded(this, [this] { Graphs::Graphs1Click(*this); }); }
+void TfrmMainMenu::Options1Click() {
+  RunGuarded(this, [this] { Quotes::Options1Click(*this); });
+}
+void TfrmMainMenu::AddStock1Click() {
+  RunGuarded(this, [this] { Stocks::AddStock1Click(*this); });
+}
+void TfrmMainMenu::DeleteStock1Click() {
+  RunGuarded(this, [this] { Stocks::DeleteStock1Click(*this); });
+}
+void TfrmMainMenu::StockInformation1Click() {
+  RunGuarded(this, [this] { Stocks::StockInformation1Click(*this); });
+}
+void TfrmMainMenu::StockSplit1Click() {
+  RunGuarded(this, [this] { Stocks::StockSplit1Click(*this); });
+}
+void TfrmMainMenu::BoughtMoreShares1Click() {
+  RunGuarded(this, [this] { Stocks::BoughtMoreShares1Click(*this); });
+}
+void TfrmMainMenu::GetQuotes1Click() {
+  RunGuarded(this, [this] { downloader_->GetQuotes1Click(); });
+}
+void TfrmMainMenu::tmrDownloadTimer() {
+  RunGuarded(this, [this] { downloader_->tmrDownloadTimer(); });
+}
+void TfrmMainMenu::ManuallyEnterWuotes1Click() {
+  RunGuarded(this, [this] { Quotes::ManuallyEnterWuotes1Click(*this); });
+}
+void TfrmMainMenu::QuoteSources1Click() {
+  RunGuarded(this, [this] { Quotes::QuoteSources1Click(*this); });
+}
+void TfrmMainMenu::StockList1Click() {
+  RunGuarded(this, [this] { Reports::StockList1Click(*this); });
+}
+void TfrmMainMenu::SingleStock1Click() {
+  RunGuarded(this, [this] { Reports::SingleStock1Click(*this); });
+}
+void TfrmMainMenu::LatestQuotes1Click() {
+  RunGuarded(this, [this] { Reports::LatestQuotes1Click(*this); });
+}
+void TfrmMainMenu::PastQuotes1Click() {
+  RunGuarded(this, [this] { Reports::PastQuotes1Click(*this); });
+}
+void TfrmMainMenu::Graphs1Click() {
+  RunGuarded(this, [this] { Graphs::Graphs1Click(*this); });
+}
 
 // ---- About and help ----
 
@@ -536,7 +595,9 @@ void TfrmMainMenu::About2Click() {
   });
 }
 
-void TfrmMainMenu::Help1Click() { RunGuarded(this, [this] { ShowHelp(this, helpFile_, QStringLiteral("Overview")); }); }
+void TfrmMainMenu::Help1Click() {
+  RunGuarded(this, [this] { ShowHelp(this, helpFile_, QStringLiteral("Overview")); });
+}
 
 void TfrmMainMenu::ShowHelpTopic(const QString& topic) {
   QWidget* modal = QApplication::activeModalWidget();

@@ -5,8 +5,8 @@
 // the refresh every stock command runs afterwards, and the window registry.
 
 #include "MainServices.h"
-#include "portfolio/Portfolio.h"
 #include "QuoteNotices.h"
+#include "portfolio/Portfolio.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -28,9 +28,9 @@ class Downloader;
 }
 
 struct MainWindowSettings {
-  QStringList Arguments;                     // the command line without the program's own name
+  QStringList Arguments;  // the command line without the program's own name
   Locale UserLocale = Locale::FromSystem();
-  QString AppDirectory;                      // empty: the program file's folder
+  QString AppDirectory;  // empty: the program file's folder
 };
 
 class TfrmMainMenu : public QMainWindow, public MainServices {

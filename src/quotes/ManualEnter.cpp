@@ -1,11 +1,11 @@
 #include "ManualEnter.h"
 
-#include "base/Clock.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "MainServices.h"
-#include "WindowMessages.h"
 #include "QuoteCommands.h"
+#include "WindowMessages.h"
+#include "base/Clock.h"
 
 #include <QDateEdit>
 #include <QFrame>

@@ -3,11 +3,11 @@
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "MainServices.h"
+#include "QuoteCommands.h"
 #include "QuoteWindowMessages.h"
 #include "base/Numbers.h"
-#include "QuoteCommands.h"
-#include "sources/QuoteSourcePlan.h"
 #include "download/QuoteSourceSettings.h"
+#include "sources/QuoteSourcePlan.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -2,14 +2,14 @@
 
 #include "ErrorReport.h"
 #include "MainServices.h"
+#include "ProgressBar.h"
+#include "QuoteNotices.h"
 #include "QuoteWindowMessages.h"
 #include "base/BaseMessages.h"
-#include "ProgressBar.h"
 #include "download/QuoteDownloadReport.h"
 #include "download/QuoteDownloadSession.h"
-#include "history/QuoteImport.h"
-#include "QuoteNotices.h"
 #include "download/QuoteSourceSettings.h"
+#include "history/QuoteImport.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "QuoteSourceEdit.h"
 
-#include "base/AppError.h"
 #include "Dialogs.h"
+#include "base/AppError.h"
 #include "base/BaseMessages.h"
 #include "download/DownloadMessages.h"
 

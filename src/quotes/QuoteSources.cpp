@@ -1,20 +1,20 @@
 #include "QuoteSources.h"
 
-#include "base/AppError.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
-#include "files/FilePlatform.h"
 #include "MainServices.h"
+#include "QuoteSourceEdit.h"
 #include "QuoteWindowMessages.h"
+#include "base/AppError.h"
 #include "base/BaseMessages.h"
 #include "download/DownloadMessages.h"
-#include "files/FileMessages.h"
 #include "download/QuoteDownloadReport.h"
 #include "download/QuoteKeys.h"
-#include "QuoteSourceEdit.h"
-#include "sources/QuoteSourcePlan.h"
 #include "download/QuoteSourceSettings.h"
+#include "files/FileMessages.h"
+#include "files/FilePlatform.h"
 #include "files/TextFile.h"
+#include "sources/QuoteSourcePlan.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -13,7 +13,9 @@ inline QString RetrievingInformation() { return QStringLiteral("Retrieving Infor
 inline QString ProcessingInformation() { return QStringLiteral("Processing Information..."); }
 inline QString UpdatingOpenStockLists() { return QStringLiteral("Updating Open Stock Lists"); }
 inline QString Finished() { return QStringLiteral("Finished"); }
-inline QString HttpClientBusy() { return QStringLiteral("Busy: an earlier quote request is still waiting for its answer"); }
+inline QString HttpClientBusy() {
+  return QStringLiteral("Busy: an earlier quote request is still waiting for its answer");
+}
 inline QString AutomaticDownloadExceedsDailyLimit(const QString& source, int stocks, int minutes, qint64 requests,
                                                   int perDay) {
   return QStringLiteral(

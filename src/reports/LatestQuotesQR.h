@@ -5,8 +5,8 @@
 // and prices paid are read from the portfolio at every run.
 
 #include "ReportLayer.h"
-#include "reportrows/ReportRows.h"
 #include "ReportWindow.h"
+#include "reportrows/ReportRows.h"
 
 class MainServices;
 struct TGlobals;

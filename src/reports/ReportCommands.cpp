@@ -1,17 +1,17 @@
 #include "ReportCommands.h"
 
-#include "base/Clock.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "LatestQuotesQR.h"
 #include "MainServices.h"
 #include "MdiChild.h"
-#include "WindowMessages.h"
-#include "reportrows/ReportRows.h"
 #include "SelectDate.h"
 #include "SingleStock.h"
 #include "StockListQR.h"
+#include "WindowMessages.h"
 #include "WindowRegistry.h"
+#include "base/Clock.h"
+#include "reportrows/ReportRows.h"
 
 namespace {
 

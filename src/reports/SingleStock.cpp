@@ -1,15 +1,15 @@
 #include "SingleStock.h"
 
-#include "base/Clock.h"
 #include "ErrorReport.h"
 #include "HistoryRepair.h"
 #include "MainServices.h"
-#include "portfolio/Portfolio.h"
-#include "history/QuoteCsv.h"
 #include "QuoteNotices.h"
-#include "reportrows/ReportRows.h"
 #include "SingleStockQR.h"
 #include "WindowRegistry.h"
+#include "base/Clock.h"
+#include "history/QuoteCsv.h"
+#include "portfolio/Portfolio.h"
+#include "reportrows/ReportRows.h"
 
 #include <QDateTimeEdit>
 #include <QFrame>

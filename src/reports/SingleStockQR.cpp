@@ -1,8 +1,8 @@
 #include "SingleStockQR.h"
 
 #include "MainServices.h"
-#include "history/QuoteHistory.h"
 #include "WindowRegistry.h"
+#include "history/QuoteHistory.h"
 
 SingleStockReport::SingleStockReport(const QString& stockName, const SingleReportRows& rows, const Locale& locale)
     : reportLines_(rows.Lines) {

@@ -4,8 +4,8 @@
 // is made.
 
 #include "ReportLayer.h"
-#include "reportrows/ReportRows.h"
 #include "ReportWindow.h"
+#include "reportrows/ReportRows.h"
 
 class MainServices;
 

@@ -5,8 +5,8 @@
 // portfolio as it is now.
 
 #include "ReportLayer.h"
-#include "reportrows/ReportRows.h"
 #include "ReportWindow.h"
+#include "reportrows/ReportRows.h"
 
 #include <vector>
 

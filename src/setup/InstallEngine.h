@@ -5,11 +5,11 @@
 // portfolios and writes the uninstall record. All or nothing: whatever fails or is cancelled, what was
 // written is taken back before the error is thrown.
 
-#include "base/AppError.h"
 #include "DesktopLocations.h"
 #include "SetupMessages.h"
 #include "SetupPlan.h"
 #include "UninstallRecord.h"
+#include "base/AppError.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "Installations.h"
 
-#include "base/AppError.h"
 #include "SetupPlan.h"
+#include "base/AppError.h"
 #include "files/TextFile.h"
 
 #include <QDir>

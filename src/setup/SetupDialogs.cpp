@@ -2,9 +2,9 @@
 
 #include "Dialogs.h"
 #include "SetupMessages.h"
-#include "base/BaseMessages.h"
 #include "SetupPlan.h"
 #include "SidePicture.h"
+#include "base/BaseMessages.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,12 +4,12 @@
 #include "Fonts.h"
 #include "InstallEngine.h"
 #include "Interruptions.h"
-#include "SetupMessages.h"
-#include "base/BaseMessages.h"
 #include "Payload.h"
 #include "SetupArguments.h"
 #include "SetupForm.h"
+#include "SetupMessages.h"
 #include "SetupPlan.h"
+#include "base/BaseMessages.h"
 
 #include <QApplication>
 #include <QCoreApplication>

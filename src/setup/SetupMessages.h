@@ -13,8 +13,10 @@ inline QString SetupFolderNotAbsolute(const QString& folder) {
   return QStringLiteral("\"%1\" is not a full folder path.  Please enter a path that begins with \"/\".").arg(folder);
 }
 inline QString SetupFolderBadCharacter(const QString& folder) {
-  return QStringLiteral("\"%1\" cannot be used: a folder name may not hold the character \"%\" or control "
-                        "characters.").arg(folder);
+  return QStringLiteral(
+             "\"%1\" cannot be used: a folder name may not hold the character \"%\" or control "
+             "characters.")
+      .arg(folder);
 }
 inline QString SetupMenuFolderEmpty() { return QStringLiteral("Please enter a name for the Programs menu folder."); }
 inline QString SetupMenuFolderBadCharacter(const QString& name) {
@@ -50,8 +52,10 @@ inline QString UninstallDone(const QString& product) {
   return QStringLiteral("%1 was removed from your computer.").arg(product);
 }
 inline QString UninstallKeptFolder(const QString& folder) {
-  return QStringLiteral("The folder \"%1\" was kept because it holds files that were not installed, such as "
-                        "portfolios or the \"Data\" folder.").arg(folder);
+  return QStringLiteral(
+             "The folder \"%1\" was kept because it holds files that were not installed, such as "
+             "portfolios or the \"Data\" folder.")
+      .arg(folder);
 }
 inline QString UninstallCannotRemove(const QString& path, const QString& reason) {
   return QStringLiteral("Cannot remove \"%1\". %2").arg(path, reason);

@@ -2,12 +2,12 @@
 // the installation folder and removes what it lists. Started as `uninstall "Zelmoor Stocks"`; --silent removes
 // without asking and reports on stderr.
 
-#include "base/AppError.h"
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "SetupMessages.h"
 #include "SetupPlan.h"
 #include "Uninstaller.h"
+#include "base/AppError.h"
 
 #include <QApplication>
 #include <QCoreApplication>

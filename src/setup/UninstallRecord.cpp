@@ -1,8 +1,8 @@
 #include "UninstallRecord.h"
 
-#include "base/AppError.h"
 #include "DesktopFiles.h"
 #include "SetupMessages.h"
+#include "base/AppError.h"
 #include "files/TextFile.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include "AddStock.h"
 
-#include "base/AppError.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "MainServices.h"
-#include "StockMessages.h"
-#include "portfolio/PortfolioFile.h"
-#include "history/QuoteHistory.h"
 #include "StockDialog.h"
+#include "StockMessages.h"
+#include "base/AppError.h"
+#include "history/QuoteHistory.h"
+#include "portfolio/PortfolioFile.h"
 
 #include <QFrame>
 #include <QGridLayout>

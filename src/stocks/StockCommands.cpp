@@ -5,8 +5,8 @@
 #include "Dialogs.h"
 #include "MainServices.h"
 #include "StockMessages.h"
-#include "WindowMessages.h"
 #include "StockSplit.h"
+#include "WindowMessages.h"
 #include "WindowRegistry.h"
 
 namespace {

@@ -1,17 +1,17 @@
 #include "StockDialog.h"
 
-#include "base/AppError.h"
 #include "Dialogs.h"
 #include "MainServices.h"
 #include "StockMessages.h"
+#include "base/AppError.h"
 
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 QLabel* StockDialog::NamedLabel(const QString& name, const QString& caption, QWidget* parent) {
   auto* label = new QLabel(caption, parent);

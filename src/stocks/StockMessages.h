@@ -17,7 +17,9 @@ inline QString AskDeleteStock(const QString& name) {
   return QStringLiteral("Are you sure you want to delete %1?").arg(name);
 }
 inline QString StockNameExists() { return QStringLiteral("A stock with this name already exists."); }
-inline QString NotValidPurchasePrice(const QString& text) { return text + QStringLiteral(" is not a valid purchase price."); }
+inline QString NotValidPurchasePrice(const QString& text) {
+  return text + QStringLiteral(" is not a valid purchase price.");
+}
 inline QString NotValidAmount(const QString& text) { return text + QStringLiteral(" is not a valid amount."); }
 
 // Position adjustments.
@@ -41,8 +43,7 @@ inline QString NoSharesLeft() {
   return QStringLiteral("This would leave 0 shares, which have no price per share.  Nothing was changed.");
 }
 inline QString TooManyShares() {
-  return QStringLiteral(
-      "The new number of shares must lie between -2147483648 and 2147483647.  Nothing was changed.");
+  return QStringLiteral("The new number of shares must lie between -2147483648 and 2147483647.  Nothing was changed.");
 }
 inline QString BoughtPriceOutOfRange() {
   return QStringLiteral("The new bought price is too large to be stored.  Nothing was changed.");

@@ -3,8 +3,8 @@
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "MainServices.h"
-#include "StockMessages.h"
 #include "StockDialog.h"
+#include "StockMessages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -57,8 +57,8 @@ enum class Kind { Message, Confirm, Error, Input, OpenFile, SaveFile, Color, Pri
 
 struct Shown {
   Kind kind;
-  QString text;     // message text, or the caption of an input box or modal form
-  bool answered;    // false when nothing was queued for it (the dialog then counts as cancelled)
+  QString text;   // message text, or the caption of an input box or modal form
+  bool answered;  // false when nothing was queued for it (the dialog then counts as cancelled)
 };
 
 // In test mode no dialog is ever shown: each takes the next queued answer of its kind, or counts as

@@ -2,8 +2,8 @@
 
 // What the commands and child windows of the other subsystems need of the main window.
 
-#include "portfolio/Portfolio.h"
 #include "history/QuoteHistory.h"
+#include "portfolio/Portfolio.h"
 
 #include <QStringList>
 

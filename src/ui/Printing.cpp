@@ -1,8 +1,8 @@
 #include "Printing.h"
 
-#include "base/AppError.h"
 #include "Dialogs.h"
 #include "WindowMessages.h"
+#include "base/AppError.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -51,14 +51,16 @@ bool Printing::IsPrinterReady(const QPrinter& printer) {
 
 bool Printing::EnsurePrinterReady(QWidget* parent) {
   if (IsPrinterReady(ApplicationPrinter())) return true;
-  const bool setUp = Ui::Confirm(parent, QStringLiteral("No printer is set up.  Do you want to choose a printer, or a PDF file "
-                                                        "to print to, now?"));
+  const bool setUp =
+      Ui::Confirm(parent, QStringLiteral("No printer is set up.  Do you want to choose a printer, or a PDF file "
+                                         "to print to, now?"));
   if (!setUp) return false;
   return PrinterSetup(parent) && IsPrinterReady(ApplicationPrinter());
 }
 
 void Printing::BeginPrinting(QPainter& painter, QPrinter& printer) {
   if (painter.begin(&printer)) return;
-  const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
+  const QString target =
+      printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
   throw AppError(Messages::CannotStartPrinting(target));
 }

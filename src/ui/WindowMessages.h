@@ -21,8 +21,9 @@ inline QString ConfirmCaption() { return QStringLiteral("Confirm"); }
 // A damaged quote history offered for repair in its window.
 inline QString AskRepairHistory(const QString& damage) {
   return ErrorReportText(damage) +
-         QStringLiteral("\n\nRepair it?  The entries that both of its files hold are kept, and the damaged files are "
-                        "kept beside them under new names.");
+         QStringLiteral(
+             "\n\nRepair it?  The entries that both of its files hold are kept, and the damaged files are "
+             "kept beside them under new names.");
 }
 inline QString HistoryRepaired(const QString& symbol, const QStringList& kept) {
   return QStringLiteral("The quote history of %1 was repaired.  The damaged files were kept as:\n%2")

@@ -3,12 +3,12 @@
 #include "CommandProcess.h"
 #include "HistoryCsv.h"
 #include "LatestQuotesQR.h"
-#include "portfolio/PortfolioFile.h"
 #include "ReportTestSupport.h"
 #include "SelectDate.h"
 #include "SingleStock.h"
 #include "SingleStockQR.h"
 #include "StockListQR.h"
+#include "portfolio/PortfolioFile.h"
 
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
@@ -184,10 +184,9 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   finished = Command({"--help"});
   EXPECT_EQ(finished.status, 0);
   EXPECT_EQ(finished.err, QByteArray());
-  for (const char* part :
-       {"--report KIND --pdf FILE PORTFOLIO", "--export-history SYMBOL --csv FILE", "stock-list", "past=DATE",
-        "single=SYMBOL,FROM,TO", "--get-quotes PORTFOLIO [--source NAME]", "ZELMOOR_DATA_DIR", "ZELMOOR_QUOTE_URL",
-        "Exit status", "2  nothing done"}) {
+  for (const char* part : {"--report KIND --pdf FILE PORTFOLIO", "--export-history SYMBOL --csv FILE", "stock-list",
+                           "past=DATE", "single=SYMBOL,FROM,TO", "--get-quotes PORTFOLIO [--source NAME]",
+                           "ZELMOOR_DATA_DIR", "ZELMOOR_QUOTE_URL", "Exit status", "2  nothing done"}) {
     EXPECT_TRUE(finished.out.contains(part)) << part;
   }
 }

@@ -1,18 +1,18 @@
 // --get-quotes run as a process against the local quote service, which runs in the test: the files it
 // stores, its lines and its exit statuses.
 
-#include "base/Clock.h"
 #include "CommandProcess.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
-#include "base/BaseMessages.h"
-#include "download/DownloadMessages.h"
-#include "files/FileMessages.h"
-#include "sources/SourceMessages.h"
-#include "portfolio/PortfolioFile.h"
 #include "QuoteService.h"
-#include "download/QuoteSourceSettings.h"
 #include "TestSupport.h"
+#include "base/BaseMessages.h"
+#include "base/Clock.h"
+#include "download/DownloadMessages.h"
+#include "download/QuoteSourceSettings.h"
+#include "files/FileMessages.h"
+#include "portfolio/PortfolioFile.h"
+#include "sources/SourceMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>

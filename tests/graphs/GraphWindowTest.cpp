@@ -1,13 +1,13 @@
-#include "base/Clock.h"
-#include "base/DateTime.h"
 #include "Graph.h"
 #include "GraphCommands.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
-#include "WindowMessages.h"
 #include "Printing.h"
 #include "TestSupport.h"
+#include "WindowMessages.h"
 #include "WindowRegistry.h"
+#include "base/Clock.h"
+#include "base/DateTime.h"
 
 #include <QCheckBox>
 #include <QComboBox>

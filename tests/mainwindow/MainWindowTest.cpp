@@ -3,8 +3,8 @@
 #include "MainUnit.h"
 #include "MainWindowStart.h"
 #include "MdiChild.h"
-#include "WindowMessages.h"
 #include "TestSupport.h"
+#include "WindowMessages.h"
 #include "WindowRegistry.h"
 
 #include <QAction>

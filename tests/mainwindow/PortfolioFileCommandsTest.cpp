@@ -4,9 +4,9 @@
 #include "FileAccessOverride.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
+#include "TestSupport.h"
 #include "base/BaseMessages.h"
 #include "files/FileMessages.h"
-#include "TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>

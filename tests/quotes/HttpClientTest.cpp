@@ -1,7 +1,7 @@
-#include "base/AppError.h"
-#include "download/HttpClient.h"
-#include "download/DownloadMessages.h"
 #include "QuoteService.h"
+#include "base/AppError.h"
+#include "download/DownloadMessages.h"
+#include "download/HttpClient.h"
 
 #include <QEventLoop>
 #include <QTcpServer>

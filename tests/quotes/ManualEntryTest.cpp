@@ -1,6 +1,6 @@
 #include "../stocks/StockWindowFixture.h"
-#include "base/Clock.h"
 #include "ManualEnter.h"
+#include "base/Clock.h"
 
 #include <QDateEdit>
 #include <QFileInfo>

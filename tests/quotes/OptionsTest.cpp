@@ -1,6 +1,6 @@
 #include "../stocks/StockWindowFixture.h"
-#include "QuoteWindowMessages.h"
 #include "Options.h"
+#include "QuoteWindowMessages.h"
 #include "download/QuoteSourceSettings.h"
 
 #include <QCheckBox>

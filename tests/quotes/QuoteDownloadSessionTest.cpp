@@ -1,13 +1,13 @@
 // Downloads from the local quote service in the form of every built-in source, each description pointed at
 // 127.0.0.1, stored by the import as Get Quotes stores them.
 
-#include "base/Clock.h"
-#include "download/DownloadMessages.h"
-#include "sources/SourceMessages.h"
-#include "download/QuoteDownloadSession.h"
-#include "history/QuoteImport.h"
 #include "QuoteService.h"
 #include "TestSupport.h"
+#include "base/Clock.h"
+#include "download/DownloadMessages.h"
+#include "download/QuoteDownloadSession.h"
+#include "history/QuoteImport.h"
+#include "sources/SourceMessages.h"
 
 #include <QDir>
 #include <QTest>

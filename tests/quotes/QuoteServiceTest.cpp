@@ -1,8 +1,8 @@
-#include "sources/SourceMessages.h"
-#include "history/QuoteCsv.h"
 #include "QuoteService.h"
-#include "sources/QuoteSourceAnswer.h"
 #include "files/TextFile.h"
+#include "history/QuoteCsv.h"
+#include "sources/QuoteSourceAnswer.h"
+#include "sources/SourceMessages.h"
 
 #include <QRegularExpression>
 #include <QSet>

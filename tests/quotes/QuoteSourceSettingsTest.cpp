@@ -1,11 +1,11 @@
 // The program-wide settings of the quote sources, in a file of a temporary folder.
 
+#include "TestSupport.h"
 #include "base/Clock.h"
 #include "download/DownloadMessages.h"
 #include "download/QuoteDownloadReport.h"
 #include "download/QuoteKeys.h"
 #include "download/QuoteSourceSettings.h"
-#include "TestSupport.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,20 +1,20 @@
 // The Quote Sources window: sources typed in it and used by Get Quotes, exported and imported, the built-in
 // ones kept as they are, the active source, keys, the stocks' own symbols and "Test".
 
-#include "base/Clock.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
-#include "QuoteWindowMessages.h"
-#include "base/BaseMessages.h"
-#include "download/DownloadMessages.h"
-#include "files/FileMessages.h"
-#include "sources/SourceMessages.h"
-#include "download/QuoteKeys.h"
 #include "QuoteService.h"
 #include "QuoteSourceEdit.h"
-#include "download/QuoteSourceSettings.h"
 #include "QuoteSources.h"
+#include "QuoteWindowMessages.h"
 #include "TestSupport.h"
+#include "base/BaseMessages.h"
+#include "base/Clock.h"
+#include "download/DownloadMessages.h"
+#include "download/QuoteKeys.h"
+#include "download/QuoteSourceSettings.h"
+#include "files/FileMessages.h"
+#include "sources/SourceMessages.h"
 
 #include <QAction>
 #include <QCheckBox>

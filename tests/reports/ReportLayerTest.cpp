@@ -1,8 +1,8 @@
-#include "base/AppError.h"
-#include "base/Clock.h"
-#include "WindowMessages.h"
 #include "ReportLayer.h"
 #include "ReportTestSupport.h"
+#include "WindowMessages.h"
+#include "base/AppError.h"
+#include "base/Clock.h"
 
 #include <QPrinter>
 

@@ -3,7 +3,6 @@
 // A real main window with the portfolio of the worked examples (Acme Widgets with three quotes, Bolt Co
 // without any), a fixed clock, and ways to print a report window to a PDF file and read it back.
 
-#include "base/Clock.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
 #include "MdiChild.h"
@@ -11,6 +10,7 @@
 #include "ReportWindow.h"
 #include "TestSupport.h"
 #include "WindowRegistry.h"
+#include "base/Clock.h"
 
 #include <QApplication>
 #include <QDialog>

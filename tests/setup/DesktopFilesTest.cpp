@@ -1,10 +1,10 @@
-#include "base/AppError.h"
 #include "DesktopFiles.h"
 #include "Installations.h"
 #include "Placeholders.h"
 #include "SetupArguments.h"
 #include "SetupSandbox.h"
 #include "UninstallRecord.h"
+#include "base/AppError.h"
 
 #include <QDir>
 #include <QTemporaryDir>

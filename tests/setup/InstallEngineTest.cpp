@@ -1,7 +1,7 @@
-#include "base/AppError.h"
 #include "InstallEngine.h"
 #include "SetupSandbox.h"
 #include "Uninstaller.h"
+#include "base/AppError.h"
 
 #include <QDir>
 #include <QFileInfo>

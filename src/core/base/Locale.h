@@ -7,7 +7,7 @@
 // tests build their own so that nothing depends on the machine the tests run on.
 struct Locale {
   QChar DecimalSeparator = QLatin1Char('.');
-  QChar ThousandSeparator = QLatin1Char(',');  // only money texts use it
+  QChar ThousandSeparator = QLatin1Char(',');            // only money texts use it
   QString ShortDateFormat = QStringLiteral("M/d/yyyy");  // always with a four-digit year
   QString LongTimeFormat = QStringLiteral("h:mm:ss AP");
   QString CurrencySymbol = QStringLiteral("$");

@@ -20,7 +20,8 @@ NameCollation::NameCollation(const QLocale& locale) : collator_(locale) {
   ascii_ = OrderFor(locale, collator_);
 }
 
-std::shared_ptr<const NameCollation::AsciiOrder> NameCollation::OrderFor(const QLocale& locale, const QCollator& collator) {
+std::shared_ptr<const NameCollation::AsciiOrder> NameCollation::OrderFor(const QLocale& locale,
+                                                                         const QCollator& collator) {
   static QMutex mutex;
   static QHash<QString, std::shared_ptr<const AsciiOrder>> cache;
   const QMutexLocker lock(&mutex);

@@ -257,8 +257,8 @@ QString FloatToCurrencyText(double value, const Locale& locale) {
   const QString fixed = FixedText(d, 2, locale.DecimalSeparator);
   const qsizetype point = fixed.size() - 3;
   const QString amount = WithThousandSeparators(fixed.left(point), locale.ThousandSeparator) + fixed.mid(point);
-  const QString withSymbol = locale.CurrencySymbolFirst ? locale.CurrencySymbol + amount
-                                                        : amount + QLatin1Char(' ') + locale.CurrencySymbol;
+  const QString withSymbol =
+      locale.CurrencySymbolFirst ? locale.CurrencySymbol + amount : amount + QLatin1Char(' ') + locale.CurrencySymbol;
   return negative ? QStringLiteral("-") + withSymbol : withSymbol;
 }
 
@@ -329,8 +329,8 @@ std::optional<Currency> TextToCurrency(const QString& text, QChar decimalSeparat
     const bool exactlyHalf = rest[0] == '5' && rest.find_first_not_of('0', 1) == std::string::npos;
     if (aboveHalf || (exactlyHalf && magnitude % 2 != 0)) ++magnitude;
   }
-  const quint64 limit = d->negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                    : quint64(std::numeric_limits<qint64>::max());
+  const quint64 limit =
+      d->negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
   if (magnitude > limit) return std::nullopt;
   return d->negative ? static_cast<Currency>(quint64(0) - magnitude) : static_cast<Currency>(magnitude);
 }

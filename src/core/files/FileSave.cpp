@@ -1,8 +1,8 @@
 #include "files/FileSave.h"
 
 #include "base/AppError.h"
-#include "files/FilePlatform.h"
 #include "files/FileMessages.h"
+#include "files/FilePlatform.h"
 #include "files/TextFile.h"
 
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 #include "files/TextFile.h"
 
 #include "base/AppError.h"
+#include "files/FileMessages.h"
 #include "files/FilePlatform.h"
 #include "files/FolderNames.h"
-#include "files/FileMessages.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "history/HistoryCommit.h"
 
 #include "base/AppError.h"
-#include "files/FolderNames.h"
 #include "files/FileMessages.h"
-#include "history/HistoryMessages.h"
+#include "files/FolderNames.h"
 #include "files/TextFile.h"
+#include "history/HistoryMessages.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

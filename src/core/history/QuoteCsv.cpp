@@ -3,8 +3,8 @@
 #include "base/AppError.h"
 #include "base/BaseMessages.h"
 #include "base/Numbers.h"
-#include "history/QuoteNumbers.h"
 #include "files/TextFile.h"
+#include "history/QuoteNumbers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,15 @@
 #include "history/QuoteHistory.h"
 
 #include "base/AppError.h"
-#include "base/Clock.h"
-#include "files/FolderNames.h"
-#include "history/HistoryCommit.h"
 #include "base/BaseMessages.h"
-#include "files/FileMessages.h"
-#include "history/HistoryMessages.h"
+#include "base/Clock.h"
 #include "base/Numbers.h"
-#include "history/QuoteNumbers.h"
+#include "files/FileMessages.h"
+#include "files/FolderNames.h"
 #include "files/TextFile.h"
+#include "history/HistoryCommit.h"
+#include "history/HistoryMessages.h"
+#include "history/QuoteNumbers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -191,7 +191,8 @@ QuoteHistoryStore::QuoteHistoryStore(QString dataDirectory, Locale locale)
 QuoteHistoryPaths QuoteHistoryStore::PathsOf(const QString& symbol) const {
   CheckSymbolCanNameFile(symbol);
   const QStringList names = FolderNames::Resolve(
-      dataDirectory_, {symbol + QStringLiteral(".SJS"), symbol + QStringLiteral(".SJT"), symbol + QStringLiteral(".SJO")});
+      dataDirectory_,
+      {symbol + QStringLiteral(".SJS"), symbol + QStringLiteral(".SJT"), symbol + QStringLiteral(".SJO")});
   const QDir folder(dataDirectory_);
   return {folder.filePath(names[0]), folder.filePath(names[1]), folder.filePath(names[2])};
 }

@@ -3,10 +3,10 @@
 #include "base/AppError.h"
 #include "base/Clock.h"
 #include "files/FolderNames.h"
+#include "files/TextFile.h"
 #include "history/HistoryCommit.h"
 #include "history/HistoryMessages.h"
 #include "history/QuoteCsv.h"
-#include "files/TextFile.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -10,8 +10,8 @@
 // Each history is read once and written once, and all histories of the download are put in place by one
 // commit. A symbol whose history is damaged or cannot be written is refused alone; the others are stored.
 
-#include "portfolio/Portfolio.h"
 #include "history/QuoteHistory.h"
+#include "portfolio/Portfolio.h"
 
 #include <QString>
 #include <QStringList>

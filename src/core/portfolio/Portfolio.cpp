@@ -7,8 +7,9 @@ PortfolioStockList::PortfolioStockList(const QLocale& collation) : collation_(co
 int PortfolioStockList::Compare(const QString& a, const QString& b) const { return collation_.Compare(a, b); }
 
 int PortfolioStockList::LowerBound(const QString& name) const {
-  const auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
-                                   [this](const Entry& entry, const QString& key) { return Compare(entry.name, key) < 0; });
+  const auto it =
+      std::lower_bound(entries_.begin(), entries_.end(), name,
+                       [this](const Entry& entry, const QString& key) { return Compare(entry.name, key) < 0; });
   return static_cast<int>(it - entries_.begin());
 }
 

@@ -1,9 +1,9 @@
 #include "portfolio/PortfolioFile.h"
 
 #include "base/AppError.h"
-#include "files/FilePlatform.h"
 #include "base/BaseMessages.h"
 #include "files/FileMessages.h"
+#include "files/FilePlatform.h"
 #include "files/TextFile.h"
 
 #include <QIODevice>

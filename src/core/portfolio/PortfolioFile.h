@@ -2,8 +2,8 @@
 
 // The portfolio file (".SJP"): the portfolio's name, its stocks and the automatic download interval.
 
-#include "files/FileSave.h"
 #include "base/Locale.h"
+#include "files/FileSave.h"
 #include "portfolio/Portfolio.h"
 
 #include <QByteArray>

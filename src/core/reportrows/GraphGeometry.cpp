@@ -2,8 +2,8 @@
 
 #include "base/AppError.h"
 #include "base/BaseMessages.h"
-#include "reportrows/ReportRowMessages.h"
 #include "base/Numbers.h"
+#include "reportrows/ReportRowMessages.h"
 
 #include <algorithm>
 #include <cmath>

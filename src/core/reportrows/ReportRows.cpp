@@ -1,8 +1,8 @@
 #include "reportrows/ReportRows.h"
 
 #include "base/AppError.h"
-#include "files/FilePlatform.h"
 #include "files/FileMessages.h"
+#include "files/FilePlatform.h"
 #include "files/TextFile.h"
 
 #include <QFileInfo>

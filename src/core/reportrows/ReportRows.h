@@ -7,8 +7,8 @@
 #include "base/DateTime.h"
 #include "base/Locale.h"
 #include "base/Numbers.h"
-#include "portfolio/Portfolio.h"
 #include "history/QuoteHistory.h"
+#include "portfolio/Portfolio.h"
 
 #include <QString>
 #include <QStringList>

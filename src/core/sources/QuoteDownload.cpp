@@ -1,8 +1,8 @@
 #include "sources/QuoteDownload.h"
 
 #include "base/AppError.h"
-#include "sources/SourceMessages.h"
 #include "files/TextFile.h"
+#include "sources/SourceMessages.h"
 
 #include <QUrl>
 

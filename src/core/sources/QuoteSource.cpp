@@ -2,8 +2,8 @@
 
 #include "base/AppError.h"
 #include "files/FileMessages.h"
-#include "sources/SourceMessages.h"
 #include "sources/QuoteDownload.h"
+#include "sources/SourceMessages.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "sources/QuoteSourceAnswer.h"
 
-#include "sources/SourceMessages.h"
-#include "history/QuoteCsv.h"
 #include "files/TextFile.h"
+#include "history/QuoteCsv.h"
+#include "sources/SourceMessages.h"
 
 #include <QHash>
 #include <QJsonArray>

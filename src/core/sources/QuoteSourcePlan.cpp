@@ -2,10 +2,10 @@
 
 #include "base/AppError.h"
 #include "base/Clock.h"
-#include "sources/SourceMessages.h"
+#include "files/TextFile.h"
 #include "history/QuoteCsv.h"
 #include "sources/QuoteSourceAnswer.h"
-#include "files/TextFile.h"
+#include "sources/SourceMessages.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -24,7 +24,8 @@ inline QString QuoteSourceDescriptionUnusable(const QString& origin, const QStri
   return QStringLiteral("The quote source description \"%1\" is not usable: %2").arg(origin, problem);
 }
 inline QString QuoteSourceKeyMissing(const QString& source, const QString& keyHelpUrl) {
-  QString text = QStringLiteral("The quote source %1 needs a key.  Enter it in %2.").arg(source, QuoteSourcesWindowHint());
+  QString text =
+      QStringLiteral("The quote source %1 needs a key.  Enter it in %2.").arg(source, QuoteSourcesWindowHint());
   if (!keyHelpUrl.isEmpty()) text += QStringLiteral("  A key can be had at %1").arg(keyHelpUrl);
   return text;
 }
@@ -35,10 +36,10 @@ inline QString QuoteSourceKeyRefused(const QString& source, const QString& servi
   return text;
 }
 inline QString QuoteSourceLimitReached(const QString& source, const QString& serviceText) {
-  QString text =
-      QStringLiteral("The quote source %1 has reached its limit of requests; quotes stored before it stay stored.  "
+  QString text = QStringLiteral(
+                     "The quote source %1 has reached its limit of requests; quotes stored before it stay stored.  "
                      "Try again later.")
-          .arg(source);
+                     .arg(source);
   if (!serviceText.isEmpty()) text += QStringLiteral("  The service said: %1").arg(serviceText);
   return text;
 }
@@ -75,13 +76,17 @@ inline QString QuoteSourceServerError(const QString& source, int status, const Q
       .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
 }
 inline QString QuoteSourceStatusRefused(int status, const QString& reason) {
-  return QStringLiteral("HTTP status %1%2").arg(status).arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
+  return QStringLiteral("HTTP status %1%2")
+      .arg(status)
+      .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
 }
 inline QString QuoteSourceUnreadableAnswer(const QString& source, const QString& detail) {
-  return QStringLiteral("The answer of the quote source %1 could not be read (%2); nothing was stored.").arg(source, detail);
+  return QStringLiteral("The answer of the quote source %1 could not be read (%2); nothing was stored.")
+      .arg(source, detail);
 }
 inline QString QuoteSourceFirstRequestFailed(const QString& source, const QString& variable, const QString& detail) {
-  return QStringLiteral("The quote source %1 did not give its %2 (%3); nothing was stored.").arg(source, variable, detail);
+  return QStringLiteral("The quote source %1 did not give its %2 (%3); nothing was stored.")
+      .arg(source, variable, detail);
 }
 
 }  // namespace Messages

@@ -16,10 +16,8 @@ TEST(DateTime, DayNumbersCountFromTheLastDaysOf1899) {
 TEST(DateTime, TextsLeaveOutMidnight) {
   const Locale us = Locale::UnitedStates();
   const std::pair<double, const char*> cases[] = {
-      {36955.6875, "3/5/2001 4:30:00 PM"},
-      {36956.6979166667, "3/6/2001 4:45:00 PM"},
-      {36957.4861111111, "3/7/2001 11:40:00 AM"},
-      {37533, "10/4/2002"},
+      {36955.6875, "3/5/2001 4:30:00 PM"},        {36956.6979166667, "3/6/2001 4:45:00 PM"},
+      {36957.4861111111, "3/7/2001 11:40:00 AM"}, {37533, "10/4/2002"},
       {37533.99999999, "10/4/2002 11:59:59 PM"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(DateTimeText(value, us), QString::fromLatin1(text)) << text;

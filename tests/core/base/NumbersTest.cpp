@@ -20,12 +20,18 @@ struct CurrencyTextCase {
 
 TEST(CurrencyTexts, ShortestAndTwoDecimalForms) {
   const CurrencyTextCase cases[] = {
-      {C(12.5), "12.5", "12.50"},         {C(30), "30", "30.00"},
-      {C(7.0625), "7.0625", "7.06"},      {C(0.0625), "0.0625", "0.06"},
-      {C(-3.5), "-3.5", "-3.50"},         {0, "0", "0.00"},
-      {C(10.125), "10.125", "10.13"},     {C(-10.125), "-10.125", "-10.13"},
-      {C(0.005), "0.005", "0.01"},        {C(0.0049), "0.0049", "0.00"},
-      {C(99.995), "99.995", "100.00"},    {1, "0.0001", "0.00"},
+      {C(12.5), "12.5", "12.50"},
+      {C(30), "30", "30.00"},
+      {C(7.0625), "7.0625", "7.06"},
+      {C(0.0625), "0.0625", "0.06"},
+      {C(-3.5), "-3.5", "-3.50"},
+      {0, "0", "0.00"},
+      {C(10.125), "10.125", "10.13"},
+      {C(-10.125), "-10.125", "-10.13"},
+      {C(0.005), "0.005", "0.01"},
+      {C(0.0049), "0.0049", "0.00"},
+      {C(99.995), "99.995", "100.00"},
+      {1, "0.0001", "0.00"},
       {std::numeric_limits<Currency>::min(), "-922337203685477.5808", "-922337203685477.58"},
   };
   for (const auto& c : cases) {
@@ -43,25 +49,36 @@ TEST(CurrencyTexts, UseTheLocaleSeparator) {
 
 TEST(FloatTexts, TwoDecimalsAfterFifteenSignificantDigits) {
   const std::pair<double, const char*> cases[] = {
-      {500, "500.00"}, {12.5 * 40, "500.00"}, {1.005, "1.01"}, {2.675, "2.68"},
-      {-1.005, "-1.01"}, {0.004, "0.00"},     {-0.004, "0.00"}, {1e14, "100000000000000.00"},
+      {500, "500.00"},   {12.5 * 40, "500.00"}, {1.005, "1.01"},  {2.675, "2.68"},
+      {-1.005, "-1.01"}, {0.004, "0.00"},       {-0.004, "0.00"}, {1e14, "100000000000000.00"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(FloatToFixed2Text(value, Dot), QString::fromLatin1(text)) << text;
 }
 
 TEST(FloatTexts, GeneralFormWithFifteenSignificantDigits) {
   const std::pair<double, const char*> cases[] = {
-      {37533 + 58800.0 / 86400, "37533.6805555556"}, {37533, "37533"}, {0.5, "0.5"},
-      {36956.697916666664, "36956.6979166667"}, {-2.25, "-2.25"}, {0, "0"}, {1e20, "1E20"}, {1e-7, "1E-7"},
+      {37533 + 58800.0 / 86400, "37533.6805555556"},
+      {37533, "37533"},
+      {0.5, "0.5"},
+      {36956.697916666664, "36956.6979166667"},
+      {-2.25, "-2.25"},
+      {0, "0"},
+      {1e20, "1E20"},
+      {1e-7, "1E-7"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(FloatToGeneralText(value, Dot), QString::fromLatin1(text)) << text;
 }
 
 TEST(CurrencyTexts, TwoDecimalsAfterEightSignificantDigits) {
   const std::pair<Currency, const char*> cases[] = {
-      {C(1234567.891), "1234567.90"}, {C(1310), "1310.00"},     {C(-740), "-740.00"},
-      {C(12.345678), "12.35"},        {C(0.005), "0.01"},       {0, "0.00"},
-      {C(99999999.99), "100000000.00"}, {C(123456789), "1.2345679E+8"},
+      {C(1234567.891), "1234567.90"},
+      {C(1310), "1310.00"},
+      {C(-740), "-740.00"},
+      {C(12.345678), "12.35"},
+      {C(0.005), "0.01"},
+      {0, "0.00"},
+      {C(99999999.99), "100000000.00"},
+      {C(123456789), "1.2345679E+8"},
   };
   for (const auto& [value, text] : cases) {
     EXPECT_EQ(CurrencyToFixed2After8SignificantText(value, Dot), QString::fromLatin1(text)) << text;
@@ -78,8 +95,8 @@ TEST(CurrencyTexts, MoneyInTheLocaleLayout) {
 
 TEST(CurrencyRounding, WholeCentsTiesToEven) {
   const std::pair<double, double> cases[] = {
-      {12.345, 12.34}, {12.355, 12.36}, {0.015, 0.02}, {0.005, 0}, {7, 7}, {-3.5, -3.5},
-      {-0.015, -0.02}, {-12.345, -12.34}, {12.3451, 12.35}, {-12.3449, -12.34},
+      {12.345, 12.34}, {12.355, 12.36}, {0.015, 0.02},     {0.005, 0},       {7, 7},
+      {-3.5, -3.5},    {-0.015, -0.02}, {-12.345, -12.34}, {12.3451, 12.35}, {-12.3449, -12.34},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(RoundToEvenCents(C(in)), C(out)) << in;
 }
@@ -111,9 +128,17 @@ TEST(TextConversions, FloatInTheLocaleNotation) {
 
 TEST(TextConversions, CurrencyKeepsFourDecimalsTiesToEven) {
   const std::pair<const char*, Currency> cases[] = {
-      {"12.5", 125000},         {"7.0625", 70625},   {"30", 300000},    {" -3.5 ", -35000},
-      {"9.99996", 100000},      {"9.99994", 99999},  {"0.00005", 0},    {"0.00015", 2},
-      {"1.5e2", 1500000},       {"0.000001", 0},     {"922337203685477.5807", std::numeric_limits<Currency>::max()},
+      {"12.5", 125000},
+      {"7.0625", 70625},
+      {"30", 300000},
+      {" -3.5 ", -35000},
+      {"9.99996", 100000},
+      {"9.99994", 99999},
+      {"0.00005", 0},
+      {"0.00015", 2},
+      {"1.5e2", 1500000},
+      {"0.000001", 0},
+      {"922337203685477.5807", std::numeric_limits<Currency>::max()},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(TextToCurrency(QString::fromLatin1(text), Dot), value) << text;
   EXPECT_EQ(TextToCurrency(QStringLiteral("12,5"), Comma), 125000);

@@ -2,16 +2,16 @@
 // of killed saves tidied away, and saving in place where the folder allows no new files, each proved by
 // killing a process that saves over and over.
 
-#include "base/AppError.h"
 #include "FileAccessOverride.h"
+#include "TestSupport.h"
+#include "base/AppError.h"
+#include "files/FileMessages.h"
 #include "files/FilePlatform.h"
 #include "files/FileSave.h"
-#include "files/FileMessages.h"
-#include "portfolio/PortfolioFile.h"
-#include "history/QuoteHistory.h"
-#include "reportrows/ReportRows.h"
-#include "TestSupport.h"
 #include "files/TextFile.h"
+#include "history/QuoteHistory.h"
+#include "portfolio/PortfolioFile.h"
+#include "reportrows/ReportRows.h"
 
 #include <QDir>
 #include <QFileInfo>

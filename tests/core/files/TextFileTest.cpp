@@ -1,6 +1,6 @@
+#include "TestSupport.h"
 #include "base/AppError.h"
 #include "files/FileMessages.h"
-#include "TestSupport.h"
 #include "files/TextFile.h"
 
 #include <QFileInfo>
@@ -31,8 +31,13 @@ TEST(Ansi, RefusesCharactersOutsideWindows1252) {
 
 TEST(SplitLines, AllLineEndsAndNoEmptyLastLine) {
   const std::pair<const char*, QStringList> cases[] = {
-      {"a\r\nb\r\n", {"a", "b"}},  {"a\nb", {"a", "b"}},     {"a\rb\r", {"a", "b"}},
-      {"a\r\n\r\nb", {"a", "", "b"}}, {"a\n\rb", {"a", "", "b"}}, {"", {}}, {"\r\n", {""}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+      {"", {}},
+      {"\r\n", {""}},
   };
   for (const auto& [text, lines] : cases) EXPECT_EQ(SplitLines(QString::fromLatin1(text)), lines) << text;
 }

@@ -1,13 +1,13 @@
 // What a commit left behind when its program died, at each step, and what the next use of the folder
 // makes of it; the lock between two programs; the folder's name index.
 
+#include "TestSupport.h"
 #include "base/AppError.h"
 #include "base/Clock.h"
 #include "files/FolderNames.h"
 #include "history/HistoryCommit.h"
 #include "history/HistoryMessages.h"
 #include "history/QuoteHistory.h"
-#include "TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>

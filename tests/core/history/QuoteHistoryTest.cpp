@@ -1,7 +1,7 @@
+#include "TestSupport.h"
 #include "base/AppError.h"
 #include "base/Clock.h"
 #include "history/QuoteHistory.h"
-#include "TestSupport.h"
 
 #include <QFileInfo>
 
@@ -240,15 +240,9 @@ TEST(RetrievalTimes, TheDayIsTheWholePartOfTheNumber) {
     const char* text;
     const Locale& locale;
   } cases[] = {
-      {"37533", us},
-      {"37533.6805555556", us},
-      {"5.", us},
-      {"37533,5", de},
-      {" 37533.5", us},
-      {"+37533.5", us},
-      {"-1.5", us},
-      {"3.75335E4", us},
-      {"37533.99999999999999999", us},
+      {"37533", us},   {"37533.6805555556", us}, {"5.", us},
+      {"37533,5", de}, {" 37533.5", us},         {"+37533.5", us},
+      {"-1.5", us},    {"3.75335E4", us},        {"37533.99999999999999999", us},
       {"0.25", us},
   };
   for (const auto& c : cases) {

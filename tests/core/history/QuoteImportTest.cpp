@@ -1,11 +1,11 @@
+#include "TestSupport.h"
 #include "base/AppError.h"
 #include "base/Clock.h"
-#include "history/HistoryCommit.h"
 #include "files/FilePlatform.h"
+#include "files/TextFile.h"
+#include "history/HistoryCommit.h"
 #include "history/QuoteCsv.h"
 #include "history/QuoteImport.h"
-#include "TestSupport.h"
-#include "files/TextFile.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "base/AppError.h"
-#include "reportrows/GraphGeometry.h"
 #include "history/QuoteCsv.h"
 #include "history/QuoteNumbers.h"
+#include "reportrows/GraphGeometry.h"
 
 #include <gtest/gtest.h>
 

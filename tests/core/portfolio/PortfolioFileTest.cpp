@@ -1,11 +1,11 @@
+#include "TestSupport.h"
 #include "base/AppError.h"
 #include "portfolio/PortfolioFile.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace {
 
@@ -62,16 +62,19 @@ TEST(PortfolioFile, LoadingThenSavingNormalisesTheFile) {
        "P\r\n1\r\nAcme\tA\t1\t2\t\t\r\n0\r\n"},
       {"a single TAB after the price", "P\r\n2\r\nB\tB\t1\t2\t\r\nA\tA\t3\t4\t\r\n7\r\n",
        "P\r\n2\r\nA\tA\t3\t4\t\t\r\nB\tB\t1\t2\t\t\r\n7\r\n"},
-      {"stocks are saved sorted ignoring case", "P\r\n3\r\nbeta\tB\t1\t1\t\t\r\nGamma\tG\t1\t1\t\t\r\nAlpha\tA\t1\t1\t\t\r\n0\r\n",
+      {"stocks are saved sorted ignoring case",
+       "P\r\n3\r\nbeta\tB\t1\t1\t\t\r\nGamma\tG\t1\t1\t\t\r\nAlpha\tA\t1\t1\t\t\r\n0\r\n",
        "P\r\n3\r\nAlpha\tA\t1\t1\t\t\r\nbeta\tB\t1\t1\t\t\r\nGamma\tG\t1\t1\t\t\r\n0\r\n"},
-      {"prices in their shortest form", "P\r\n3\r\nA\tA\t1\t12.50\t\t\r\nB\tB\t1\t30.00\t\t\r\nC\tC\t-2\t7.0625\t\t\r\n0\r\n",
+      {"prices in their shortest form",
+       "P\r\n3\r\nA\tA\t1\t12.50\t\t\r\nB\tB\t1\t30.00\t\t\r\nC\tC\t-2\t7.0625\t\t\r\n0\r\n",
        "P\r\n3\r\nA\tA\t1\t12.5\t\t\r\nB\tB\t1\t30\t\t\r\nC\tC\t-2\t7.0625\t\t\r\n0\r\n"},
       {"LF line ends", "P\n1\nA\tA\t1\t2\t\t\n3\n", "P\r\n1\r\nA\tA\t1\t2\t\t\r\n3\r\n"},
       {"LF line ends with a single TAB", "P\n2\nA\tA\t1\t2\t\nB\tB\t1\t2\t\n3\n",
        "P\r\n2\r\nA\tA\t1\t2\t\t\r\nB\tB\t1\t2\t\t\r\n3\r\n"},
       {"blanks around a price and a negative interval", "P\r\n1\r\nA\tA\t1\t 2.5 \t\t\r\n  -4  \r\n",
        "P\r\n1\r\nA\tA\t1\t2.5\t\t\r\n-4\r\n"},
-      {"Windows-1252 names", "Caf\xE9\r\n1\r\n\x80uro\tEU\t1\t2\t\t\r\n0\r\n", "Caf\xE9\r\n1\r\n\x80uro\tEU\t1\t2\t\t\r\n0\r\n"},
+      {"Windows-1252 names", "Caf\xE9\r\n1\r\n\x80uro\tEU\t1\t2\t\t\r\n0\r\n",
+       "Caf\xE9\r\n1\r\n\x80uro\tEU\t1\t2\t\t\r\n0\r\n"},
   };
   for (const LoadCase& c : cases) EXPECT_EQ(RoundTrip(c.file), c.savedBack) << c.what;
 }
@@ -113,7 +116,8 @@ TEST(PortfolioFile, TextsThatTheFileCannotHoldAreRefused) {
   EXPECT_THROW(FormatPortfolio(QStringLiteral("P"), stocks, 0, Us), AppError);
   EXPECT_THROW(FormatPortfolio(QStringLiteral("Line\r\nbreak"), PortfolioStockList(), 0, Us), AppError);
   EXPECT_THROW(FormatPortfolio(QStringLiteral("\u4E2D"), PortfolioStockList(), 0, Us), AppError);
-  EXPECT_EQ(FormatPortfolio(QStringLiteral("Tab\tin name"), PortfolioStockList(), 0, Us), QByteArray("Tab\tin name\r\n0\r\n0\r\n"));
+  EXPECT_EQ(FormatPortfolio(QStringLiteral("Tab\tin name"), PortfolioStockList(), 0, Us),
+            QByteArray("Tab\tin name\r\n0\r\n0\r\n"));
 }
 
 TEST(PortfolioFile, AWriteThatFailsPartWayReportsTheDevicesError) {

@@ -2,10 +2,10 @@
 // quote stored by the writer program carries a token (its time field) and a retrieval time that tells the
 // same token, so a quote beside another quote's retrieval time shows at once.
 
-#include "history/HistoryCommit.h"
-#include "history/QuoteHistory.h"
 #include "TestSupport.h"
 #include "files/TextFile.h"
+#include "history/HistoryCommit.h"
+#include "history/QuoteHistory.h"
 
 #include <QDir>
 #include <QElapsedTimer>

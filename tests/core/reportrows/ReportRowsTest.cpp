@@ -1,7 +1,7 @@
-#include "base/AppError.h"
-#include "reportrows/ReportRows.h"
 #include "TestSupport.h"
+#include "base/AppError.h"
 #include "files/TextFile.h"
+#include "reportrows/ReportRows.h"
 
 #include <gtest/gtest.h>
 

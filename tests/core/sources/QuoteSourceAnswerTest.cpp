@@ -1,10 +1,10 @@
 // Answers of the quote sources: recorded real answers become the classic lines the import stores, and
 // refusals of every kind are recognised and named, never stored.
 
-#include "sources/SourceMessages.h"
+#include "TestSupport.h"
 #include "history/QuoteCsv.h"
 #include "sources/QuoteSourceAnswer.h"
-#include "TestSupport.h"
+#include "sources/SourceMessages.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

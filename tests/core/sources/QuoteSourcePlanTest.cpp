@@ -1,12 +1,12 @@
 // The requests of a download and their timing: what is asked of each source, and how the requests are
 // spaced to its limits with at most four open at once, on a clock the test moves.
 
+#include "TestSupport.h"
 #include "base/AppError.h"
-#include "sources/SourceMessages.h"
 #include "portfolio/Portfolio.h"
 #include "sources/QuoteDownload.h"
 #include "sources/QuoteSourcePlan.h"
-#include "TestSupport.h"
+#include "sources/SourceMessages.h"
 
 #include <QTimeZone>
 

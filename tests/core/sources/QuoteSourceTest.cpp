@@ -2,8 +2,8 @@
 // description that cannot work is refused with a message naming what is wrong.
 
 #include "base/AppError.h"
-#include "sources/SourceMessages.h"
 #include "sources/QuoteSource.h"
+#include "sources/SourceMessages.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
