@@ -407,7 +407,7 @@ QByteArray QuoteService::QuoteLines(const QList<QByteArray>& symbols, const QDat
   const QByteArray time = now.toString(QStringLiteral("h:mmap")).toLower().toLatin1();
   QByteArray lines;
   for (const QByteArray& symbol : symbols) {
-    if (options_.UnknownSymbols.contains(symbol.toUpper())) {
+    if (IsUnknown(symbol)) {
       lines += '"' + symbol + "\",0.00,\"N/A\",\"N/A\",N/A,N/A,N/A,N/A,N/A\r\n";
       continue;
     }
@@ -423,144 +423,153 @@ QByteArray QuoteService::QuoteLines(const QList<QByteArray>& symbols, const QDat
 
 QByteArray QuoteService::ProtocolAnswer(const QByteArray& path, const QByteArray& query) {
   const QDateTime now = Now();
-  const QTimeZone zone = now.timeZone();
   switch (options_.Protocol) {
     case QuoteProtocol::Classic:
       return HttpAnswer(200, "text/csv", QuoteLines(RequestedSymbols(query), now));
-
-    case QuoteProtocol::YahooChart: {
-      const QByteArray symbol = QByteArray::fromPercentEncoding(path.mid(qstrlen(ShapeOf(options_.Protocol).path)));
-      if (options_.UnknownSymbols.contains(symbol.toUpper())) {
-        const QJsonObject error{
-            {QStringLiteral("code"), QStringLiteral("Not Found")},
-            {QStringLiteral("description"), QStringLiteral("No data found, symbol may be delisted")}};
-        return JsonAnswer(404, {{QStringLiteral("chart"), QJsonObject{{QStringLiteral("result"), QJsonValue()},
-                                                                      {QStringLiteral("error"), error}}}});
-      }
-      const Quote& q = MoveOn(symbol);
-      const qint64 time = now.toSecsSinceEpoch();
-      const QJsonObject meta{
-          {QStringLiteral("currency"), QStringLiteral("USD")},
-          {QStringLiteral("symbol"), QString::fromLatin1(symbol.toUpper())},
-          {QStringLiteral("exchangeName"), QStringLiteral("NMS")},
-          {QStringLiteral("instrumentType"), QStringLiteral("EQUITY")},
-          {QStringLiteral("regularMarketTime"), time},
-          {QStringLiteral("gmtoffset"), zone.offsetFromUtc(now)},
-          {QStringLiteral("timezone"), zone.abbreviation(now)},
-          {QStringLiteral("exchangeTimezoneName"), QString::fromLatin1(zone.id())},
-          {QStringLiteral("regularMarketPrice"), q.Last},
-          {QStringLiteral("regularMarketDayHigh"), q.High},
-          {QStringLiteral("regularMarketDayLow"), q.Low},
-          {QStringLiteral("regularMarketVolume"), q.Volume},
-          {QStringLiteral("chartPreviousClose"), q.Open},
-          {QStringLiteral("previousClose"), q.Open},
-          {QStringLiteral("dataGranularity"), QStringLiteral("1d")},
-          {QStringLiteral("range"), QStringLiteral("1d")},
-      };
-      const QJsonObject bar{{QStringLiteral("open"), QJsonArray{q.Open}},
-                            {QStringLiteral("high"), QJsonArray{q.High}},
-                            {QStringLiteral("low"), QJsonArray{q.Low}},
-                            {QStringLiteral("close"), QJsonArray{q.Last}},
-                            {QStringLiteral("volume"), QJsonArray{q.Volume}}};
-      const QJsonObject result{{QStringLiteral("meta"), meta},
-                               {QStringLiteral("timestamp"), QJsonArray{time}},
-                               {QStringLiteral("indicators"), QJsonObject{{QStringLiteral("quote"), QJsonArray{bar}}}}};
-      return JsonAnswer(200, {{QStringLiteral("chart"), QJsonObject{{QStringLiteral("result"), QJsonArray{result}},
-                                                                    {QStringLiteral("error"), QJsonValue()}}}});
-    }
-
-    case QuoteProtocol::AlphaVantage: {
-      const QByteArray symbol = QueryValue(query, "symbol").value_or(QByteArray());
-      if (symbol.isEmpty() || QueryValue(query, "function") != "GLOBAL_QUOTE")
-        return JsonAnswer(200, {{QStringLiteral("Error Message"),
-                                 QStringLiteral("Invalid API call. Please retry or visit the documentation "
-                                                "(https://www.alphavantage.co/documentation/) for GLOBAL_QUOTE.")}});
-      if (options_.UnknownSymbols.contains(symbol.toUpper()))
-        return JsonAnswer(200, {{QStringLiteral("Global Quote"), QJsonObject()}});
-      const Quote& q = MoveOn(symbol);
-      const QJsonObject quote{
-          {QStringLiteral("01. symbol"), QString::fromLatin1(symbol)},
-          {QStringLiteral("02. open"), QString::fromLatin1(Fixed(q.Open, 4))},
-          {QStringLiteral("03. high"), QString::fromLatin1(Fixed(q.High, 4))},
-          {QStringLiteral("04. low"), QString::fromLatin1(Fixed(q.Low, 4))},
-          {QStringLiteral("05. price"), QString::fromLatin1(Fixed(q.Last, 4))},
-          {QStringLiteral("06. volume"), QString::number(q.Volume)},
-          {QStringLiteral("07. latest trading day"), now.date().toString(Qt::ISODate)},
-          {QStringLiteral("08. previous close"), QString::fromLatin1(Fixed(q.Open, 4))},
-          {QStringLiteral("09. change"), QString::fromLatin1(Fixed(Cents(q.Last - q.Open), 4))},
-          {QStringLiteral("10. change percent"),
-           QString::fromLatin1(Fixed((q.Last - q.Open) / q.Open * 100, 4)) + QLatin1Char('%')},
-      };
-      return JsonAnswer(200, {{QStringLiteral("Global Quote"), quote}});
-    }
-
-    case QuoteProtocol::Finnhub: {
-      const QByteArray symbol = QueryValue(query, "symbol").value_or(QByteArray());
-      if (options_.UnknownSymbols.contains(symbol.toUpper()) || symbol.isEmpty())
-        return JsonAnswer(200, {{QStringLiteral("c"), 0},
-                                {QStringLiteral("d"), QJsonValue()},
-                                {QStringLiteral("dp"), QJsonValue()},
-                                {QStringLiteral("h"), 0},
-                                {QStringLiteral("l"), 0},
-                                {QStringLiteral("o"), 0},
-                                {QStringLiteral("pc"), 0},
-                                {QStringLiteral("t"), 0}});
-      const Quote& q = MoveOn(symbol);
-      return JsonAnswer(200, {{QStringLiteral("c"), q.Last},
-                              {QStringLiteral("d"), Cents(q.Last - q.Open)},
-                              {QStringLiteral("dp"), std::round((q.Last - q.Open) / q.Open * 1e6) / 1e4},
-                              {QStringLiteral("h"), q.High},
-                              {QStringLiteral("l"), q.Low},
-                              {QStringLiteral("o"), q.Open},
-                              {QStringLiteral("pc"), q.Open},
-                              {QStringLiteral("t"), now.toSecsSinceEpoch()}});
-    }
-
-    case QuoteProtocol::TwelveData: {
-      const QByteArray symbol = QueryValue(query, "symbol").value_or(QByteArray());
-      if (options_.UnknownSymbols.contains(symbol.toUpper()) || symbol.isEmpty())
-        return JsonAnswer(200, {{QStringLiteral("code"), 404},
-                                {QStringLiteral("message"),
-                                 QStringLiteral("**symbol** not found: %1. Please specify it correctly according to "
-                                                "API Documentation.")
-                                     .arg(QString::fromLatin1(symbol))},
-                                {QStringLiteral("status"), QStringLiteral("error")}});
-      const Quote& q = MoveOn(symbol);
-      const auto five = [](double value) { return QString::fromLatin1(Fixed(value, 5)); };
-      return JsonAnswer(200, {{QStringLiteral("symbol"), QString::fromLatin1(symbol.toUpper())},
-                              {QStringLiteral("name"), QString::fromLatin1(symbol.toUpper())},
-                              {QStringLiteral("exchange"), QStringLiteral("NASDAQ")},
-                              {QStringLiteral("mic_code"), QStringLiteral("XNGS")},
-                              {QStringLiteral("currency"), QStringLiteral("USD")},
-                              {QStringLiteral("datetime"), now.date().toString(Qt::ISODate)},
-                              {QStringLiteral("timestamp"), now.toSecsSinceEpoch()},
-                              {QStringLiteral("open"), five(q.Open)},
-                              {QStringLiteral("high"), five(q.High)},
-                              {QStringLiteral("low"), five(q.Low)},
-                              {QStringLiteral("close"), five(q.Last)},
-                              {QStringLiteral("volume"), QString::number(q.Volume)},
-                              {QStringLiteral("previous_close"), five(q.Open)},
-                              {QStringLiteral("change"), five(Cents(q.Last - q.Open))},
-                              {QStringLiteral("percent_change"), five((q.Last - q.Open) / q.Open * 100)},
-                              {QStringLiteral("is_market_open"), false}});
-    }
-
-    case QuoteProtocol::Stooq: {
-      QByteArray body = QueryValue(query, "h") ? "Symbol,Date,Time,Open,High,Low,Close,Volume\r\n" : "";
-      const QByteArray date = now.date().toString(Qt::ISODate).toLatin1();
-      const QByteArray time = now.time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
-      for (const QByteArray& symbol : SymbolList(query, "s")) {
-        const QByteArray name = symbol.toUpper();
-        if (options_.UnknownSymbols.contains(name) || options_.UnknownSymbols.contains(QuoteKey(symbol))) {
-          body += name + ",N/D,N/D,N/D,N/D,N/D,N/D,N/D\r\n";
-          continue;
-        }
-        const Quote& q = MoveOn(symbol);
-        body += name + ',' + date + ',' + time + ',' + Short(q.Open) + ',' + Short(q.High) + ',' + Short(q.Low) + ',' +
-                Short(q.Last) + ',' + QByteArray::number(q.Volume) + "\r\n";
-      }
-      return HttpAnswer(200, "text/csv", body);
-    }
+    case QuoteProtocol::YahooChart:
+      return YahooChartAnswer(QByteArray::fromPercentEncoding(path.mid(qstrlen(ShapeOf(options_.Protocol).path))), now);
+    case QuoteProtocol::AlphaVantage:
+      return AlphaVantageAnswer(query, now);
+    case QuoteProtocol::Finnhub:
+      return FinnhubAnswer(QueryValue(query, "symbol").value_or(QByteArray()), now);
+    case QuoteProtocol::TwelveData:
+      return TwelveDataAnswer(QueryValue(query, "symbol").value_or(QByteArray()), now);
+    case QuoteProtocol::Stooq:
+      return StooqAnswer(query, now);
   }
   return ErrorAnswer(404);
+}
+
+bool QuoteService::IsUnknown(const QByteArray& symbol) const {
+  return options_.UnknownSymbols.contains(symbol.toUpper());
+}
+
+QByteArray QuoteService::YahooChartAnswer(const QByteArray& symbol, const QDateTime& now) {
+  if (IsUnknown(symbol)) {
+    const QJsonObject error{{QStringLiteral("code"), QStringLiteral("Not Found")},
+                            {QStringLiteral("description"), QStringLiteral("No data found, symbol may be delisted")}};
+    return JsonAnswer(404, {{QStringLiteral("chart"),
+                             QJsonObject{{QStringLiteral("result"), QJsonValue()}, {QStringLiteral("error"), error}}}});
+  }
+  const Quote& q = MoveOn(symbol);
+  const QTimeZone zone = now.timeZone();
+  const qint64 time = now.toSecsSinceEpoch();
+  const QJsonObject meta{
+      {QStringLiteral("currency"), QStringLiteral("USD")},
+      {QStringLiteral("symbol"), QString::fromLatin1(symbol.toUpper())},
+      {QStringLiteral("exchangeName"), QStringLiteral("NMS")},
+      {QStringLiteral("instrumentType"), QStringLiteral("EQUITY")},
+      {QStringLiteral("regularMarketTime"), time},
+      {QStringLiteral("gmtoffset"), zone.offsetFromUtc(now)},
+      {QStringLiteral("timezone"), zone.abbreviation(now)},
+      {QStringLiteral("exchangeTimezoneName"), QString::fromLatin1(zone.id())},
+      {QStringLiteral("regularMarketPrice"), q.Last},
+      {QStringLiteral("regularMarketDayHigh"), q.High},
+      {QStringLiteral("regularMarketDayLow"), q.Low},
+      {QStringLiteral("regularMarketVolume"), q.Volume},
+      {QStringLiteral("chartPreviousClose"), q.Open},
+      {QStringLiteral("previousClose"), q.Open},
+      {QStringLiteral("dataGranularity"), QStringLiteral("1d")},
+      {QStringLiteral("range"), QStringLiteral("1d")},
+  };
+  const QJsonObject bar{{QStringLiteral("open"), QJsonArray{q.Open}},
+                        {QStringLiteral("high"), QJsonArray{q.High}},
+                        {QStringLiteral("low"), QJsonArray{q.Low}},
+                        {QStringLiteral("close"), QJsonArray{q.Last}},
+                        {QStringLiteral("volume"), QJsonArray{q.Volume}}};
+  const QJsonObject result{{QStringLiteral("meta"), meta},
+                           {QStringLiteral("timestamp"), QJsonArray{time}},
+                           {QStringLiteral("indicators"), QJsonObject{{QStringLiteral("quote"), QJsonArray{bar}}}}};
+  return JsonAnswer(200, {{QStringLiteral("chart"), QJsonObject{{QStringLiteral("result"), QJsonArray{result}},
+                                                                {QStringLiteral("error"), QJsonValue()}}}});
+}
+
+QByteArray QuoteService::AlphaVantageAnswer(const QByteArray& query, const QDateTime& now) {
+  const QByteArray symbol = QueryValue(query, "symbol").value_or(QByteArray());
+  if (symbol.isEmpty() || QueryValue(query, "function") != "GLOBAL_QUOTE")
+    return JsonAnswer(200, {{QStringLiteral("Error Message"),
+                             QStringLiteral("Invalid API call. Please retry or visit the documentation "
+                                            "(https://www.alphavantage.co/documentation/) for GLOBAL_QUOTE.")}});
+  if (IsUnknown(symbol)) return JsonAnswer(200, {{QStringLiteral("Global Quote"), QJsonObject()}});
+  const Quote& q = MoveOn(symbol);
+  const auto four = [](double value) { return QString::fromLatin1(Fixed(value, 4)); };
+  const QJsonObject quote{
+      {QStringLiteral("01. symbol"), QString::fromLatin1(symbol)},
+      {QStringLiteral("02. open"), four(q.Open)},
+      {QStringLiteral("03. high"), four(q.High)},
+      {QStringLiteral("04. low"), four(q.Low)},
+      {QStringLiteral("05. price"), four(q.Last)},
+      {QStringLiteral("06. volume"), QString::number(q.Volume)},
+      {QStringLiteral("07. latest trading day"), now.date().toString(Qt::ISODate)},
+      {QStringLiteral("08. previous close"), four(q.Open)},
+      {QStringLiteral("09. change"), four(Cents(q.Last - q.Open))},
+      {QStringLiteral("10. change percent"), four((q.Last - q.Open) / q.Open * 100) + QLatin1Char('%')},
+  };
+  return JsonAnswer(200, {{QStringLiteral("Global Quote"), quote}});
+}
+
+QByteArray QuoteService::FinnhubAnswer(const QByteArray& symbol, const QDateTime& now) {
+  if (IsUnknown(symbol) || symbol.isEmpty())
+    return JsonAnswer(200, {{QStringLiteral("c"), 0},
+                            {QStringLiteral("d"), QJsonValue()},
+                            {QStringLiteral("dp"), QJsonValue()},
+                            {QStringLiteral("h"), 0},
+                            {QStringLiteral("l"), 0},
+                            {QStringLiteral("o"), 0},
+                            {QStringLiteral("pc"), 0},
+                            {QStringLiteral("t"), 0}});
+  const Quote& q = MoveOn(symbol);
+  return JsonAnswer(200, {{QStringLiteral("c"), q.Last},
+                          {QStringLiteral("d"), Cents(q.Last - q.Open)},
+                          {QStringLiteral("dp"), std::round((q.Last - q.Open) / q.Open * 1e6) / 1e4},
+                          {QStringLiteral("h"), q.High},
+                          {QStringLiteral("l"), q.Low},
+                          {QStringLiteral("o"), q.Open},
+                          {QStringLiteral("pc"), q.Open},
+                          {QStringLiteral("t"), now.toSecsSinceEpoch()}});
+}
+
+QByteArray QuoteService::TwelveDataAnswer(const QByteArray& symbol, const QDateTime& now) {
+  if (IsUnknown(symbol) || symbol.isEmpty())
+    return JsonAnswer(200, {{QStringLiteral("code"), 404},
+                            {QStringLiteral("message"),
+                             QStringLiteral("**symbol** not found: %1. Please specify it correctly according to "
+                                            "API Documentation.")
+                                 .arg(QString::fromLatin1(symbol))},
+                            {QStringLiteral("status"), QStringLiteral("error")}});
+  const Quote& q = MoveOn(symbol);
+  const auto five = [](double value) { return QString::fromLatin1(Fixed(value, 5)); };
+  return JsonAnswer(200, {{QStringLiteral("symbol"), QString::fromLatin1(symbol.toUpper())},
+                          {QStringLiteral("name"), QString::fromLatin1(symbol.toUpper())},
+                          {QStringLiteral("exchange"), QStringLiteral("NASDAQ")},
+                          {QStringLiteral("mic_code"), QStringLiteral("XNGS")},
+                          {QStringLiteral("currency"), QStringLiteral("USD")},
+                          {QStringLiteral("datetime"), now.date().toString(Qt::ISODate)},
+                          {QStringLiteral("timestamp"), now.toSecsSinceEpoch()},
+                          {QStringLiteral("open"), five(q.Open)},
+                          {QStringLiteral("high"), five(q.High)},
+                          {QStringLiteral("low"), five(q.Low)},
+                          {QStringLiteral("close"), five(q.Last)},
+                          {QStringLiteral("volume"), QString::number(q.Volume)},
+                          {QStringLiteral("previous_close"), five(q.Open)},
+                          {QStringLiteral("change"), five(Cents(q.Last - q.Open))},
+                          {QStringLiteral("percent_change"), five((q.Last - q.Open) / q.Open * 100)},
+                          {QStringLiteral("is_market_open"), false}});
+}
+
+QByteArray QuoteService::StooqAnswer(const QByteArray& query, const QDateTime& now) {
+  QByteArray body = QueryValue(query, "h") ? "Symbol,Date,Time,Open,High,Low,Close,Volume\r\n" : "";
+  const QByteArray date = now.date().toString(Qt::ISODate).toLatin1();
+  const QByteArray time = now.time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
+  for (const QByteArray& symbol : SymbolList(query, "s")) {
+    const QByteArray name = symbol.toUpper();
+    if (IsUnknown(name) || IsUnknown(QuoteKey(symbol))) {
+      body += name + ",N/D,N/D,N/D,N/D,N/D,N/D,N/D\r\n";
+      continue;
+    }
+    const Quote& q = MoveOn(symbol);
+    body += name + ',' + date + ',' + time + ',' + Short(q.Open) + ',' + Short(q.High) + ',' + Short(q.Low) + ',' +
+            Short(q.Last) + ',' + QByteArray::number(q.Volume) + "\r\n";
+  }
+  return HttpAnswer(200, "text/csv", body);
 }

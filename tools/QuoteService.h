@@ -145,7 +145,15 @@ class QuoteService : public QObject {
   Quote& MoveOn(const QByteArray& symbol);
   QDateTime Now() const;
   QByteArray QuoteAnswer(const ServedRequest& request, const QByteArray& path, const QByteArray& query);
+  // The quotes of the request in the protocol's own form; each protocol in its function below.
   QByteArray ProtocolAnswer(const QByteArray& path, const QByteArray& query);
+  QByteArray YahooChartAnswer(const QByteArray& symbol, const QDateTime& now);
+  QByteArray AlphaVantageAnswer(const QByteArray& query, const QDateTime& now);
+  QByteArray FinnhubAnswer(const QByteArray& symbol, const QDateTime& now);
+  QByteArray TwelveDataAnswer(const QByteArray& symbol, const QDateTime& now);
+  QByteArray StooqAnswer(const QByteArray& query, const QDateTime& now);
+  // Whether the options name the symbol as one the service does not know (letter case ignored).
+  bool IsUnknown(const QByteArray& symbol) const;
 
   QuoteServiceOptions options_;
   QTcpServer* server_;

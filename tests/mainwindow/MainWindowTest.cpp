@@ -3,6 +3,8 @@
 #include "MainUnit.h"
 #include "MainWindowStart.h"
 #include "MdiChild.h"
+#include "ProgressBar.h"
+#include "QuoteService.h"
 #include "TestSupport.h"
 #include "WindowMessages.h"
 #include "WindowRegistry.h"
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
@@ -25,6 +28,11 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -88,53 +96,121 @@ TEST_F(MainWindowTest, StartsUntitledUnsavedWithItsDataFolder) {
   EXPECT_TRUE(UiTest::Record().empty());
 }
 
-TEST_F(MainWindowTest, EveryMenuItemWithItsCaptionAndShortcut) {
-  Start();
-  const struct {
-    const char* name;
-    const char* caption;
-    const char* shortcut;
-  } items[] = {
-      {"New1", "&New", "Ctrl+N"},
-      {"Open1", "&Open", "Ctrl+O"},
-      {"Close1", "&Close", "Ctrl+C"},
-      {"Save1", "&Save", "Ctrl+S"},
-      {"SaveAs1", "Save &As", "Ctrl+A"},
-      {"Exit1", "E&xit", "Ctrl+X"},
-      {"Name1", "&Name Portfolio", ""},
-      {"Options1", "&Options", ""},
-      {"AddStock1", "&Add Stock", ""},
-      {"DeleteStock1", "&Delete Stock", ""},
-      {"StockInformation1", "&Edit Stock", ""},
-      {"StockSplit1", "&Stock Split", ""},
-      {"BoughtMoreShares1", "&Bought More Shares", ""},
-      {"GetQuotes1", "&Get Quotes", "Ctrl+G"},
-      {"ManuallyEnterWuotes1", "&Manually Enter Quotes", ""},
-      {"StockList1", "&Stock List", ""},
-      {"SingleStock1", "S&ingle Stock", ""},
-      {"LatestQuotes1", "&Latest Quotes", "Ctrl+L"},
-      {"PastQuotes1", "&Past Quotes", ""},
-      {"Graphs1", "&Graphs", ""},
-      {"TileHorizontally1", "Tile &Vertically", ""},
-      {"TileHorizontally2", "Tile &Horizontally", ""},
-      {"Cascade1", "&Cascade", ""},
-      {"About2", "&About", ""},
-      {"Help1", "&Help", "F1"},
-      {"AddStock2", "Add Stock", ""},
-      {"DeleteStock2", "Delete Stock", ""},
-      {"EditStock1", "Edit Stock", ""},
-      {"StockSplit2", "Stock Split", ""},
-      {"BoughtMore1", "Bought More Shares", ""},
+// Every shortcut of the window's menus is given once, and pressing it runs its command, seen by what the
+// command does: the dialogs it asks through the dialog seam, the files it writes, the windows it opens.
+TEST_F(MainWindowTest, EveryShortcutIsUniqueAndRunsItsCommand) {
+  QuoteService service;
+  ASSERT_TRUE(service.Listen(0));
+  qputenv("ZELMOOR_QUOTE_URL", service.Address().toLatin1());
+  const auto restore = qScopeGuard([] { qunsetenv("ZELMOOR_QUOTE_URL"); });
+  const QString portfolio = app.File(QStringLiteral("p.sjp"));
+  const QString other = app.File(QStringLiteral("other.sjp"));
+  const QString copy = app.File(QStringLiteral("copy.sjp"));
+  WriteBytes(other, "Other\r\n0\r\n0\r\n");
+  const auto startedAfresh = [](TfrmMainMenu& main) {
+    EXPECT_EQ(main.Globals().PortfolioName, QStringLiteral("Untitled"));
+    EXPECT_EQ(main.lstStocks->count(), 0);
   };
-  for (const auto& item : items) {
-    QAction* action = Action(item.name);
-    ASSERT_NE(action, nullptr) << item.name;
-    EXPECT_EQ(action->text(), QString::fromLatin1(item.caption)) << item.name;
-    EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(item.shortcut))) << item.name;
+
+  const struct {
+    const char* keys;
+    std::function<void()> arrange;  // the answers of the command's dialogs, the files it meets
+    std::function<void(TfrmMainMenu&)> ran;
+  } shortcuts[] = {
+      {"Ctrl+N", [] {}, startedAfresh},
+      {"Ctrl+O", [&] { UiTest::QueueOpenFileName(other); },
+       [](TfrmMainMenu& main) { EXPECT_EQ(main.Globals().PortfolioName, QStringLiteral("Other")); }},
+      {"Ctrl+C", [] {}, startedAfresh},
+      {"Ctrl+S", [&] { WriteBytes(portfolio, "changed on disk"); },
+       [&](TfrmMainMenu&) { EXPECT_EQ(ReadBytes(portfolio), ExamplePortfolio); }},
+      {"Ctrl+A", [&] { UiTest::QueueSaveFileName(copy); },
+       [&](TfrmMainMenu& main) {
+         EXPECT_EQ(ReadBytes(copy), ExamplePortfolio);
+         EXPECT_EQ(main.Globals().PortfolioFileName, copy);
+       }},
+      {"Ctrl+X", [] {}, [](TfrmMainMenu& main) { EXPECT_FALSE(main.isVisible()); }},
+      {"Ctrl+G", [] {},
+       [&](TfrmMainMenu& main) {
+         QTRY_COMPARE_WITH_TIMEOUT(service.Requests().size(), 1, 5000);
+         const QByteArray target = service.Requests().front().Target;
+         EXPECT_TRUE(target.contains("ACME") && target.contains("GLX")) << target.toStdString();
+         // The download ends before the window goes.
+         const auto downloading = [&main] {
+           const QList<TfrmProgress*> windows = main.findChildren<TfrmProgress*>();
+           return std::any_of(windows.cbegin(), windows.cend(), [](TfrmProgress* p) { return p->isVisible(); });
+         };
+         QTRY_VERIFY_WITH_TIMEOUT(!downloading(), 5000);
+       }},
+      {"Ctrl+L", [] {},
+       [](TfrmMainMenu& main) {
+         ASSERT_EQ(main.Registry().Count(), 1);
+         EXPECT_TRUE(main.lstWindows->item(0)->text().startsWith(QStringLiteral("Latest Quotes (")));
+       }},
+      {"F1", [] {},
+       [](TfrmMainMenu& main) {
+         EXPECT_EQ(UiTest::Texts(Kind::Message),
+                   std::vector<QString>{QStringLiteral("Cannot find the help file \"%1\".").arg(main.HelpFile())});
+       }},
+  };
+
+  // The shortcuts of the menus: each once, and each one of the table's.
+  Start();
+  const auto text = [](const QKeySequence& keys) { return keys.toString(QKeySequence::PortableText).toStdString(); };
+  std::vector<std::string> given;
+  for (QAction* action : window->findChildren<QAction*>()) {
+    if (!action->shortcut().isEmpty()) given.push_back(text(action->shortcut()));
   }
+  std::vector<std::string> tested;
+  for (const auto& shortcut : shortcuts) tested.push_back(text(QKeySequence(QString::fromLatin1(shortcut.keys))));
+  std::sort(given.begin(), given.end());
+  std::sort(tested.begin(), tested.end());
+  EXPECT_EQ(std::adjacent_find(given.begin(), given.end()), given.end()) << "a shortcut is given twice";
+  EXPECT_EQ(given, tested);
+
+  for (const auto& shortcut : shortcuts) {
+    SCOPED_TRACE(shortcut.keys);
+    WriteBytes(portfolio, ExamplePortfolio);
+    TfrmMainMenu& main = Start({portfolio});
+    ShowWindow();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.lstStocks->setFocus();
+    UiTest::Reset();
+    shortcut.arrange();
+    QTest::keySequence(main.lstStocks, QKeySequence(QString::fromLatin1(shortcut.keys)));
+    shortcut.ran(main);
+    EXPECT_FALSE(UiTest::HasUnanswered());
+  }
+}
+
+// The menus as the user sees them: the captions in order, "-" for a separator.
+TEST_F(MainWindowTest, TheMenusAndTheirItems) {
+  Start();
+  const auto items = [](const QMenu* menu) {
+    QStringList captions;
+    for (const QAction* action : menu->actions())
+      captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return captions;
+  };
   QStringList menus;
-  for (QAction* menu : window->menuBar()->actions()) menus.append(menu->text());
+  std::vector<QStringList> menuItems;
+  for (QAction* menu : window->menuBar()->actions()) {
+    menus.append(menu->text());
+    menuItems.push_back(items(menu->menu()));
+  }
   EXPECT_EQ(menus, (QStringList{"&File", "&Portfolio", "&Stocks", "&Quotes", "&Reports", "&Windows", "&About"}));
+  const std::vector<QStringList> expected{
+      {"&New", "&Open", "&Close", "&Save", "Save &As", "-", "E&xit"},
+      {"&Name Portfolio", "-", "&Options"},
+      {"&Add Stock", "&Delete Stock", "&Edit Stock", "-", "&Stock Split", "&Bought More Shares"},
+      {"&Get Quotes", "&Manually Enter Quotes", "-", "Quote &Sources..."},
+      {"&Stock List", "-", "S&ingle Stock", "-", "&Latest Quotes", "&Past Quotes", "-", "&Graphs"},
+      {"Tile &Vertically", "Tile &Horizontally", "&Cascade"},
+      {"&About", "-", "&Help"},
+  };
+  EXPECT_EQ(menuItems, expected);
+  EXPECT_EQ(items(window->mnuStockPopup),
+            (QStringList{"Add Stock", "Delete Stock", "Edit Stock", "-", "Stock Split", "Bought More Shares"}));
 }
 
 TEST_F(MainWindowTest, APortfolioNamedOnTheCommandLineIsLoadedAndSaved) {
