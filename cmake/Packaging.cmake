@@ -5,6 +5,7 @@
 #   /usr/bin/zelmoor-stocks                 -> the program
 #   /usr/share/applications, mime/packages, icons/hicolor   the desktop entry, the portfolio type, the icons
 #   /usr/share/doc/zelmoor-stocks, man/man1                 copyright, changelog, manual page
+#   /usr/share/lintian/overrides/zelmoor-stocks             why the program lives under /usr/lib
 #
 # The desktop entry, the portfolio type and the icons are written by zelmoor-package-files from the plan the
 # setup program installs by. The desktop's own triggers (shared-mime-info, desktop-file-utils,
@@ -38,6 +39,11 @@ file(CREATE_LINK ../../share/zelmoor-stocks/Help ${package_files}/links/Help SYM
 file(CREATE_LINK ../lib/zelmoor-stocks/ZelmoorStocks ${package_files}/links/zelmoor-stocks SYMBOLIC)
 
 install(TARGETS ZelmoorStocks RUNTIME DESTINATION lib/zelmoor-stocks)
+# What Debian's own packaging strips besides the symbols: the compiler's .comment and the .note section.
+install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                      --strip-unneeded
+                                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/zelmoor-stocks/ZelmoorStocks\"
+                              COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${package_files}/links/Help DESTINATION lib/zelmoor-stocks)
 install(FILES ${package_files}/links/zelmoor-stocks DESTINATION bin)
 install(FILES "${PROJECT_SOURCE_DIR}/help/Zelmoor Stocks Help.hlp" "${PROJECT_SOURCE_DIR}/help/Zelmoor Stocks Help.cnt"
@@ -45,6 +51,7 @@ install(FILES "${PROJECT_SOURCE_DIR}/help/Zelmoor Stocks Help.hlp" "${PROJECT_SO
 install(DIRECTORY ${package_share}/ DESTINATION share)
 install(FILES ${package_sources}/copyright ${package_files}/changelog.gz DESTINATION share/doc/zelmoor-stocks)
 install(FILES ${package_files}/zelmoor-stocks.1.gz DESTINATION share/man/man1)
+install(FILES ${package_sources}/lintian-overrides DESTINATION share/lintian/overrides RENAME zelmoor-stocks)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zelmoor-stocks)

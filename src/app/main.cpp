@@ -64,8 +64,14 @@ int RunWindow(const StartChoice& start, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  UsePrivateRuntimeFolderWhenUnset();
+  const RuntimeFolder runtimeFolder;
   const StartChoice start = ChooseStart(argc, argv);
   if (start.Kind == StartKind::Command) return RunCommand(argv[0], start.CommandArguments);
+  // Without a display Qt would abort; one line says so instead.
+  if (const QString missing = MissingDisplay(QtArgumentsOf(start, argv), DisplayEnvironment::FromSystem());
+      !missing.isEmpty()) {
+    std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
+    return Cli::NothingDone;
+  }
   return RunWindow(start, argv);
 }

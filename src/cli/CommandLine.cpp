@@ -6,9 +6,12 @@
 #include "ErrorReport.h"
 #include "base/BaseMessages.h"
 #include "files/DataDirectory.h"
+#include "files/FileMessages.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileDevice>
+#include <QFileInfo>
 #include <QIODevice>
 
 #include <optional>
@@ -63,52 +66,64 @@ const QStringList& VersionNames() {
 
 QString Dashed(const QString& name) { return QStringLiteral("--") + name; }
 
-QString HelpText() {
+// The name the program was started by: "zelmoor-stocks" through the package's command, "ZelmoorStocks"
+// otherwise.
+QString ProgramName(const QStringList& arguments) {
+  const QString name = QFileInfo(arguments.value(0)).fileName();
+  return name.isEmpty() ? QStringLiteral("ZelmoorStocks") : name;
+}
+
+QString HelpText(const QString& program) {
   return QStringLiteral(
-      "Usage: ZelmoorStocks [PORTFOLIO]\n"
-      "       ZelmoorStocks --report KIND --pdf FILE PORTFOLIO\n"
-      "       ZelmoorStocks --export-history SYMBOL --csv FILE\n"
-      "       ZelmoorStocks --get-quotes PORTFOLIO [--source NAME]\n"
-      "       ZelmoorStocks --help | --version\n"
-      "\n"
-      "Without a command the window opens, with the portfolio file PORTFOLIO when one is named (write \"--\"\n"
-      "before a file name that begins with \"-\"). The commands run without a window and need no display.\n"
-      "\n"
-      "Commands:\n"
-      "  --report KIND --pdf FILE PORTFOLIO\n"
-      "      Prints a report of the portfolio to the PDF file FILE: the pages the report's window prints.\n"
-      "      KIND is one of:\n"
-      "        stock-list             the stocks with their shares, price paid and cost\n"
-      "        latest                 every stock valued at its latest quote, with totals\n"
-      "        past=DATE              every stock valued at the last quote retrieved on DATE\n"
-      "        single=SYMBOL          every stored quote of the stock with that symbol\n"
-      "        single=SYMBOL,FROM,TO  the quotes of that stock retrieved from FROM to TO\n"
-      "  --export-history SYMBOL --csv FILE\n"
-      "      Writes the quote history of SYMBOL to FILE as CSV: a header row, then one row per quote with\n"
-      "      its retrieval time (ISO 8601), date, time, price and change.\n"
-      "  --get-quotes PORTFOLIO [--source NAME]\n"
-      "      Downloads the quotes of every stock of the portfolio and stores them as Get Quotes does, from\n"
-      "      the quote source Get Quotes uses, or from the source NAME (as the Quote Sources window names\n"
-      "      it). Writes one line per symbol: stored, unchanged, refused or not downloaded, and why.\n"
-      "  --help-window  Opens the help window alone (as the desktop menu's help entry does).\n"
-      "  -h, --help     Shows this help.\n"
-      "  -v, --version  Shows the version.\n"
-      "\n"
-      "Dates are written as 2026-12-12. An existing FILE is replaced only once the new one is complete;\n"
-      "\"-\" as FILE is the standard output.\n"
-      "\n"
-      "Environment:\n"
-      "  ZELMOOR_DATA_DIR   the folder of the quote histories, in place of \"Data\" beside the program\n"
-      "  ZELMOOR_QUOTE_URL  the classic CSV quote service at http://host[:port], in place of the source\n"
-      "                     Get Quotes uses (--source still names another)\n"
-      "  XDG_CONFIG_HOME    the folder of \"Zelmoor Technologies/Zelmoor Stocks.conf\", the settings of the\n"
-      "                     quote sources (~/.config)\n"
-      "\n"
-      "Exit status:\n"
-      "  0  done\n"
-      "  1  partly done: some of the work could not be done (a symbol refused, ...)\n"
-      "  2  nothing done: a wrong command line, a missing or damaged file, a bad date, no network, a key\n"
-      "     refused, ...\n");
+             "Usage: %1 [PORTFOLIO]\n"
+             "       %1 -- FILE\n"
+             "       %1 --report KIND --pdf FILE PORTFOLIO\n"
+             "       %1 --export-history SYMBOL --csv FILE\n"
+             "       %1 --get-quotes PORTFOLIO [--source NAME]\n"
+             "       %1 --help-window\n"
+             "       %1 --help | --version\n"
+             "\n"
+             "Without a command the window opens, with the portfolio file PORTFOLIO when one is named. Every\n"
+             "argument that begins with \"-\" is an option: write \"--\" before a file name that begins with \"-\".\n"
+             "The window needs a display; the commands run without a window and need none.\n"
+             "\n"
+             "Commands:\n"
+             "  --report KIND --pdf FILE PORTFOLIO\n"
+             "      Prints a report of the portfolio to the PDF file FILE: the pages the report's window prints.\n"
+             "      KIND is one of:\n"
+             "        stock-list             the stocks with their shares, price paid and cost\n"
+             "        latest                 every stock valued at its latest quote, with totals\n"
+             "        past=DATE              every stock valued at the last quote retrieved on DATE\n"
+             "        single=SYMBOL          every stored quote of the stock with that symbol\n"
+             "        single=SYMBOL,FROM,TO  the quotes of that stock retrieved from FROM to TO\n"
+             "  --export-history SYMBOL --csv FILE\n"
+             "      Writes the quote history of SYMBOL to FILE as CSV: a header row, then one row per quote with\n"
+             "      its retrieval time (ISO 8601), date, time, price and change.\n"
+             "  --get-quotes PORTFOLIO [--source NAME]\n"
+             "      Downloads the quotes of every stock of the portfolio and stores them as Get Quotes does, from\n"
+             "      the quote source Get Quotes uses, or from the source NAME (as the Quote Sources window names\n"
+             "      it). Writes one line per symbol: stored, unchanged, refused or not downloaded, and why.\n"
+             "  --help-window  Opens the help window alone (as the desktop menu's help entry does).\n"
+             "  -h, --help     Shows this help.\n"
+             "  -v, --version  Shows the version.\n"
+             "\n"
+             "Dates are written as 2026-12-12. An existing FILE is replaced only once the new one is complete;\n"
+             "\"-\" as FILE is the standard output.\n"
+             "\n"
+             "Environment:\n"
+             "  ZELMOOR_DATA_DIR   the folder of the quote histories, in place of \"Data\" beside the program\n"
+             "                     (or the per-user folder ~/.local/share/Zelmoor Technologies/Zelmoor Stocks/Data)\n"
+             "  ZELMOOR_QUOTE_URL  the classic CSV quote service at http://host[:port], in place of the source\n"
+             "                     Get Quotes uses (--source still names another)\n"
+             "  XDG_CONFIG_HOME    the folder of \"Zelmoor Technologies/Zelmoor Stocks.conf\", the settings of the\n"
+             "                     quote sources (~/.config)\n"
+             "\n"
+             "Exit status:\n"
+             "  0  done\n"
+             "  1  partly done: some of the work could not be done (a symbol refused, ...)\n"
+             "  2  nothing done: a wrong command line, a missing or damaged file, a bad date, no network, a key\n"
+             "     refused, an unknown option, no display for the window, ...\n")
+      .arg(program);
 }
 
 void Write(QIODevice& device, const QString& text) { device.write(text.toUtf8()); }
@@ -131,25 +146,46 @@ const Command& ChosenCommand(const QCommandLineParser& parser) {
   return *chosen;
 }
 
-int ReportError(QIODevice& err, const QString& message, bool usage) {
+int ReportError(QIODevice& err, const QString& message, const QString& usageOf) {
   QString text = Messages::ErrorReportText(message) + QLatin1Char('\n');
-  if (usage) text += Messages::CommandLineTryHelp() + QLatin1Char('\n');
+  if (!usageOf.isEmpty()) text += Messages::CommandLineTryHelp(usageOf) + QLatin1Char('\n');
   Write(err, text);
   return NothingDone;
 }
 
-}  // namespace
-
-bool IsCommandOptionName(const QString& name) {
-  if (HelpNames().contains(name) || VersionNames().contains(name)) return true;
-  for (const Command& command : Commands()) {
-    if (command.Name == name) return true;
-  }
-  for (const CommandOption& option : CommandOptions()) {
-    if (option.Name == name) return true;
-  }
-  return false;
+// Standard output is a file, a pipe or a full disk: what stdio still holds is written now, so that a
+// failure counts before the exit status is decided.
+bool FlushedWhole(QIODevice& out) {
+  auto* file = qobject_cast<QFileDevice*>(&out);
+  return !file || file->flush();
 }
+
+int RunParsed(QCommandLineParser& parser, const QCommandLineOption& help, const QCommandLineOption& version,
+              const QString& program, QIODevice& out, QIODevice& err) {
+  if (parser.isSet(help)) {
+    Write(out, HelpText(program));
+    return Done;
+  }
+  if (parser.isSet(version)) {
+    Write(out, Messages::ApplicationTitle() + QLatin1Char(' ') + GetVersionString() + QLatin1Char('\n'));
+    return Done;
+  }
+  bool usage = false;
+  int status = Done;
+  const std::optional<QString> error = ErrorOf([&] {
+    try {
+      const Command& command = ChosenCommand(parser);
+      const CommandContext context{parser, out, Locale::FromSystem(), err};
+      status = command.Run(context);
+    } catch (const UsageError&) {
+      usage = true;
+      throw;
+    }
+  });
+  return error ? ReportError(err, *error, usage ? program : QString()) : status;
+}
+
+}  // namespace
 
 QuoteHistoryStore CommandContext::HistoryStore() const {
   return QuoteHistoryStore(LocateDataDirectory(ProgramDirectory()), UserLocale);
@@ -170,6 +206,16 @@ QString CommandContext::RequiredValue(const QString& command, const QString& opt
   return values.front();
 }
 
+PortfolioFileContents CommandContext::ReadPortfolio(const QString& path) const {
+  try {
+    return ReadPortfolioFile(path, UserLocale);
+  } catch (const AppError& error) {
+    if (error.Message() == Messages::FileNotFound() || error.Message() == Messages::FileAccessDenied())
+      throw AppError(Messages::NamingFile(error.Message(), path));
+    throw;
+  }
+}
+
 void CommandContext::ExpectNoArguments() const {
   const QStringList arguments = Parser.positionalArguments();
   if (!arguments.isEmpty()) throw UsageError(Messages::CommandLineUnexpectedArgument(arguments.front()));
@@ -186,28 +232,11 @@ int RunCommand(const QStringList& arguments, QIODevice& out, QIODevice& err) {
   for (const Command& command : Commands()) parser.addOption({command.Name, QString(), command.ValueName});
   for (const CommandOption& option : CommandOptions()) parser.addOption({option.Name, QString(), option.ValueName});
 
-  if (!parser.parse(arguments)) return ReportError(err, parser.errorText(), true);
-  if (parser.isSet(help)) {
-    Write(out, HelpText());
-    return Done;
-  }
-  if (parser.isSet(version)) {
-    Write(out, Messages::ApplicationTitle() + QLatin1Char(' ') + GetVersionString() + QLatin1Char('\n'));
-    return Done;
-  }
-  bool usage = false;
-  int status = Done;
-  const std::optional<QString> error = ErrorOf([&] {
-    try {
-      const Command& command = ChosenCommand(parser);
-      const CommandContext context{parser, out, Locale::FromSystem(), err};
-      status = command.Run(context);
-    } catch (const UsageError&) {
-      usage = true;
-      throw;
-    }
-  });
-  return error ? ReportError(err, *error, usage) : status;
+  const QString program = ProgramName(arguments);
+  if (!parser.parse(arguments)) return ReportError(err, parser.errorText(), program);
+  const int status = RunParsed(parser, help, version, program, out, err);
+  if (!FlushedWhole(out)) return ReportError(err, Messages::CannotWriteStandardOutput(), QString());
+  return status;
 }
 
 }  // namespace Cli

@@ -16,10 +16,6 @@ enum ExitStatus : int {
   NothingDone = 2,  // nothing could be done: a wrong command line, a missing or damaged file, ...
 };
 
-// True when `name` (without its dashes, and without a "=value") is an option of the commands, so that
-// "-report" and "--report=latest" are seen as the command line parser reads them.
-bool IsCommandOptionName(const QString& name);
-
 // Runs the command that `arguments` (the program's name first) asks for. Results go to `out`, errors to
 // `err` in the texts the windows' error boxes show. Returns the exit status.
 int RunCommand(const QStringList& arguments, QIODevice& out, QIODevice& err);

@@ -7,8 +7,10 @@
 
 namespace Messages {
 
-// Command line.
-inline QString CommandLineTryHelp() { return QStringLiteral("Try \"ZelmoorStocks --help\" for the commands."); }
+// Command line. `program` is the name the program was started by (ZelmoorStocks, zelmoor-stocks).
+inline QString CommandLineTryHelp(const QString& program) {
+  return QStringLiteral("Try \"%1 --help\" for the commands.").arg(program);
+}
 inline QString CommandLineOneCommand() { return QStringLiteral("Give one command at a time"); }
 inline QString CommandLineNeedsOption(const QString& command, const QString& option) {
   return QStringLiteral("%1 needs %2").arg(command, option);
@@ -37,6 +39,20 @@ inline QString NoStockWithSymbol(const QString& symbol) {
 }
 inline QString PdfNotWrittenWhole(const QString& path) {
   return QStringLiteral("The PDF file \"%1\" could not be written whole").arg(path);
+}
+inline QString NoQuoteHistory(const QString& symbol, const QString& folder) {
+  return QStringLiteral("There is no quote history of %1 in \"%2\"").arg(symbol, folder);
+}
+// A file a command names that cannot be opened: the error's text, then the file, which a job's log would
+// not tell otherwise ("File not found: \"/home/ann/Savings.sjp\"").
+inline QString NamingFile(const QString& error, const QString& path) {
+  return QStringLiteral("%1: \"%2\"").arg(error, path);
+}
+inline QString WindowWithoutDisplay(const QString& platform) {
+  return QStringLiteral(
+             "Zelmoor Stocks cannot open its window: there is no display%1 (DISPLAY and WAYLAND_DISPLAY are not "
+             "set).  The commands of --help run without one.")
+      .arg(platform.isEmpty() ? QString() : QStringLiteral(" for the platform %1").arg(platform));
 }
 inline QString CannotWriteStandardOutput() { return QStringLiteral("The standard output cannot be written"); }
 

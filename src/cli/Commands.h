@@ -7,6 +7,7 @@
 #include "base/AppError.h"
 #include "base/Locale.h"
 #include "history/QuoteHistory.h"
+#include "portfolio/PortfolioFile.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -32,6 +33,9 @@ struct CommandContext {
   QuoteHistoryStore HistoryStore() const;
   // The one argument that is not an option: the portfolio file of `command`.
   QString PortfolioArgument(const QString& command) const;
+  // The portfolio file at `path`, as the window reads it; a file that cannot be opened is named in the
+  // error, after the window's words for it ("File not found: \"/home/ann/Savings.sjp\"").
+  PortfolioFileContents ReadPortfolio(const QString& path) const;
   // The value of `option`, which `command` needs.
   QString RequiredValue(const QString& command, const QString& option) const;
   // Refuses arguments that are not options.

@@ -1,7 +1,10 @@
 // --export-history SYMBOL --csv FILE: a quote history as CSV, in a file or on the standard output.
 
+#include "CommandLineMessages.h"
 #include "Commands.h"
 #include "HistoryCsv.h"
+
+#include <QFileInfo>
 
 namespace Cli {
 
@@ -11,6 +14,10 @@ int ExportHistoryCommand(const CommandContext& context) {
   const QString csv = context.RequiredValue(command, QStringLiteral("csv"));
   context.ExpectNoArguments();
   const QuoteHistoryStore store = context.HistoryStore();
+  // A symbol without any history file is most likely mistyped: a header alone would hide that.
+  const QuoteHistoryPaths paths = store.PathsOf(symbol);
+  if (!QFileInfo::exists(paths.QuoteFile) && !QFileInfo::exists(paths.RetrievalTimeFile))
+    throw AppError(Messages::NoQuoteHistory(symbol, store.DataDirectory()));
   WriteOutputFile(csv, HistoryCsv(store.LoadQuoteHistory(symbol), store.UserLocale()), context.Out);
   return Done;
 }

@@ -29,7 +29,7 @@ int GetQuotesCommand(const CommandContext& context) {
   const QString command = QStringLiteral("get-quotes");
   const QString path = context.PortfolioArgument(command);
   const QString sourceName = context.Parser.value(QStringLiteral("source"));
-  const PortfolioFileContents portfolio = ReadPortfolioFile(path, context.UserLocale);
+  const PortfolioFileContents portfolio = context.ReadPortfolio(path);
   PortfolioStockList stocks;
   stocks.Assign(portfolio.Stocks);
   const QStringList symbols = stocks.Symbols();

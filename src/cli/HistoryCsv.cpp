@@ -10,12 +10,14 @@
 
 namespace {
 
-// A price or change as spreadsheets read it: the locale's decimal separator of a manual entry becomes a
-// full stop; a text that is not a number stays as it is.
+// A price or change as spreadsheets read it: the decimal separator of a manual entry (the locale's, or the
+// other one of an entry made under another locale) becomes a full stop; a text that is not a number stays
+// as it is. A number holds one separator at most, so both may be replaced.
 QString CsvNumber(const QString& text, const Locale& locale) {
-  if (locale.DecimalSeparator == QLatin1Char('.') || !ParseQuoteNumber(text, locale)) return text;
+  if (!ParseQuoteNumber(text, locale)) return text;
   QString number = text;
   number.replace(locale.DecimalSeparator, QLatin1Char('.'));
+  number.replace(OtherDecimalSeparator(locale.DecimalSeparator), QLatin1Char('.'));
   return number;
 }
 

@@ -3,6 +3,7 @@
 #include "CommandLineMessages.h"
 #include "Commands.h"
 #include "LatestQuotesQR.h"
+#include "RemovedOnInterrupt.h"
 #include "ReportLayer.h"
 #include "SingleStockQR.h"
 #include "StockListQR.h"
@@ -13,6 +14,7 @@
 #include "reportrows/ReportRows.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
@@ -31,7 +33,7 @@ QDate ParseIsoDate(const QString& text) {
 }
 
 TGlobals LoadPortfolio(const QString& path, const CommandContext& context) {
-  const PortfolioFileContents contents = ReadPortfolioFile(path, context.UserLocale);
+  const PortfolioFileContents contents = context.ReadPortfolio(path);
   TGlobals globals(context.UserLocale);
   globals.PortfolioName = contents.Name;
   globals.PortfolioStocks.Assign(contents.Stocks);
@@ -44,11 +46,11 @@ struct ReportRequest {
   enum class Kind { StockList, Latest, Past, Single };
   Kind Report = Kind::StockList;
   qint32 Day = 0;  // past=DATE
-  // single=SYMBOL[,FROM,TO]: the quotes retrieved on the days from FROM to TO, both whole days included as
-  // the single stock window's range includes them; every quote without a range.
+  // single=SYMBOL[,FROM,TO]: the quotes retrieved on the days from FROM to TO, both whole days included to
+  // their last millisecond; every quote without a range.
   QString Symbol;
   DateTimeValue From = DateTimeToValue(QDate(1, 1, 1), RangeStartTime());
-  DateTimeValue To = DateTimeToValue(QDate(9999, 12, 31), RangeEndTime());
+  DateTimeValue To = DateTimeToValue(QDate(9999, 12, 31), WholeDayEndTime());
 };
 
 ReportRequest ParseReportKind(const QString& kind) {
@@ -78,7 +80,7 @@ ReportRequest ParseReportKind(const QString& kind) {
     const QDate last = ParseIsoDate(parts.at(2));
     if (last < first) throw AppError(Messages::ReportRangeReversed(parts.at(1), parts.at(2)));
     request.From = DateTimeToValue(first, RangeStartTime());
-    request.To = DateTimeToValue(last, RangeEndTime());
+    request.To = DateTimeToValue(last, WholeDayEndTime());
   }
   return request;
 }
@@ -121,10 +123,21 @@ std::unique_ptr<ReportDefinition> MakeReport(const ReportRequest& request, const
   return SingleStockReportOf(request, globals, store);
 }
 
-// The PDF's bytes, printed on a temporary file first: the printer writes a file by its name.
+// The folder the PDF is printed in first: the target's own, so that nothing is left in the temporary folder,
+// or the temporary folder for the standard output.
+QString PrintingFolder(const QString& target) {
+  if (target == QLatin1String("-")) return QDir::tempPath();
+  return QFileInfo(QFileInfo(target).absoluteFilePath()).absolutePath();
+}
+
+// The PDF's bytes, printed on a temporary file first (the printer writes a file by its name), hidden beside
+// the target and removed when the command ends, also by SIGINT, SIGTERM or SIGHUP.
 QByteArray PdfBytes(Report& report, const QString& target) {
-  QTemporaryFile temporary(QDir(QDir::tempPath()).filePath(QStringLiteral("zelmoor-report-XXXXXX.pdf")));
+  const QString name = target == QLatin1String("-") ? QStringLiteral("zelmoor-report") : QFileInfo(target).fileName();
+  QTemporaryFile temporary(
+      QDir(PrintingFolder(target)).filePath(QLatin1Char('.') + name + QStringLiteral(".printing-XXXXXX.pdf")));
   if (!temporary.open()) throw AppError(Messages::CannotCreateFile(temporary.fileTemplate(), FileErrorText(temporary)));
+  const RemovedOnInterrupt removed(temporary.fileName(), RemovedOnInterrupt::Kind::File);
   temporary.close();
   PrintReportToPdf(report, temporary.fileName());
   QByteArray bytes = ReadFileBytes(temporary.fileName());

@@ -3,17 +3,19 @@
 // What a start of the program is asked to do, decided before the application object exists: open the
 // window (with a portfolio), or run a command without a window.
 //
-// - A lone argument that names an existing file is a portfolio, whatever its name begins with: the file
-//   manager passes the file it opens as the only argument, and such a file must never be read as a
-//   command.
-// - Otherwise "--help-window" (before a "--"), as the desktop menu's help entry starts the program, opens
-//   the help window alone; the other arguments go to the application object as for the window.
-// - Otherwise an argument before a "--" of its own that begins with "--", or that is one of the commands'
-//   options with a single dash (-h, -v, -report, ...), makes the start a command; the command line parser
-//   then reads every argument and refuses what it does not know.
-// - Otherwise the window opens. The arguments before a "--" go to the application object as they always
-//   did, which takes its own options (-platform, -style, ...) away; the first one left names the
-//   portfolio. Arguments after a "--" are paths that no option parsing sees.
+// - Every argument that begins with "-", before a "--" of its own, is an option, whatever files the
+//   working folder holds: a file named like an option is opened only when it follows "--".
+// - A lone argument that names an existing file and does not begin with "-" is a portfolio: the file
+//   manager passes the file it opens as the only argument.
+// - "--help-window" (before a "--"), as the desktop menu's help entry starts the program, opens the help
+//   window alone; the other arguments go to the application object as for the window.
+// - The application object's own options (-platform, -style, -reverse, ...) go to it, each with its
+//   value where it takes one, and leave the start a window.
+// - Any other option makes the start a command: the command line parser then reads every argument and
+//   refuses what it does not know, with the usage (exit status 2), so "-x" never opens a window.
+// - Otherwise the window opens. The arguments before a "--" go to the application object, which takes its
+//   own options away; the first one left names the portfolio. Arguments after a "--" are paths that no
+//   option parsing sees.
 
 #include <QStringList>
 
@@ -33,3 +35,20 @@ struct StartChoice {
 };
 
 StartChoice ChooseStart(int argc, const char* const* argv);
+// The entries of argv that a window start gives the application object, as texts.
+QStringList QtArgumentsOf(const StartChoice& choice, const char* const* argv);
+
+// What tells, before the application object exists, whether the window can reach a display.
+struct DisplayEnvironment {
+  QString Platform;        // QT_QPA_PLATFORM ("" for the default, "wayland;xcb", "offscreen", ...)
+  QString Display;         // DISPLAY
+  QString WaylandDisplay;  // WAYLAND_DISPLAY
+
+  static DisplayEnvironment FromSystem();
+};
+
+// Empty when the window's platform can open it as far as can be told beforehand; otherwise the one line
+// that says why it cannot (no display for the platform asked for). `qtArguments` are the application
+// object's arguments, the program's name first: "-platform NAME" there wins over QT_QPA_PLATFORM.
+// Platforms other than those of a desktop session (offscreen, minimal, vnc, eglfs, ...) need no display.
+QString MissingDisplay(const QStringList& qtArguments, const DisplayEnvironment& environment);

@@ -60,8 +60,13 @@ QList<SymbolReport> ReportSymbols(const QStringList& portfolioSymbols, const Quo
           report.Reason = imported->RefusalText();
           break;
       }
-    } else if (problem != download.Problems.end()) {
+    } else if (problem != download.Problems.end() && problem->Message != download.StoppedBy) {
       report.Reason = problem->Message;
+    } else if (problem != download.Problems.end()) {
+      // What stopped the download (no network, the service unreachable) befell the symbols whose request
+      // was under way just as it befell those not asked yet: all are told the same.
+      report.Result = SymbolReport::Outcome::NotDownloaded;
+      report.Reason = download.StoppedBy;
     } else if (HoldsSymbol(download.NotAsked, symbol) || import.Cancelled) {
       report.Result = SymbolReport::Outcome::NotDownloaded;
       report.Reason = download.StoppedBy.isEmpty() ? Messages::GetQuotesStoppedFirst() : download.StoppedBy;

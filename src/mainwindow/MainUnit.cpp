@@ -15,10 +15,12 @@
 #include "base/AppError.h"
 #include "files/DataDirectory.h"
 #include "files/TextFile.h"
+#include "history/HistoryCommit.h"
 #include "portfolio/PortfolioFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -29,6 +31,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -283,6 +286,21 @@ void TfrmMainMenu::BuildMenus() {
           [this](const QPoint& position) { mnuStockPopup->popup(lstStocks->viewport()->mapToGlobal(position)); });
 }
 
+void TfrmMainMenu::OfferOtherInstallationsHistories() {
+  const QString folder = QDir::cleanPath(globals_.DataDirectory);
+  const QString asked = QDir(folder).filePath(QStringLiteral(".zelmoor-other-histories-offered"));
+  // A folder named by ZELMOOR_DATA_DIR is the user's own choice.
+  if (!qEnvironmentVariableIsEmpty("ZELMOOR_DATA_DIR") || QFileInfo::exists(asked) || HoldsQuoteHistories(folder))
+    return;
+  QStringList others =
+      InstallationHistoryFolders(QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation));
+  others.removeAll(folder);
+  if (others.isEmpty()) return;
+  const QString from = others.back();
+  if (Ui::Confirm(this, Messages::CopyOtherInstallationsHistories(from, folder))) CopyQuoteHistories(from, folder);
+  WriteFilesAtomically({{asked, QFile::encodeName(from)}});
+}
+
 void TfrmMainMenu::FormCreate(const QStringList& arguments) {
   helpFile_ = globals_.AppDirectory + QStringLiteral("Help/Zelmoor Stocks Help.hlp");
   downloadedLines_.clear();
@@ -291,6 +309,7 @@ void TfrmMainMenu::FormCreate(const QStringList& arguments) {
   RunGuarded(this, [this] { NewPortfolio(); });
   RefreshStockList();
   globals_.DataDirectory = LocateDataDirectory(globals_.AppDirectory);
+  RunGuarded(this, [this] { OfferOtherInstallationsHistories(); });
   if (!arguments.isEmpty()) {
     // The window is not on screen yet: its error box waits until it is, so that it opens over it.
     startupError_ = ErrorOf([this, &arguments] {

@@ -98,6 +98,8 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
 
  private:
   void FormCreate(const QStringList& arguments);
+  // Once, when the data folder holds no histories and a setup program's installation has some.
+  void OfferOtherInstallationsHistories();
   void BuildLayout();
   void BuildMenus();
   QAction* AddMenuItem(QMenu* menu, const QString& caption, const QString& name, const QKeySequence& shortcut,

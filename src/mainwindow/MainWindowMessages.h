@@ -7,6 +7,12 @@
 
 namespace Messages {
 
+inline QString CopyOtherInstallationsHistories(const QString& from, const QString& to) {
+  return QStringLiteral(
+             "The quote histories of another installation of Zelmoor Stocks are in \"%1\"; this one keeps them in "
+             "\"%2\", which holds none yet.  Copy them there?  (You are asked this once.)")
+      .arg(from, to);
+}
 inline QString FormDoesntExist() { return QStringLiteral("form doesnt exist"); }
 inline QString AskToSaveChanges(const QString& portfolioName) {
   return QStringLiteral("Changes to %1 have not been saved.  Do you wish to save it?").arg(portfolioName);

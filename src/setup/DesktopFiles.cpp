@@ -271,6 +271,8 @@ QByteArray DirectoryEntry(const QString& name, const QString& icon) {
 }
 
 QString InstalledIconPath(const DesktopLocations& locations, const SetupPlan::PlannedIcon& icon) {
+  if (icon.size == 0)
+    return QStringLiteral("%1/scalable/%2/%3.svg").arg(locations.IconThemeFolder(), icon.context, icon.name);
   return QStringLiteral("%1/%2x%2/%3/%4.png")
       .arg(locations.IconThemeFolder(), QString::number(icon.size), icon.context, icon.name);
 }

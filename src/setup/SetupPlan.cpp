@@ -22,13 +22,24 @@ QList<PlannedFile> ProgramFiles() {
   };
 }
 
+QList<int> IconSizes() { return {16, 22, 24, 32, 48, 64, 128, 256}; }
+
 QList<PlannedIcon> Icons() {
-  return {
-      {QStringLiteral("icons/MAINICON.png"), 256, QStringLiteral("apps"), ProgramIconName()},
-      {QStringLiteral("icons/MAINICON-48.png"), 48, QStringLiteral("apps"), ProgramIconName()},
-      {QStringLiteral("icons/ZFILEICON.png"), 256, QStringLiteral("mimetypes"), PortfolioIconName()},
-      {QStringLiteral("icons/ZFILEICON-48.png"), 48, QStringLiteral("mimetypes"), PortfolioIconName()},
-  };
+  const struct {
+    QString drawing;  // as tools/make_icons names its files
+    QString context;
+    QString name;
+  } icons[] = {{QStringLiteral("MAINICON"), QStringLiteral("apps"), ProgramIconName()},
+               {QStringLiteral("ZFILEICON"), QStringLiteral("mimetypes"), PortfolioIconName()}};
+  QList<PlannedIcon> planned;
+  for (const auto& icon : icons) {
+    for (const int size : IconSizes()) {
+      const QString suffix = size == 256 ? QString() : QStringLiteral("-%1").arg(size);
+      planned.append({QStringLiteral("icons/%1%2.png").arg(icon.drawing, suffix), size, icon.context, icon.name});
+    }
+    planned.append({QStringLiteral("icons/%1.svg").arg(icon.drawing), 0, icon.context, icon.name});
+  }
+  return planned;
 }
 
 QString ProgramPathTemplate() { return QStringLiteral("%p/ZelmoorStocks"); }

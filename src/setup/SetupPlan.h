@@ -34,11 +34,13 @@ QList<PlannedFile> ProgramFiles();
 // An icon for the desktop's icon theme (hicolor), drawn from the payload.
 struct PlannedIcon {
   QString payloadName;
-  int size = 0;
+  int size = 0;     // in pixels; 0 for the scalable (SVG) icon
   QString context;  // "apps" or "mimetypes"
   QString name;     // the icon's theme name
 };
+// Every size a desktop asks for (16 to 256 pixels) and the scalable one, of both icons.
 QList<PlannedIcon> Icons();
+QList<int> IconSizes();
 
 // Templates expanded with the chosen installation folder.
 QString ProgramPathTemplate();      // "%p/ZelmoorStocks"

@@ -15,9 +15,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/types.h>
 
 namespace {
 
@@ -132,10 +137,92 @@ TEST_F(CommandLineTest, ExportHistoryToAFileOrTheStandardOutput) {
   EXPECT_EQ(finished.status, 0);
   EXPECT_EQ(finished.out, WorkedExampleCsv);
 
-  // A symbol without quotes has a history without entries.
-  finished = Command({"--export-history", "NEW", "--csv", "-"});
+  // A history without entries is a header alone; a symbol without any history is an error, not an empty
+  // file that a job would take for a history.
+  WriteHistory(QStringLiteral("EMPTY"), "0\r\n", "0\r\n");
+  finished = Command({"--export-history", "EMPTY", "--csv", "-"});
   EXPECT_EQ(finished.status, 0);
   EXPECT_EQ(finished.out, QByteArray("Retrieved,Date,Time,Price,Change\r\n"));
+}
+
+// Standard output that cannot take the export (a full disk) is an error, however short the export.
+TEST_F(CommandLineTest, AnExportThatCannotBeWrittenIsNoSuccess) {
+  if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full here";
+  for (const QStringList& arguments :
+       {QStringList{"--export-history", "ACMW", "--csv", "-"}, QStringList{"--version"}, QStringList{"--help"}}) {
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    Start(process, arguments, folder.Path());
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 2) << arguments.join(' ').toStdString();
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              QStringLiteral("The standard output cannot be written.\n"))
+        << arguments.join(' ').toStdString();
+  }
+}
+
+// TO is a whole day, to its last millisecond: a quote retrieved at 23:59:30 on TO is in the report.
+TEST_F(CommandLineTest, TheSingleReportsRangeEndsWithTheLastMomentOfTo) {
+  // 2001-03-07 at 23:59:30 and 2001-03-08 at 00:00:00.
+  WriteHistory(QStringLiteral("ACMW"), "2\r\n3/7/2001\t4:00PM\t13.1\t0.35\r\n3/8/2001\t4:00PM\t14.2\t1.1\r\n",
+               "2\r\n36957.9996527778\r\n36958\r\n");
+  const QString pdf = folder.File(QStringLiteral("single.pdf"));
+  const Finished finished = Command({"--report", "single=ACMW,2001-03-07,2001-03-07", "--pdf", pdf, portfolio});
+  ASSERT_EQ(finished.status, 0) << finished.err.toStdString();
+  const QString text = PdfText(pdf);
+  EXPECT_TRUE(text.contains(QStringLiteral("13.1"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("14.2"))) << text.toStdString();
+}
+
+// A report killed by SIGTERM, SIGINT or SIGHUP while it prints leaves the older file and nothing beside it or
+// in the temporary folder; neither does a run that ends normally leave a runtime folder there.
+TEST_F(CommandLineTest, AKilledReportLeavesNothingBehind) {
+  // Many stocks with long histories, so that printing takes a while.
+  QByteArray stocks;
+  QByteArray quotes = "3000\r\n";
+  QByteArray times = quotes;
+  for (int i = 0; i < 3000; ++i) {
+    quotes += "3/5/2001\t4:01PM\t" + QByteArray::number(10 + i % 500) + "\t0.25\r\n";
+    times += QByteArray::number(36000 + i) + ".5\r\n";
+  }
+  WriteHistory(QStringLiteral("LONG"), quotes, times);
+  const QString big = folder.File(QStringLiteral("Long.sjp"));
+  WriteBytes(big, "Long\r\n1\r\nLong Stock\tLONG\t10\t12.5\t\t\r\n0\r\n");
+  TestSupport::TempFolder temporary;
+  QProcessEnvironment environment = CommandEnvironment(folder.Path());
+  environment.insert(QStringLiteral("TMPDIR"), temporary.Path());
+  const QString pdf = folder.File(QStringLiteral("long.pdf"));
+  const QStringList arguments{"--report", "single=LONG", "--pdf", pdf, big};
+  const auto leftBeside = [&] {
+    return QDir(folder.Path()).entryList({QStringLiteral("*long.pdf*")}, QDir::Files | QDir::Hidden);
+  };
+
+  const Finished whole = RunProgram(arguments, folder.Path(), environment);
+  ASSERT_EQ(whole.status, 0) << whole.err.toStdString();
+  EXPECT_EQ(leftBeside(), QStringList{QStringLiteral("long.pdf")});
+  EXPECT_EQ(QDir(temporary.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    WriteBytes(pdf, "an older report");
+    QProcess process;
+    Start(process, arguments, folder.Path(), environment);
+    // Killed once its temporary is there: while it prints.
+    const QString hidden = QStringLiteral(".long.pdf.printing-");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (const QString& name : leftBeside())
+            if (name.startsWith(hidden)) return true;
+          return process.state() == QProcess::NotRunning;
+        },
+        60000));
+    ::kill(pid_t(process.processId()), signal);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << signal;
+    EXPECT_EQ(ReadBytes(pdf), QByteArray("an older report")) << signal;
+    EXPECT_EQ(leftBeside(), QStringList{QStringLiteral("long.pdf")}) << signal;
+    EXPECT_EQ(QDir(temporary.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+        << signal;
+  }
 }
 
 TEST_F(CommandLineTest, ErrorsNameTheProblemAndLeaveTheOldFile) {
@@ -149,7 +236,11 @@ TEST_F(CommandLineTest, ErrorsNameTheProblemAndLeaveTheOldFile) {
     QStringList arguments;
     QString err;
   } cases[] = {
-      {{"--report", "latest", "--pdf", pdf, folder.File(QStringLiteral("missing.sjp"))}, "File not found.\n"},
+      // The window's words, and the file, which a job's log would not tell otherwise.
+      {{"--report", "latest", "--pdf", pdf, folder.File(QStringLiteral("missing.sjp"))},
+       QStringLiteral("File not found: \"%1\"\n").arg(folder.File(QStringLiteral("missing.sjp")))},
+      {{"--export-history", "NOPE", "--csv", pdf},
+       QStringLiteral("There is no quote history of NOPE in \"%1\"\n").arg(folder.Path())},
       {{"--report", "past=2001-02-30", "--pdf", pdf, portfolio},
        "'2001-02-30' is not a valid date: write dates as 2026-12-12.\n"},
       {{"--report", "single=ACMW,2001-03-07,2001-03-06", "--pdf", pdf, portfolio},
@@ -166,6 +257,9 @@ TEST_F(CommandLineTest, ErrorsNameTheProblemAndLeaveTheOldFile) {
       {{"--report", "latest", "--export-history", "ACMW", "--pdf", pdf, portfolio},
        "Give one command at a time." + tryHelp},
       {{"--repotr", "latest"}, "Unknown option 'repotr'." + tryHelp},
+      // Anything that begins with a dash is an option: unknown ones never open the window.
+      {{"-x"}, "Unknown option 'x'." + tryHelp},
+      {{portfolio, "--bogus"}, "Unknown option 'bogus'." + tryHelp},
   };
   for (const auto& c : cases) {
     const Finished finished = Command(c.arguments);
@@ -178,6 +272,8 @@ TEST_F(CommandLineTest, ErrorsNameTheProblemAndLeaveTheOldFile) {
 }
 
 TEST_F(CommandLineTest, HelpAndVersion) {
+  // Also in a folder that holds a file named like the option.
+  WriteBytes(folder.File(QStringLiteral("--version")), "P\r\n0\r\n0\r\n");
   Finished finished = Command({"--version"});
   EXPECT_EQ(finished.status, 0);
   EXPECT_EQ(finished.out, QByteArray("Zelmoor Stocks 1.0.0.32\n"));
@@ -266,6 +362,37 @@ TEST(HistoryCsv, FieldsAsSpreadsheetsReadThem) {
   EXPECT_EQ(HistoryCsv(history, Locale::Germany()), QByteArray("Retrieved,Date,Time,Price,Change\r\n"
                                                                "2001-03-05T00:00:00,5.3.2001,12:00AM,12.5,-0.25\r\n"
                                                                "2001-03-06T16:45:00,3/6/2001,4:00PM,N/A,0.25\r\n"));
+}
+
+// Started by the package's command name, the program says that name in its help and its messages.
+TEST_F(CommandLineTest, TheNameItWasStartedByIsTheNameItSays) {
+  const QString link = folder.File(QStringLiteral("zelmoor-stocks"));
+  ASSERT_TRUE(QFile::link(QStringLiteral(ZELMOOR_PROGRAM), link));
+  const auto run = [&](const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(CommandEnvironment(folder.Path()));
+    process.setWorkingDirectory(folder.Path());
+    process.start(link, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return std::make_pair(process.readAllStandardOutput(), process.readAllStandardError());
+  };
+  const auto [help, helpErrors] = run({"--help"});
+  EXPECT_TRUE(help.startsWith("Usage: zelmoor-stocks [PORTFOLIO]\n")) << help.toStdString();
+  EXPECT_FALSE(help.contains("ZelmoorStocks")) << help.toStdString();
+  const auto [out, err] = run({"--nope"});
+  EXPECT_EQ(err, QByteArray("Unknown option 'nope'.\nTry \"zelmoor-stocks --help\" for the commands.\n"));
+}
+
+// The window without a display: one line that says so, never Qt's abort.
+TEST_F(CommandLineTest, TheWindowWithoutADisplaySaysSoInOneLine) {
+  for (const QStringList& arguments : {QStringList{}, QStringList{portfolio}, QStringList{"--", portfolio}}) {
+    const Finished finished = Command(arguments);
+    EXPECT_EQ(finished.status, 2) << arguments.join(' ').toStdString();
+    EXPECT_EQ(finished.out, QByteArray());
+    EXPECT_EQ(finished.err.count('\n'), 1) << finished.err.toStdString();
+    EXPECT_TRUE(finished.err.startsWith("Zelmoor Stocks cannot open its window: there is no display"))
+        << finished.err.toStdString();
+  }
 }
 
 }  // namespace

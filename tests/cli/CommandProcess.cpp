@@ -15,6 +15,9 @@ QProcessEnvironment CommandEnvironment(const QString& dataFolder) {
     environment.remove(QString::fromLatin1(name));
   environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
   environment.insert(QStringLiteral("ZELMOOR_DATA_DIR"), dataFolder);
+  // The runtime folder the program makes for itself goes there too: a run the tests kill with SIGKILL
+  // cannot remove it.
+  environment.insert(QStringLiteral("TMPDIR"), dataFolder);
   return environment;
 }
 

@@ -16,7 +16,7 @@ struct Finished {
   QByteArray err;
 };
 
-// That environment, with the quote histories in `dataFolder`.
+// That environment, with the quote histories and the temporary folder in `dataFolder`.
 QProcessEnvironment CommandEnvironment(const QString& dataFolder);
 
 // Starts the program in `folder` with the environment above, or the one given.

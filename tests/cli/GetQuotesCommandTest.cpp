@@ -1,6 +1,7 @@
 // --get-quotes run as a process against the local quote service, which runs in the test: the files it
 // stores, its lines and its exit statuses.
 
+#include "CommandLineMessages.h"
 #include "CommandProcess.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -162,18 +164,20 @@ TEST_F(GetQuotesCommandTest, ExitStatusesForWhatCouldNotBeDone) {
   };
   const Case cases[] = {
       {"a refused symbol", {L("--source"), L("Chart here")}, QString(), 1, {}, {}},
-      // The words of the window's error box for a portfolio that is not there.
+      // The words of the window's error box for a portfolio that is not there, and the file.
       {"a missing file",
        {},
        service.Address(),
        2,
        {},
-       Messages::ErrorReportText(Messages::FileNotFound()).toUtf8() + "\n"},
+       Messages::ErrorReportText(Messages::NamingFile(Messages::FileNotFound(), files.File(L("missing.sjp"))))
+               .toUtf8() +
+           "\n"},
       {"a refused connection",
        {},
        closedAddress,
        2,
-       "ZAF: refused: " +
+       "ZAF: not downloaded: " +
            Messages::QuoteSourceUnreachable(ClassicQuoteSourceName(), Messages::CannotConnect(closedAddress.mid(7)))
                .toUtf8() +
            "\n",
@@ -217,6 +221,53 @@ TEST_F(GetQuotesCommandTest, ExitStatusesForWhatCouldNotBeDone) {
     if (where == L("a missing file")) portfolio = files.File(L("My Stocks.sjp"));
   }
   EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
+}
+
+// The classic service's line for a symbol it does not know carries no price: refused as every other source
+// refuses such a symbol, nothing stored for it; the other symbols are stored as before.
+TEST_F(GetQuotesCommandTest, TheClassicServiceRefusesAnUnknownSymbol) {
+  QuoteServiceOptions options;
+  options.UnknownSymbols = {"GLX"};
+  service.SetOptions(options);
+  WritePortfolio({{"Alpha Foods", L("ZAF")}, {"Globex", L("GLX")}});
+  const Finished finished = GetQuotes();
+  EXPECT_EQ(finished.status, 1) << finished.err.toStdString();
+  EXPECT_EQ(finished.out, "ZAF: stored, 1 new quote\nGLX: refused: " +
+                              Messages::QuoteSourceUnknownSymbol(ClassicQuoteSourceName(), L("GLX")).toUtf8() + "\n");
+  EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
+}
+
+// A network failure befalls every symbol alike, whether its request was under way or not asked yet: each
+// is told in the same words, by a source that asks for all symbols at once and by one that asks one by one.
+TEST_F(GetQuotesCommandTest, ANetworkFailureIsToldForEverySymbolInTheSameWords) {
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const QString closedAddress = L("http://127.0.0.1:%1").arg(closed.serverPort());
+  closed.close();
+  const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
+  QuoteSource chart = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), closedAddress);
+  chart.Name = L("Chart gone");
+  QuoteSourceSettings().SaveUserSource({}, chart);
+  qputenv("XDG_CONFIG_HOME", before);
+  WritePortfolio({{"Alpha Foods", L("ZAF")}, {"Beta Mills", L("BML")}, {"Gamma", L("GAM")}, {"Delta", L("DLT")}});
+
+  const struct {
+    QStringList arguments;
+    QString source;
+  } cases[] = {{{}, ClassicQuoteSourceName()}, {{L("--source"), chart.Name}, chart.Name}};
+  for (const auto& c : cases) {
+    const Finished finished = GetQuotes(c.arguments, closedAddress);
+    EXPECT_EQ(finished.status, 2) << c.source.toStdString();
+    const QString why = Messages::QuoteSourceUnreachable(c.source, Messages::CannotConnect(closedAddress.mid(7)));
+    QByteArray lines;
+    for (const char* symbol : {"BML", "DLT", "GAM", "ZAF"})
+      lines += (L(symbol) + L(": not downloaded: ") + why + '\n').toUtf8();
+    QList<QByteArray> out = finished.out.split('\n');
+    std::sort(out.begin(), out.end());
+    EXPECT_EQ(out.mid(1).join('\n') + '\n', lines) << c.source.toStdString();
+  }
+  EXPECT_EQ(DataFiles(), QStringList());
 }
 
 // A run killed at any moment leaves every history as it was or with its new quote, all of them in one step,

@@ -31,8 +31,16 @@ TEST(StartChoice, WindowOrCommand) {
   } cases[] = {
       {{}, StartKind::Window, {0}, {}},
       {{portfolio}, StartKind::Window, {0}, {portfolio}},
-      // The file manager's lone argument is a file to open even when its name looks like a command.
-      {{dashed}, StartKind::Window, {0}, {dashed}},
+      // An argument that begins with a dash is an option, whatever files the folder holds; a file named like
+      // an option is opened after "--".
+      {{dashed}, StartKind::Command, {0}, {}},
+      {{QStringLiteral("--"), dashed}, StartKind::Window, {0}, {dashed}},
+      {{QStringLiteral("-x")}, StartKind::Command, {0}, {}},
+      {{QStringLiteral("-x"), portfolio}, StartKind::Command, {0}, {}},
+      {{portfolio, QStringLiteral("--bogus")}, StartKind::Command, {0}, {}},
+      {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-x")}, StartKind::Command, {0}, {}},
+      // A Qt option's value is no option of ours, whatever it looks like.
+      {{QStringLiteral("-stylesheet"), QStringLiteral("-x.qss")}, StartKind::Window, {0, 1, 2}, {}},
       {{missing}, StartKind::Window, {0, 1}, {}},
       {{QStringLiteral("-platform"), QStringLiteral("xcb"), portfolio}, StartKind::Window, {0, 1, 2, 3}, {}},
       {{QStringLiteral("--"), QStringLiteral("--report")}, StartKind::Window, {0}, {QStringLiteral("--report")}},
@@ -71,6 +79,37 @@ TEST(StartChoice, WindowOrCommand) {
     }
   }
   QDir::setCurrent(before);
+}
+
+TEST(StartChoice, AWindowWithoutADisplayIsSaidInOneLine) {
+  const QString program = QStringLiteral("ZelmoorStocks");
+  const QStringList none{program};
+  const QStringList offscreenArgument{program, QStringLiteral("-platform"), QStringLiteral("offscreen")};
+  const QStringList xcbArgument{program, QStringLiteral("-platform"), QStringLiteral("xcb")};
+  const struct {
+    QStringList qtArguments;
+    DisplayEnvironment environment;
+    bool opens;
+  } cases[] = {
+      {none, {}, false},
+      {none, {{}, QStringLiteral(":0"), {}}, true},
+      {none, {{}, {}, QStringLiteral("wayland-0")}, true},
+      {none, {QStringLiteral("xcb"), {}, QStringLiteral("wayland-0")}, false},
+      {none, {QStringLiteral("wayland"), QStringLiteral(":0"), {}}, false},
+      {none, {QStringLiteral("wayland;xcb"), QStringLiteral(":0"), {}}, true},
+      {none, {QStringLiteral("offscreen"), {}, {}}, true},
+      {none, {QStringLiteral("minimal:enable_fonts"), {}, {}}, true},
+      {offscreenArgument, {QStringLiteral("xcb"), {}, {}}, true},
+      {xcbArgument, {QStringLiteral("offscreen"), {}, {}}, false},
+  };
+  for (const auto& c : cases) {
+    const QString missing = MissingDisplay(c.qtArguments, c.environment);
+    const std::string context = (c.qtArguments.join(' ') + QStringLiteral(" / ") + c.environment.Platform + '/' +
+                                 c.environment.Display + '/' + c.environment.WaylandDisplay)
+                                    .toStdString();
+    EXPECT_EQ(missing.isEmpty(), c.opens) << context;
+    EXPECT_FALSE(missing.contains(QLatin1Char('\n'))) << context;
+  }
 }
 
 }  // namespace

@@ -362,7 +362,7 @@ TEST_F(MainWindowTest, LoadErrorsReachTheErrorReportWithAFullStop) {
   Start();
   const std::pair<QByteArray, const char*> cases[] = {
       {"P\r\nx\r\n", "'x' is not a valid integer value."},
-      {"P\r\n1\r\nA\tA\t1\t1,5\t\t\r\n", "'1,5' is not a valid floating point value."},
+      {"P\r\n1\r\nA\tA\t1\t1.234,5\t\t\r\n", "'1.234,5' is not a valid floating point value."},
       {"P\r\n0\r\n5\r\n", "(no error)"},
       {"P\r\n0\r\nsoon\r\n", "Invalid numeric input."},
   };

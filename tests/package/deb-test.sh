@@ -59,17 +59,41 @@ for entry in "./usr/bin/zelmoor-stocks -> ../lib/zelmoor-stocks/ZelmoorStocks" \
              "./usr/share/zelmoor-stocks/Help/Zelmoor Stocks Help.hlp" \
              "./usr/share/zelmoor-stocks/Help/Zelmoor Stocks Help.cnt" \
              ./usr/share/applications/zelmoor-stocks.desktop ./usr/share/mime/packages/zelmoor-stocks.xml \
-             ./usr/share/icons/hicolor/48x48/apps/zelmoor-stocks.png \
-             ./usr/share/icons/hicolor/256x256/mimetypes/application-x-zelmoor-stocks-portfolio.png \
              ./usr/share/doc/zelmoor-stocks/copyright ./usr/share/doc/zelmoor-stocks/changelog.gz \
-             ./usr/share/man/man1/zelmoor-stocks.1.gz; do
+             ./usr/share/man/man1/zelmoor-stocks.1.gz ./usr/share/lintian/overrides/zelmoor-stocks; do
   grep -q -x -F -- "$entry" "$work/contents" || fail "$entry is not in the package"
+done
+# Both icons in every size a desktop asks for, and scalable.
+for icon in apps/zelmoor-stocks mimetypes/application-x-zelmoor-stocks-portfolio; do
+  for size in 16 22 24 32 48 64 128 256; do
+    grep -q -x -F -- "./usr/share/icons/hicolor/${size}x${size}/$icon.png" "$work/contents" ||
+      fail "the ${size}x${size} icon $icon is not in the package"
+  done
+  grep -q -x -F -- "./usr/share/icons/hicolor/scalable/$icon.svg" "$work/contents" ||
+    fail "the scalable icon $icon is not in the package"
+done
+
+echo "== The manual page against --help"
+dpkg-deb -x "$deb" "$work/root"
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/lib/zelmoor-stocks/ZelmoorStocks" --help) ||
+  fail "--help failed"
+# The manual page as text, its "\-" made plain dashes.
+manual=$(zcat "$work/root/usr/share/man/man1/zelmoor-stocks.1.gz" | sed 's/\\-/-/g')
+for option in $(grep -o -E -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
+  grep -q -F -- "$option" <<<"$manual" || fail "the manual page does not document $option of --help"
+done
+for variable in $(grep -o -E '^  [A-Z][A-Z_]+' <<<"$help" | sort -u); do
+  grep -q -F -- "$variable" <<<"$manual" || fail "the manual page does not document $variable of --help"
+done
+for status in 0 1 2; do
+  grep -q -x -F -- ".B $status" <<<"$manual" || fail "the manual page does not document the exit status $status"
 done
 
 if command -v lintian >/dev/null; then
-  lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
-  grep -E '^[EW]:' "$work/lintian" || true
-  if grep -q '^E:' "$work/lintian"; then fail "lintian reports errors"; fi
+  # Every tag, informational and experimental ones too: none is left that could be mended; the one that
+  # cannot (the program in /usr/lib) is explained by the package's override.
+  lintian --pedantic -I -E --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
+  if grep -E '^[A-Z]: ' "$work/lintian"; then fail "lintian reports tags"; fi
 else
   echo "lintian is not installed: not checked"
 fi

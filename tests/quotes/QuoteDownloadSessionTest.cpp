@@ -166,13 +166,12 @@ TEST_F(SessionTest, FailureAnswersGiveTheirMessageAndStoreNothingWrong) {
                           {},
                           Messages::QuoteSourceKeyRefused(name, {}).chopped(1),
                           0});
-    // The classic service answers an unknown symbol with a line the import stores, as it always did.
-    if (c.protocol != QuoteProtocol::Classic)
-      failures.push_back({"unknown symbol",
-                          [](QuoteServiceOptions& o) { o.UnknownSymbols = {"NOPE"}; },
-                          {},
-                          Messages::QuoteSourceUnknownSymbol(name, L("NOPE")),
-                          1});
+    // The classic service's line for an unknown symbol carries no price: refused as every source refuses it.
+    failures.push_back({"unknown symbol",
+                        [](QuoteServiceOptions& o) { o.UnknownSymbols = {"NOPE"}; },
+                        {},
+                        Messages::QuoteSourceUnknownSymbol(name, L("NOPE")),
+                        1});
 
     for (const Failure& f : failures) {
       TempFolder folder;

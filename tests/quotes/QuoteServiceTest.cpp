@@ -213,8 +213,8 @@ TEST_F(ProtocolTest, TheLimitAnswerOfEachServiceStopsTheDownloadAfterWhatCameBef
 }
 
 TEST_F(ProtocolTest, UnknownSymbolsAreNamedAndTheOthersQuoted) {
+  // The classic service too: its line for a symbol it does not know carries no price.
   for (const RefusalCase& c : AllProtocols) {
-    if (c.protocol == QuoteProtocol::Classic) continue;  // its lines go to the import as they are
     QuoteServiceOptions options = Options(c.protocol);
     options.UnknownSymbols = {"NOPE"};
     Restart(options);
@@ -230,11 +230,6 @@ TEST_F(ProtocolTest, UnknownSymbolsAreNamedAndTheOthersQuoted) {
                                                     Messages::QuoteSourceUnknownSymbol(source.Name, L("nope"))}}))
         << c.source;
   }
-  QuoteServiceOptions options = Options(QuoteProtocol::Classic);
-  options.UnknownSymbols = {"NOPE"};
-  Restart(options);
-  EXPECT_EQ(Download(Local("Classic CSV quotes"), {L("nope")}).value(0).Lines,
-            QStringList{L("\"nope\",0.00,\"N/A\",\"N/A\",N/A,N/A,N/A,N/A,N/A")});
 }
 
 TEST_F(ProtocolTest, AWrongKeyGetsEachServicesRefusalAndAServerErrorIsNamed) {

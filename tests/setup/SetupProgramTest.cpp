@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using SetupTest::Mode;
@@ -39,17 +41,13 @@ TEST(SetupProgram, InstallsEveryFileWithItsMode) {
   ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
   const QString folder = sandbox.installFolder;
   const QString data = sandbox.dataHome;
-  const std::pair<QString, const char*> files[] = {
+  std::vector<std::pair<QString, const char*>> files = {
       {folder + QStringLiteral("/ZelmoorStocks"), "755"},
       {folder + QStringLiteral("/Help/Zelmoor Stocks Help.cnt"), "644"},
       {folder + QStringLiteral("/Help/ZELMOOR STOCKS HELP.HLP"), "644"},
       {folder + QStringLiteral("/Uninstall/uninstall"), "755"},
       {folder + QStringLiteral("/uninstall.log"), "644"},
       {data + QStringLiteral("/mime/packages/zelmoor-stocks.xml"), "644"},
-      {data + QStringLiteral("/icons/hicolor/256x256/apps/zelmoor-stocks.png"), "644"},
-      {data + QStringLiteral("/icons/hicolor/48x48/apps/zelmoor-stocks.png"), "644"},
-      {data + QStringLiteral("/icons/hicolor/256x256/mimetypes/application-x-zelmoor-stocks-portfolio.png"), "644"},
-      {data + QStringLiteral("/icons/hicolor/48x48/mimetypes/application-x-zelmoor-stocks-portfolio.png"), "644"},
       {data + QStringLiteral("/applications/zelmoor-stocks.desktop"), "644"},
       {data + QStringLiteral("/applications/zelmoor-stocks-help.desktop"), "644"},
       {data + QStringLiteral("/applications/zelmoor-stocks-uninstall.desktop"), "644"},
@@ -60,6 +58,15 @@ TEST(SetupProgram, InstallsEveryFileWithItsMode) {
       {sandbox.desktop + QStringLiteral("/Zelmoor Stocks.desktop"), "755"},
       {data + QStringLiteral("/zelmoor-stocks/installations"), "644"},
   };
+  // Both icons in every size a desktop asks for, and scalable.
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    for (const char* icon : {"apps/zelmoor-stocks", "mimetypes/application-x-zelmoor-stocks-portfolio"})
+      files.emplace_back(data + QStringLiteral("/icons/hicolor/%1x%1/%2.png").arg(size).arg(QLatin1String(icon)),
+                         "644");
+  }
+  files.emplace_back(data + QStringLiteral("/icons/hicolor/scalable/apps/zelmoor-stocks.svg"), "644");
+  files.emplace_back(
+      data + QStringLiteral("/icons/hicolor/scalable/mimetypes/application-x-zelmoor-stocks-portfolio.svg"), "644");
   for (const auto& [path, mode] : files) EXPECT_EQ(Mode(path), QString::fromLatin1(mode)) << path.toStdString();
   EXPECT_EQ(ReadFile(folder + QStringLiteral("/ZelmoorStocks")),
             ReadFile(sandbox.payload + QStringLiteral("/ZelmoorStocks")));

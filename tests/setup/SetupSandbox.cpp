@@ -1,5 +1,7 @@
 #include "SetupSandbox.h"
 
+#include "SetupPlan.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -68,8 +70,8 @@ Sandbox::Sandbox() {
   WriteFile(payload + QStringLiteral("/Help/Zelmoor Stocks Help.cnt"),
             ":Base Zelmoor Stocks Help.hlp\r\n1 Overview=Overview\r\n");
   CopyFile(QStringLiteral(ZELMOOR_UNINSTALL_PROGRAM), payload + QStringLiteral("/Uninstall/uninstall"), kExecutable);
-  for (const QString& icon : {QStringLiteral("MAINICON.png"), QStringLiteral("MAINICON-48.png"),
-                              QStringLiteral("ZFILEICON.png"), QStringLiteral("ZFILEICON-48.png")}) {
+  for (const SetupPlan::PlannedIcon& planned : SetupPlan::Icons()) {
+    const QString icon = QFileInfo(planned.payloadName).fileName();
     CopyFile(QStringLiteral(ZELMOOR_ICON_DIR "/") + icon, payload + QStringLiteral("/icons/") + icon,
              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
   }

@@ -335,6 +335,20 @@ std::optional<Currency> TextToCurrency(const QString& text, QChar decimalSeparat
   return d->negative ? static_cast<Currency>(quint64(0) - magnitude) : static_cast<Currency>(magnitude);
 }
 
+QChar OtherDecimalSeparator(QChar decimalSeparator) {
+  return decimalSeparator == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+}
+
+std::optional<long double> StoredTextToFloat(const QString& text, QChar decimalSeparator) {
+  if (const auto value = TextToFloat(text, decimalSeparator)) return value;
+  return TextToFloat(text, OtherDecimalSeparator(decimalSeparator));
+}
+
+std::optional<Currency> StoredTextToCurrency(const QString& text, QChar decimalSeparator) {
+  if (const auto value = TextToCurrency(text, decimalSeparator)) return value;
+  return TextToCurrency(text, OtherDecimalSeparator(decimalSeparator));
+}
+
 std::optional<qint64> RoundToInt64(long double value) {
   if (!std::isfinite(value)) return std::nullopt;
   const long double rounded = std::nearbyint(value);

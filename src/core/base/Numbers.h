@@ -54,5 +54,14 @@ std::optional<long double> TextToFloat(const QString& text, QChar decimalSeparat
 // The same notation, taken exactly and rounded to four decimals (a half going to the even digit).
 std::optional<Currency> TextToCurrency(const QString& text, QChar decimalSeparator);
 
+// A number that a file of the program holds: written with the locale's separator, or with the other of "."
+// and "," by the same user under another locale ("10,5" read under a locale with "." as separator). A text
+// that holds one separator and no grouping cannot be mistaken for anything else; the program never writes
+// grouping into its files. Every reader of portfolios and histories takes its numbers through these.
+std::optional<long double> StoredTextToFloat(const QString& text, QChar decimalSeparator);
+std::optional<Currency> StoredTextToCurrency(const QString& text, QChar decimalSeparator);
+// The separator a number of a file may have been written with besides the locale's: "," for ".", else ".".
+QChar OtherDecimalSeparator(QChar decimalSeparator);
+
 // Nearest integer, ties to even; std::nullopt when the value is not finite or does not fit.
 std::optional<qint64> RoundToInt64(long double value);

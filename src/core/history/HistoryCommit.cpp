@@ -1,6 +1,7 @@
 #include "history/HistoryCommit.h"
 
 #include "base/AppError.h"
+#include "files/DataDirectory.h"
 #include "files/FileMessages.h"
 #include "files/FolderNames.h"
 #include "files/TextFile.h"
@@ -367,4 +368,15 @@ void HistoryCommit::Commit() {
   CarryOut(folder_, steps_);
   Finish(folder_, steps_);
   for (const QString& name : created) FolderNames::NoteCreated(folder_, name);
+}
+
+void CopyQuoteHistories(const QString& from, const QString& to) {
+  const DataFolderLock lock(to);
+  DataFolder::Recover(to);
+  HistoryCommit commit(to);
+  for (const QString& name : QuoteHistoryFileNames(from)) {
+    const QByteArray bytes = ReadFileBytes(QDir(from).filePath(name));
+    commit.Replace(ResolvePathIgnoringCase(to, name), {bytes});
+  }
+  commit.Commit();
 }

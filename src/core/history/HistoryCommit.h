@@ -121,3 +121,8 @@ class HistoryCommit {
   QStringList createdTargets_;
   bool recorded_ = false;
 };
+
+// Copies the quote history files (*.SJS, *.SJT, *.SJO) of the folder `from` into the data folder `to` by
+// one commit under its lock, so that whatever instant the program dies at, `to` holds all of them or none.
+// A file of the same name in `to` is replaced. Throws AppError when a file cannot be read or written.
+void CopyQuoteHistories(const QString& from, const QString& to);

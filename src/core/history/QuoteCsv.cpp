@@ -112,9 +112,9 @@ QString FractionToDecimal(const QString& value) {
   if (text.startsWith(QLatin1Char('+'))) text.remove(0, 1);
   if (text.isEmpty() || HoldsControlCharacter(text)) throw AppError(Messages::NotValidFloatingPointValue(value));
   if (!text.contains(Slash)) {
-    // Kept unchanged, so it must be a number as it stands, blanks included.
-    if (text.contains(Blank) || !TextToFloat(text, QLatin1Char('.')))
-      throw AppError(Messages::NotValidFloatingPointValue(value));
+    // Kept unchanged, blanks around it included: every reader of the history takes a number with blanks
+    // around it, as the conversion here does.
+    if (!TextToFloat(text, QLatin1Char('.'))) throw AppError(Messages::NotValidFloatingPointValue(value));
     return text;
   }
   // A blank with no character after it counts as one not followed by "/".
@@ -133,6 +133,23 @@ std::optional<DownloadedQuote> ParseQuoteAnswerLine(const QString& line) {
   if (HoldsControlCharacter(date) || HoldsControlCharacter(time)) return std::nullopt;
   const QChar tab = QLatin1Char('\t');
   return DownloadedQuote{symbol, date + tab + time + tab + StoredQuoteNumber(price) + tab + StoredQuoteNumber(change)};
+}
+
+std::optional<QString> UnknownSymbolOfAnswerLine(const QString& line) {
+  QString rest = line;
+  QString symbol, price, date;
+  for (QString* field : {&symbol, &price, &date}) {
+    if (!NextCsvField(rest, *field)) return std::nullopt;
+  }
+  try {
+    const QString decimal = FractionToDecimal(price);
+    // The service's answer for a symbol it does not know: a price of 0 and no day of a last trade.
+    const auto amount = TextToCurrency(decimal, QLatin1Char('.'));
+    if (amount && *amount == 0 && date.trimmed() == QStringLiteral("N/A")) return symbol;
+    return std::nullopt;
+  } catch (const AppError&) {
+    return symbol;
+  }
 }
 
 bool SameSymbol(const QString& a, const QString& b) {

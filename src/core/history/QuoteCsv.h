@@ -20,12 +20,17 @@ void SplitDownloadedLines(QStringList& lines, const QByteArray& body);
 // nothing, when the field is not followed by a comma or its closing quote is missing.
 bool NextCsvField(QString& line, QString& field);
 
-// The decimal form of a price or change as the service writes it: a decimal number (kept as sent, without
-// a leading "+"), a fraction ("3/8" -> ".38", "-1/8" -> "-.13") or a whole number and a fraction
-// ("12 3/8" -> "12.38"). Fractions come out with two decimals, a half going away from zero. Nothing is
-// trimmed. Throws AppError when the value is not such a number (empty, "N/A", a zero denominator, a
-// decimal number with a blank before or after it).
+// The decimal form of a price or change as the service writes it: a decimal number (kept as sent, blanks
+// around it included, without a leading "+": " 12.5" stays " 12.5", "+0.45 " becomes "0.45 "), a fraction
+// ("3/8" -> ".38", "-1/8" -> "-.13") or a whole number and a fraction ("12 3/8" -> "12.38"). Fractions
+// come out with two decimals, a half going away from zero. Throws AppError when the value is not such a
+// number (empty, "N/A", a zero denominator, a blank inside a decimal number).
 QString FractionToDecimal(const QString& value);
+
+// The symbol of an answer line in which the service says that it does not know the symbol: its price is
+// no number ("N/A"), or it is 0 with "N/A" for the day of the last trade, as the classic service answered
+// a symbol it did not know. std::nullopt for a line that carries a price, and for a line too short to say.
+std::optional<QString> UnknownSymbolOfAnswerLine(const QString& line);
 
 // One usable line of an answer: the symbol as the service wrote it, and the quote line to store
 // (date TAB time TAB price TAB change).

@@ -5,17 +5,19 @@
 
 namespace {
 
-// The separator a quote number is written with: the locale's, or "." as downloads write it.
+// The separator a quote number is written with: the locale's, or the other one, which downloads (".") and
+// manual entries made under another locale write.
 std::optional<QChar> SeparatorOfQuoteNumber(const QString& text, const Locale& locale) {
   if (TextToCurrency(text, locale.DecimalSeparator)) return locale.DecimalSeparator;
-  if (locale.DecimalSeparator != QLatin1Char('.') && TextToCurrency(text, QLatin1Char('.'))) return QLatin1Char('.');
+  const QChar other = OtherDecimalSeparator(locale.DecimalSeparator);
+  if (TextToCurrency(text, other)) return other;
   return std::nullopt;
 }
 
 }  // namespace
 
 DateTimeValue ParseRetrievalTime(const QString& text, const Locale& locale) {
-  const auto value = TextToFloat(text, locale.DecimalSeparator);
+  const auto value = StoredTextToFloat(text, locale.DecimalSeparator);
   if (!value || !IsValidDateTime(double(*value))) throw AppError(Messages::NotValidFloatingPointValue(text));
   return static_cast<DateTimeValue>(*value);
 }

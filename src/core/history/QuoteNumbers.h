@@ -5,6 +5,8 @@
 //   retrieval times  date-times in the locale's notation, within the days the program can show;
 //   prices, changes  decimal numbers with "." (downloads) or the locale's separator (manual entries),
 //                    no larger than an amount of money the program can hold.
+// Numbers written under another locale, with the other of "." and "," as separator, are read as well
+// (StoredTextToFloat): a user's files stay readable when a job of theirs runs under another locale.
 
 #include "base/DateTime.h"
 #include "base/Locale.h"
@@ -26,7 +28,7 @@ QString RetrievalTimeText(DateTimeValue value, const Locale& locale);
 
 // ---- Prices and changes ----
 
-// A price or change of a quote line as money: a decimal number with the locale's separator or ".",
+// A price or change of a quote line as money: a decimal number with the locale's separator or the other one,
 // blanks around it, a sign and an exponent allowed, rounded to four decimals. std::nullopt when the text
 // is no such number or its amount is beyond what money holds (922337203685477.5807 in size).
 std::optional<Currency> ParseQuoteAmount(const QString& text, const Locale& locale);

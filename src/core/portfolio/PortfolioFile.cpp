@@ -98,7 +98,7 @@ PortfolioFileContents ParsePortfolio(const QByteArray& bytes, const Locale& loca
     if (!shares) throw AppError(Messages::NotValidIntegerValue(sharesText));
     stock->SharesOwned = *shares;
     const QString priceText = reader.ReadTabField(true, i + 1, *count);
-    const auto price = TextToCurrency(priceText, locale.DecimalSeparator);
+    const auto price = StoredTextToCurrency(priceText, locale.DecimalSeparator);
     if (!price) throw AppError(Messages::NotValidFloatingPointValue(priceText));
     stock->BoughtPrice = *price;
     contents.Stocks.push_back(std::move(stock));

@@ -314,3 +314,4 @@ QString DateRangeText(DateTimeValue from, DateTimeValue to, const Locale& locale
 
 QTime RangeStartTime() { return QTime(0, 0, 0); }
 QTime RangeEndTime() { return QTime(23, 59, 0); }
+QTime WholeDayEndTime() { return QTime(23, 59, 59, 999); }

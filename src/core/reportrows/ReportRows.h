@@ -129,3 +129,6 @@ QString DateRangeText(DateTimeValue from, DateTimeValue to, const Locale& locale
 // The hidden times of day of the From and To pickers.
 QTime RangeStartTime();
 QTime RangeEndTime();
+// The last moment of a day, to the millisecond: the end of a range of whole days (the command line's
+// single=SYMBOL,FROM,TO), which also takes a quote retrieved at 23:59:30.
+QTime WholeDayEndTime();

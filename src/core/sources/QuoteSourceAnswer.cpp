@@ -503,6 +503,31 @@ void AddQuote(const QuoteSource& source, const PlannedSymbol& planned, const Rec
   }
 }
 
+// The classic answer goes to the import as it came, line for line, but for the lines in which the service
+// says that it does not know a symbol: those are refused, as every other source refuses such a symbol.
+QuoteAnswerOutcome ClassicOutcome(const QuoteSource& source, const PlannedQuoteRequest& request,
+                                  const QByteArray& body) {
+  QuoteAnswerOutcome outcome;
+  QStringList lines;
+  SplitDownloadedLines(lines, body);
+  for (const QString& line : lines) {
+    const auto unknown = UnknownSymbolOfAnswerLine(line);
+    if (!unknown) {
+      outcome.Lines.append(line);
+      continue;
+    }
+    for (const PlannedSymbol& planned : request.Symbols) {
+      if (!SameSymbol(planned.ServiceSymbol, *unknown)) continue;
+      for (const QString& symbol : planned.PortfolioSymbols) {
+        const QuoteSymbolProblem problem{symbol, QuoteAnswerKind::UnknownSymbol,
+                                         Messages::QuoteSourceUnknownSymbol(source.Name, symbol)};
+        if (!outcome.Problems.contains(problem)) outcome.Problems.append(problem);
+      }
+    }
+  }
+  return outcome;
+}
+
 std::optional<QJsonDocument> ParseJson(const QByteArray& body) {
   QJsonParseError error;
   QJsonDocument document = QJsonDocument::fromJson(body, &error);
@@ -609,12 +634,8 @@ QuoteAnswerOutcome ReadQuoteAnswer(const QuoteSource& source, const PlannedQuote
   if (auto refused = ApplyRefusalRules(a)) return *refused;
   if (auto failed = StatusOrPageOutcome(a)) return *failed;
 
+  if (source.Format == QuoteAnswerFormat::ClassicCsv) return ClassicOutcome(source, request, http.Body);
   QuoteAnswerOutcome outcome;
-  if (source.Format == QuoteAnswerFormat::ClassicCsv) {
-    // The classic answer goes to the import as it came, line for line.
-    SplitDownloadedLines(outcome.Lines, http.Body);
-    return outcome;
-  }
   QString problem;
   const auto records =
       source.Format == QuoteAnswerFormat::Json ? JsonRecords(source, a, problem) : CsvRecords(source, http, problem);

@@ -147,6 +147,31 @@ TEST(TextConversions, CurrencyKeepsFourDecimalsTiesToEven) {
   }
 }
 
+// A file written under one locale and read under another: the other of "." and "," is taken where the text
+// holds that one separator and nothing that groups digits.
+TEST(TextConversions, StoredNumbersOfTheOtherLocale) {
+  const struct {
+    const char* text;
+    QChar separator;
+    std::optional<Currency> amount;
+  } cases[] = {
+      {"10,5", Dot, 105000},  {"10.5", Comma, 105000},  {"10.5", Dot, 105000},   {"10,5", Comma, 105000},
+      {"-0,25", Dot, -2500},  {" 7,0625 ", Dot, 70625}, {"1,5e2", Dot, 1500000}, {"30", Comma, 300000},
+      {"1,234", Dot, 12340},  {"1.234,5", Dot, {}},     {"1.234,5", Comma, {}},  {"1,234.5", Dot, {}},
+      {"1,234,567", Dot, {}}, {"1.234.567", Comma, {}}, {"10;5", Dot, {}},       {"", Comma, {}},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromLatin1(c.text);
+    const std::string context = std::string(c.text) + " read with " + char(c.separator.unicode());
+    EXPECT_EQ(StoredTextToCurrency(text, c.separator), c.amount) << context;
+    const auto value = StoredTextToFloat(text, c.separator);
+    ASSERT_EQ(value.has_value(), c.amount.has_value()) << context;
+    if (value) {
+      EXPECT_NEAR(double(*value), double(*c.amount) / CurrencyScale, 1e-9) << context;
+    }
+  }
+}
+
 TEST(TextConversions, RoundToInt64TiesToEven) {
   EXPECT_EQ(RoundToInt64(679013.5L), 679014);
   EXPECT_EQ(RoundToInt64(679014.5L), 679014);

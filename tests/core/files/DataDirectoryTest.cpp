@@ -64,4 +64,35 @@ TEST_F(DataDirectoryTest, AProgramUnderUsrKeepsItsDataPerUser) {
   EXPECT_TRUE(QFileInfo(PerUserData()).isDir());
 }
 
+// The setup program's installations listed in a desktop data folder: those that still hold their record and
+// whose "Data" holds quote files are offered, the latest last.
+TEST(InstallationHistoryFolders, ListedInstallationsWithHistories) {
+  TestSupport::TempFolder root;
+  const QString desktop = root.File(QStringLiteral("share"));
+  const auto installation = [&](const QString& name, bool record, const char* quoteFile) {
+    const QString folder = root.File(name);
+    QDir().mkpath(folder + QStringLiteral("/Data"));
+    if (record) TestSupport::WriteBytes(folder + QStringLiteral("/uninstall.log"), "record\n");
+    if (quoteFile) TestSupport::WriteBytes(folder + QStringLiteral("/Data/") + QLatin1String(quoteFile), "1\r\nx\r\n");
+    return folder;
+  };
+  const QString older = installation(QStringLiteral("Zelmoor Stocks"), true, "ACME.SJS");
+  const QString removed = installation(QStringLiteral("Removed"), false, "ACME.SJS");
+  const QString empty = installation(QStringLiteral("Empty"), true, "ACME.SJT");
+  const QString latest = installation(QStringLiteral("Latest"), true, "glx.sjs");
+  QString list = QStringLiteral("Zelmoor installations 1\n");
+  for (const QString& folder : {older, removed, empty, latest, QStringLiteral("relative/folder")})
+    list += QString(folder).replace(QLatin1Char(' '), QStringLiteral("\\s")) + QLatin1Char('\n');
+  QDir().mkpath(desktop + QStringLiteral("/zelmoor-stocks"));
+  TestSupport::WriteBytes(desktop + QStringLiteral("/zelmoor-stocks/installations"), list.toUtf8());
+
+  EXPECT_EQ(InstallationHistoryFolders({root.File(QStringLiteral("nothing")), desktop}),
+            (QStringList{older + QStringLiteral("/Data"), latest + QStringLiteral("/Data")}));
+  EXPECT_TRUE(HoldsQuoteHistories(latest + QStringLiteral("/Data")));
+  EXPECT_FALSE(HoldsQuoteHistories(empty + QStringLiteral("/Data")));
+  // A list that is not one names nothing.
+  TestSupport::WriteBytes(desktop + QStringLiteral("/zelmoor-stocks/installations"), older.toUtf8() + "\n");
+  EXPECT_EQ(InstallationHistoryFolders({desktop}), QStringList());
+}
+
 }  // namespace

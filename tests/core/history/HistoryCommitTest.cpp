@@ -217,6 +217,20 @@ TEST_F(HistoryCommitTest, ADamagedHistoryIsRepairedToTheEntriesBothFilesHoldAndK
   }
 }
 
+// Histories copied from another installation's "Data" arrive by one commit: all of them, nothing else.
+TEST_F(HistoryCommitTest, HistoriesOfAnotherFolderAreCopiedByOneCommit) {
+  TempFolder other;
+  WriteBytes(other.File(QStringLiteral("ACME.SJS")), "1\r\n3/7/2001\t4:01pm\t12.5\t0\r\n");
+  WriteBytes(other.File(QStringLiteral("ACME.SJT")), "1\r\n36957.5\r\n");
+  WriteBytes(other.File(QStringLiteral("acme.sjo")), "36000\ta\tb\t1\t2\r\n");
+  WriteBytes(other.File(QStringLiteral("notes.txt")), "not a history");
+  CopyQuoteHistories(other.Path(), folder.Path());
+  EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{QStringLiteral("ACME.SJS"), QStringLiteral("ACME.SJT"), QStringLiteral("acme.sjo")}));
+  for (const char* name : {"ACME.SJS", "ACME.SJT", "acme.sjo"})
+    EXPECT_EQ(ReadBytes(folder.File(QLatin1String(name))), ReadBytes(other.File(QLatin1String(name)))) << name;
+}
+
 TEST(FolderNames, TheIndexFollowsTheFolderAndOurOwnFiles) {
   TempFolder folder;
   const QString path = folder.Path();

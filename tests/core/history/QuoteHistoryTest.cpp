@@ -149,8 +149,10 @@ TEST_F(QuoteHistoryTest, RetrievalTimesUseTheLocaleSeparator) {
   de.AppendQuote(QStringLiteral("DE"), QStringLiteral("a\tb\t1\t2"));
   EXPECT_EQ(File(QStringLiteral("DE.SJT")), QByteArray("1\r\n37533,5\r\n"));
   de.InsertQuoteByDay(QStringLiteral("DE"), 37533, QStringLiteral("manual"));
+  // Read under a locale with a full stop too, as a job of the same user reads it.
   EXPECT_EQ(Error([&] { store.InsertQuoteByDay(QStringLiteral("DE"), 1, QStringLiteral("x")); }),
-            QStringLiteral("'37533,5' is not a valid floating point value"));
+            QStringLiteral("(no error)"));
+  EXPECT_EQ(File(QStringLiteral("DE.SJT")), QByteArray("3\r\n1\r\n37533,5\r\n37533\r\n"));
 }
 
 TEST_F(QuoteHistoryTest, UnsafeSymbolsAreRefusedBeforeAnyFileIsTouched) {
@@ -243,7 +245,7 @@ TEST(RetrievalTimes, TheDayIsTheWholePartOfTheNumber) {
       {"37533", us},   {"37533.6805555556", us}, {"5.", us},
       {"37533,5", de}, {" 37533.5", us},         {"+37533.5", us},
       {"-1.5", us},    {"3.75335E4", us},        {"37533.99999999999999999", us},
-      {"0.25", us},
+      {"0.25", us},    {"37533,5", us},
   };
   for (const auto& c : cases) {
     const QString text = QString::fromLatin1(c.text);
@@ -251,7 +253,7 @@ TEST(RetrievalTimes, TheDayIsTheWholePartOfTheNumber) {
   }
   EXPECT_EQ(DayOfRetrievalTime(QStringLiteral("37533.99999999999999999"), us), 37534);
   EXPECT_EQ(DayOfRetrievalTime(QStringLiteral("37533.6805555556"), us), 37533);
-  for (const char* text : {"37533,5", "", "later", "37533.5.5"}) {
+  for (const char* text : {"37.533,5", "", "later", "37533.5.5"}) {
     try {
       DayOfRetrievalTime(QString::fromLatin1(text), us);
       ADD_FAILURE() << text << " was read as a number";
@@ -292,7 +294,8 @@ TEST(QuoteLines, FieldsAndNumbers) {
   EXPECT_TRUE(shortLine.Change.isEmpty());
   EXPECT_EQ(ParseQuoteNumber(QStringLiteral("12.5"), Locale::Germany()), 12.5L);
   EXPECT_EQ(ParseQuoteNumber(QStringLiteral("12,5"), Locale::Germany()), 12.5L);
-  EXPECT_FALSE(ParseQuoteNumber(QStringLiteral("12,5"), Locale::UnitedStates()));
+  EXPECT_EQ(ParseQuoteNumber(QStringLiteral("12,5"), Locale::UnitedStates()), 12.5L);
+  EXPECT_FALSE(ParseQuoteNumber(QStringLiteral("1.234,5"), Locale::UnitedStates()));
   EXPECT_FALSE(ParseQuoteNumber(QStringLiteral("N/A"), Locale::UnitedStates()));
 }
 

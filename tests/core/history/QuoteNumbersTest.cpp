@@ -41,6 +41,20 @@ TEST(RetrievalTimes, NumbersBeyondTheYears1To9999AreNoDateTime) {
   EXPECT_EQ(DateOf(LastDateTimeDay), QDate(9999, 12, 31));
 }
 
+// Retrieval times written under one locale are read under the other, as a job of the same user reads them.
+TEST(RetrievalTimes, WrittenUnderOneLocaleReadUnderTheOther) {
+  const Locale de = Locale::Germany();
+  const struct {
+    const char* text;
+    const Locale& reader;
+  } cases[] = {{"37533,6805555556", Us}, {"37533.6805555556", de}, {"37533.6805555556", Us}, {"37533,6805555556", de}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(ParseRetrievalTime(L(c.text), c.reader), 37533.6805555556, 1e-9) << c.text;
+    EXPECT_EQ(DayOfRetrievalTime(L(c.text), c.reader), 37533) << c.text;
+  }
+  for (const Locale& reader : {Us, de}) EXPECT_THROW(ParseRetrievalTime(L("37.533,68"), reader), AppError);
+}
+
 TEST(DateTime, TheDayIsTheWholePartAlsoBefore1900) {
   // -1.25 is 1899-12-29 at 6:00: the day from the whole part, the time from the fraction's size.
   const struct {
@@ -97,7 +111,9 @@ TEST(QuotePrices, OneRuleForTheGraphAndTheReports) {
       {"1e15", Us, std::nullopt},
       {"1e308", Us, std::nullopt},
       {"1e400", Us, std::nullopt},
-      {"12,5", Us, std::nullopt},
+      {"12,5", Us, 125000},  // a manual entry made under a comma locale
+      {"1.234,5", de, std::nullopt},
+      {"1,234.5", Us, std::nullopt},
       {"N/A", Us, std::nullopt},
       {"", Us, std::nullopt},
   };
@@ -115,14 +131,48 @@ TEST(QuotePrices, OneRuleForTheGraphAndTheReports) {
 }
 
 TEST(FractionToDecimal, KeepsTheValueAsSent) {
-  // Nothing is trimmed: a decimal number with a blank before or after it is no number.
-  for (const char* value : {" 12.5", "12.5 ", "+ 12.5", " ", "12. 5"}) {
+  // A blank inside a decimal number, or nothing but blanks, is no number.
+  for (const char* value : {" ", "12. 5", "1 2.5", "+"}) {
     EXPECT_THROW(FractionToDecimal(L(value)), AppError) << value;
   }
   // A blank at the very end, after a fraction, has no "/" after it: a whole number is then missing.
   EXPECT_THROW(FractionToDecimal(L("3/8 ")), AppError);
-  const std::pair<const char*, const char*> kept[] = {{"12.375", "12.375"}, {"1e3", "1e3"}, {"+.5", ".5"}};
+  // Blanks around a decimal number are kept as sent; only a leading "+" goes.
+  const std::pair<const char*, const char*> kept[] = {{"12.375", "12.375"}, {"1e3", "1e3"},      {"+.5", ".5"},
+                                                      {" 12.5", " 12.5"},   {"12.5 ", "12.5 "},  {"+0.45 ", "0.45 "},
+                                                      {"+ 12.5", " 12.5"},  {" +0.45", " +0.45"}};
   for (const auto& [value, result] : kept) EXPECT_EQ(FractionToDecimal(L(value)), L(result)) << value;
+}
+
+TEST(ClassicAnswerLines, AnUnknownSymbolIsALineWithoutAPrice) {
+  const struct {
+    const char* line;
+    std::optional<const char*> unknown;
+  } cases[] = {
+      // The classic service's answer for a symbol it does not know.
+      {"\"GLX\",0.00,\"N/A\",\"N/A\",N/A,N/A,N/A,N/A,N/A", "GLX"},
+      {"\"GLX\",N/A,\"3/7/2001\",\"4:01pm\",N/A,N/A,N/A,N/A,N/A", "GLX"},
+      {"\"GLX\",,\"3/7/2001\",\"4:01pm\",0,1,1,1,1", "GLX"},
+      // Lines with a price are quotes, also a price of 0 on a day of trade and a price without a day.
+      {"\"ZAF\",0.00,\"3/7/2001\",\"4:01pm\",0,1,1,1,1", std::nullopt},
+      {"\"BMW.DE\",18.31,\"N/A\",16.94,16.94,18.31,0", std::nullopt},
+      {"\"S\", 12.5,\"d\",\"t\",+0.45 ,1,1,1,1", std::nullopt},
+      {"\"S\",12 3/8,\"3/7/2001\",\"4:01pm\",-1/8,1,1,1,1", std::nullopt},
+      // Too short to say anything: left to the import, which skips it.
+      {"\"GLX\",N/A", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto unknown = UnknownSymbolOfAnswerLine(L(c.line));
+    EXPECT_EQ(unknown.has_value(), c.unknown.has_value()) << c.line;
+    if (unknown && c.unknown) {
+      EXPECT_EQ(*unknown, L(*c.unknown)) << c.line;
+    }
+  }
+  // A price with blanks around it is stored as sent, as is the change without its "+".
+  const auto quote = ParseQuoteAnswerLine(L("\"S\", 12.5,\"d\",\"t\",+0.45 ,1,1,1,1"));
+  ASSERT_TRUE(quote);
+  EXPECT_EQ(quote->QuoteLine, L("d\tt\t 12.5\t0.45 "));
 }
 
 // A download's price line with `price` and `change` as the service sent them.
@@ -134,8 +184,8 @@ TEST(QuoteImport, StoresOnlyPricesEveryReaderTakes) {
   const std::pair<const char*, const char*> cases[] = {
       {"12.5", "12.5"},
       {"12 3/8", "12.38"},
-      {" 12.5", "0"},
-      {"12.5 ", "0"},
+      {" 12.5", " 12.5"},
+      {"12.5 ", "12.5 "},
       {"1e308", "0"},
       {"1e15", "0"},
       {"-1e300", "0"},

@@ -82,9 +82,25 @@ TEST(PortfolioFile, LoadingThenSavingNormalisesTheFile) {
 TEST(PortfolioFile, PricesFollowTheLocaleSeparator) {
   const Locale de = Locale::Germany();
   const QByteArray comma = "P\r\n1\r\nA\tA\t40\t12,5\t\t\r\n0\r\n";
+  const QByteArray dot = "P\r\n1\r\nA\tA\t40\t12.5\t\t\r\n0\r\n";
   EXPECT_EQ(RoundTrip(comma, de), comma);
   EXPECT_EQ(ParsePortfolio(comma, de).Stocks[0]->BoughtPrice, 125000);
-  EXPECT_EQ(LoadError(comma, Us), QStringLiteral("'12,5' is not a valid floating point value"));
+  // Saved under one locale, read under the other (a job of the same user): the same amount, written back
+  // with the separator of the locale that saves it.
+  const struct {
+    const QByteArray& file;
+    const Locale& reader;
+    const QByteArray& savedBack;
+  } cases[] = {{comma, Us, dot}, {dot, de, comma}, {dot, Us, dot}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParsePortfolio(c.file, c.reader).Stocks[0]->BoughtPrice, 125000) << c.file.constData();
+    EXPECT_EQ(RoundTrip(c.file, c.reader), c.savedBack) << c.file.constData();
+  }
+  // Grouping makes a number that could be mistaken: refused under either locale.
+  for (const Locale& reader : {Us, de}) {
+    EXPECT_EQ(LoadError("P\r\n1\r\nA\tA\t40\t1.234,5\t\t\r\n0\r\n", reader),
+              QStringLiteral("'1.234,5' is not a valid floating point value"));
+  }
 }
 
 TEST(PortfolioFile, MalformedFilesEndWithTheirError) {

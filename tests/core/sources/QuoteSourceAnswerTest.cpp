@@ -88,6 +88,25 @@ TEST(RecordedAnswers, TheClassicAnswerGoesToTheImportLineForLine) {
   EXPECT_EQ(outcome.Lines, lines);
 }
 
+// The classic service answered a symbol it did not know with a line without a price: refused as the other
+// sources refuse it, while the lines with a price go to the import as they came.
+TEST(QuoteAnswers, TheClassicAnswerRefusesALineWithoutAPrice) {
+  const QByteArray body =
+      "\"ZAF\",12.38,\"3/7/2001\",\"4:01pm\",-1/8,1,1,1,1\r\n"
+      "\"glx\",0.00,\"N/A\",\"N/A\",N/A,N/A,N/A,N/A,N/A\r\n"
+      "\"BML\",N/A,\"N/A\",\"N/A\",N/A,N/A,N/A,N/A,N/A\r\n"
+      "\"OTHER\",N/A,\"N/A\",\"N/A\",N/A,N/A,N/A,N/A,N/A\r\n";
+  const QuoteSource source = ClassicQuoteSourceAt(L("http://127.0.0.1:1"));
+  const QuoteAnswerOutcome outcome = Read(source, {L("ZAF"), L("GLX"), L("BML")}, body, 200, "text/csv");
+  EXPECT_EQ(outcome.Kind, QuoteAnswerKind::Quotes);
+  EXPECT_EQ(outcome.Lines, QStringList{L("\"ZAF\",12.38,\"3/7/2001\",\"4:01pm\",-1/8,1,1,1,1")});
+  EXPECT_EQ(
+      outcome.Problems,
+      (QList<QuoteSymbolProblem>{
+          {L("GLX"), QuoteAnswerKind::UnknownSymbol, Messages::QuoteSourceUnknownSymbol(source.Name, L("GLX"))},
+          {L("BML"), QuoteAnswerKind::UnknownSymbol, Messages::QuoteSourceUnknownSymbol(source.Name, L("BML"))}}));
+}
+
 struct RecordedRefusal {
   const char* source;
   const char* sample;
