@@ -160,6 +160,30 @@ void TfrmQuoteSources::BuildLayout() {
   lblEnvironment->setText(Messages::QuoteSourceEnvironmentOverride(address));
   lblEnvironment->setVisible(!address.isEmpty());
 
+  auto* right = new QWidget;
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->addLayout(BuildSourceHead(bold));
+  rightLayout->addWidget(txtSummary);
+  rightLayout->addWidget(BuildKeyBox());
+  rightLayout->addWidget(BuildSymbolsBox(), 1);
+  rightLayout->addWidget(BuildTestBox(), 1);
+
+  auto* split = new QSplitter(Qt::Horizontal);
+  split->addWidget(BuildSourceList());
+  split->addWidget(right);
+  split->setStretchFactor(1, 1);
+  split->setSizes({220, 680});
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(lblActive);
+  layout->addWidget(lblEnvironment);
+  layout->addWidget(split, 1);
+  layout->addLayout(BuildCloseButtons());
+  ConnectControls();
+}
+
+QWidget* TfrmQuoteSources::BuildSourceList() {
   lstSources = Named(new QListWidget, "lstSources");
   btnAdd = Button(QStringLiteral("&Add..."), "btnAdd");
   btnCopy = Button(QStringLiteral("&Copy..."), "btnCopy");
@@ -180,7 +204,10 @@ void TfrmQuoteSources::BuildLayout() {
   leftLayout->addWidget(new QLabel(QStringLiteral("Sources:")));
   leftLayout->addWidget(lstSources, 1);
   leftLayout->addLayout(listButtons);
+  return left;
+}
 
+QLayout* TfrmQuoteSources::BuildSourceHead(const QFont& bold) {
   lblSource = Named(new QLabel, "lblSource");
   lblSource->setFont(bold);
   txtSummary = ReadOnlyText("txtSummary");
@@ -190,7 +217,10 @@ void TfrmQuoteSources::BuildLayout() {
   auto* sourceHead = new QHBoxLayout;
   sourceHead->addWidget(lblSource, 1);
   sourceHead->addWidget(btnUse);
+  return sourceHead;
+}
 
+QGroupBox* TfrmQuoteSources::BuildKeyBox() {
   edtKey = Named(new QLineEdit, "edtKey");
   edtKey->setEchoMode(QLineEdit::Password);
   edtKey->setPlaceholderText(QStringLiteral("type a new key"));
@@ -202,7 +232,10 @@ void TfrmQuoteSources::BuildLayout() {
   keyLayout->addWidget(edtKey, 0, 0);
   keyLayout->addWidget(btnSaveKey, 0, 1);
   keyLayout->addWidget(lblKeyPlace, 1, 0, 1, 2);
+  return keyBox;
+}
 
+QGroupBox* TfrmQuoteSources::BuildSymbolsBox() {
   grdSymbols = Named(new QTableWidget(0, 4), "grdSymbols");
   grdSymbols->setHorizontalHeaderLabels(
       {QStringLiteral("Stock"), QStringLiteral("Symbol"), QStringLiteral("Own symbol"), QStringLiteral("Asked as")});
@@ -212,7 +245,10 @@ void TfrmQuoteSources::BuildLayout() {
   auto* symbolsBox = new QGroupBox(QStringLiteral("Symbols of the portfolio's stocks"));
   auto* symbolsLayout = new QVBoxLayout(symbolsBox);
   symbolsLayout->addWidget(grdSymbols);
+  return symbolsBox;
+}
 
+QGroupBox* TfrmQuoteSources::BuildTestBox() {
   edtTestSymbol = Named(new QLineEdit, "edtTestSymbol");
   btnTest = Button(QStringLiteral("&Test"), "btnTest");
   txtRawAnswer = ReadOnlyText("txtRawAnswer");
@@ -239,35 +275,20 @@ void TfrmQuoteSources::BuildLayout() {
   auto* testLayout = new QVBoxLayout(testBox);
   testLayout->addLayout(testHead);
   testLayout->addWidget(answers, 1);
+  return testBox;
+}
 
-  auto* right = new QWidget;
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
-  rightLayout->addLayout(sourceHead);
-  rightLayout->addWidget(txtSummary);
-  rightLayout->addWidget(keyBox);
-  rightLayout->addWidget(symbolsBox, 1);
-  rightLayout->addWidget(testBox, 1);
-
-  auto* split = new QSplitter(Qt::Horizontal);
-  split->addWidget(left);
-  split->addWidget(right);
-  split->setStretchFactor(1, 1);
-  split->setSizes({220, 680});
-
+QLayout* TfrmQuoteSources::BuildCloseButtons() {
   btnHelp = Button(QStringLiteral("&Help"), "btnHelp");
   btnClose = Button(QStringLiteral("Close"), "btnClose");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(btnHelp);
   buttons->addWidget(btnClose);
+  return buttons;
+}
 
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(lblActive);
-  layout->addWidget(lblEnvironment);
-  layout->addWidget(split, 1);
-  layout->addLayout(buttons);
-
+void TfrmQuoteSources::ConnectControls() {
   // Enter in a field does what the field is for, never what a button elsewhere does.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   connect(edtTestSymbol, &QLineEdit::returnPressed, btnTest, &QPushButton::click);

@@ -11,7 +11,10 @@
 #include <QDialog>
 
 class MainServices;
+class QFont;
+class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -68,7 +71,15 @@ class TfrmQuoteSources : public QDialog {
   enum SymbolColumn { StockColumn, PortfolioSymbolColumn, OwnSymbolColumn, AskedAsColumn };
 
  private:
+  // The window's groups, top to bottom and left to right; each makes its controls.
   void BuildLayout();
+  QWidget* BuildSourceList();
+  QLayout* BuildSourceHead(const QFont& bold);
+  QGroupBox* BuildKeyBox();
+  QGroupBox* BuildSymbolsBox();
+  QGroupBox* BuildTestBox();
+  QLayout* BuildCloseButtons();
+  void ConnectControls();
   void FillSourceList(const QString& select);
   void SourceSelected();
   void ShowKeyPlace(const QuoteSource& source);
