@@ -168,11 +168,15 @@ TEST_F(SessionTest, FailureAnswersGiveTheirMessageAndStoreNothingWrong) {
                           0});
     // The classic service answers an unknown symbol with a line the import stores, as it always did.
     if (c.protocol != QuoteProtocol::Classic)
-      failures.push_back({"unknown symbol",
-                          [](QuoteServiceOptions& o) { o.UnknownSymbols = {"NOPE"}; },
-                          {},
-                          Messages::QuoteSourceUnknownSymbol(name, L("NOPE")),
-                          1});
+      failures.push_back(
+          {"unknown symbol",
+           [](QuoteServiceOptions& o) { o.UnknownSymbols = {"NOPE"}; },
+           {},
+           Messages::QuoteSourceUnknownSymbol(
+               name, ServiceSymbol(Local(c.source), L("NOPE")) == L("NOPE")
+                         ? L("NOPE")
+                         : Messages::SymbolAskedAs(ServiceSymbol(Local(c.source), L("NOPE")), L("NOPE"))),
+           1});
 
     for (const Failure& f : failures) {
       TempFolder folder;
