@@ -12,7 +12,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMOOR_TESTS=OFF -DZELMOOR_BENCH=OFF \
       "${launcher[@]}" >/dev/null
-# A first build takes minutes: say so before it starts. About 8 seconds of one core a file to compile.
+# A first build takes minutes: say so before it starts. About 12 seconds of one core a file to compile.
 cores=$(nproc)
 if [ -x build/run/bin/ZelmoorStocks ]; then
   pending=$(cmake --build build/run -- -n 2>/dev/null | grep -c 'Building CXX' || true)
@@ -20,7 +20,7 @@ else
   pending=$(find src tools -name '*.cpp' | wc -l)
 fi
 if [ "$pending" -gt 20 ]; then
-  echo "Building, about $(((pending * 8 + cores * 60 - 1) / (cores * 60))) minutes on $cores cores ($pending files)."
+  echo "Building, about $(((pending * 12 + cores * 60 - 1) / (cores * 60))) minutes on $cores cores ($pending files)."
 fi
 if ! cmake --build build/run -j "$cores" >build/run/build.log 2>&1; then
   grep -v '^\[' build/run/build.log | tail -n 40 >&2

@@ -36,6 +36,7 @@ QLabel* Heading(const QString& name, const QString& caption, QWidget* parent) {
 TfrmAddStock::TfrmAddStock(MainServices& main, QWidget* parent) : QDialog(parent), main_(main) {
   setObjectName(QStringLiteral("frmAddStock"));
   if (main_.Globals().SelectedStockIndex != -1) stock_ = StockDialog::SelectedStock(main_);
+  Ui::SetHelpTopic(*this, stock_ ? QStringLiteral("StockEdit") : QStringLiteral("StockAdd"));
   BuildLayout();
   FillFromStock();
   connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnOKClick(); }); });
