@@ -186,6 +186,7 @@ QWidget* TfrmQuoteSourceEdit::BuildRequestPage() {
   urlLayout->setSpacing(2);
   urlLayout->addWidget(edtUrl);
   urlLayout->addWidget(urlHint);
+  url->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* page = new QWidget;
   auto* form = new QFormLayout(page);
   form->addRow(QStringLiteral("&Name:"), edtName);
