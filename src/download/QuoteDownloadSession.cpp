@@ -220,6 +220,8 @@ QuoteAnswerOutcome QuoteDownloadSession::Read(const PlannedQuoteRequest& request
     outcome.Kind = answer.Status >= 500 ? QuoteAnswerKind::ServerError : QuoteAnswerKind::Refused;
     outcome.Message =
         answer.Reason.isEmpty() ? Messages::HttpStatusWithoutReason(answer.Status) : QString::fromUtf8(answer.Reason);
+    if (outcome.Kind == QuoteAnswerKind::ServerError)
+      outcome.Message = Messages::ClassicQuoteSourceServerError(outcome.Message, source.Name, answer.Status);
     return outcome;
   }
   return ReadQuoteAnswer(source, request, answer);

@@ -101,6 +101,7 @@ TfrmGraphs::TfrmGraphs(WindowRegistry* registry, QuoteHistoryStore historyStore,
 
 void TfrmGraphs::BuildLayout() {
   setObjectName(QStringLiteral("frmGraphs"));
+  Ui::SetHelpTopic(*this, QStringLiteral("ReportGraphs"));
 
   pnlTheGraph = new QFrame(this);
   pnlTheGraph->setObjectName(QStringLiteral("pnlTheGraph"));

@@ -1,5 +1,7 @@
 #include "AboutBox.h"
 
+#include "Dialogs.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -17,6 +19,7 @@ QString GetVersionString() {
 
 TfrmAboutBox::TfrmAboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmAboutBox"));
+  Ui::SetHelpTopic(*this, QStringLiteral("AboutAbout"));
   setWindowTitle(QStringLiteral("About Zelmoor Stocks"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

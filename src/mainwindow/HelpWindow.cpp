@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -64,6 +65,7 @@ THelpWindow::THelpWindow(const QString& helpFile, const QString& contentsFile, Q
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Zelmoor Stocks Help"));
   setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.png")));
+  Ui::SetHelpTopic(*this, QStringLiteral("AboutHelp"));
 
   tvContents = new QTreeWidget;
   tvContents->setObjectName(QStringLiteral("tvContents"));
@@ -100,7 +102,16 @@ THelpWindow::THelpWindow(const QString& helpFile, const QString& contentsFile, Q
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(splitter);
-  resize(820, 600);
+  Ui::FitOnScreen(*this, {820, 600});
+}
+
+void THelpWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape closes the help as it closes every dialog.
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void THelpWindow::ShowTopic(const QString& topic) {

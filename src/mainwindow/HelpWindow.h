@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QKeyEvent;
 class QTextBrowser;
 class QTreeWidget;
 
@@ -28,6 +29,9 @@ class THelpWindow : public QWidget {
 
   QTreeWidget* tvContents = nullptr;
   QTextBrowser* txtTopic = nullptr;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void HighlightTopic(const QString& topic);

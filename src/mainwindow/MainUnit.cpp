@@ -30,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -266,8 +267,14 @@ void TfrmMainMenu::BuildMenus() {
   QMenu* about = bar->addMenu(QStringLiteral("&About"));
   AddMenuItem(about, QStringLiteral("&About"), QStringLiteral("About2"), {}, &TfrmMainMenu::About2Click);
   about->addSeparator();
-  AddMenuItem(about, QStringLiteral("&Help"), QStringLiteral("Help1"), QKeySequence(Qt::Key_F1),
-              &TfrmMainMenu::Help1Click);
+  QAction* help = AddMenuItem(about, QStringLiteral("&Help"), QStringLiteral("Help1"), QKeySequence(Qt::Key_F1),
+                              &TfrmMainMenu::Help1Click);
+  // The menu item opens the overview; the key F1 opens the topic of the child window it is pressed in, and
+  // the overview elsewhere. The menu still shows F1 beside the item.
+  help->setShortcutContext(Qt::WidgetShortcut);
+  auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  helpKey->setObjectName(QStringLiteral("HelpKey"));
+  connect(helpKey, &QShortcut::activated, this, [this] { RunGuarded(this, [this] { HelpKeyPressed(); }); });
 
   mnuStockPopup = new QMenu(this);
   mnuStockPopup->setObjectName(QStringLiteral("mnuStockPopup"));
@@ -303,6 +310,7 @@ void TfrmMainMenu::OfferOtherInstallationsHistories() {
 
 void TfrmMainMenu::FormCreate(const QStringList& arguments) {
   helpFile_ = globals_.AppDirectory + QStringLiteral("Help/Zelmoor Stocks Help.hlp");
+  Ui::SetHelpOpener([this](QWidget*, const QString& topic) { ShowHelpTopic(topic); });
   downloadedLines_.clear();
   globals_.PortfolioStocks.Clear();
   globals_.PortfolioSaved = true;
@@ -355,6 +363,11 @@ void TfrmMainMenu::Run(void (TfrmMainMenu::*body)()) {
 }
 
 // ---- The stock list and the current-stock panel ----
+
+void TfrmMainMenu::SelectListIndex(int index) {
+  lstStocks->setCurrentRow(index);
+  lstStocksClick();
+}
 
 int TfrmMainMenu::SelectedListIndex() const {
   const int row = lstStocks->currentRow();
@@ -488,13 +501,16 @@ void TfrmMainMenu::LoadPortfolio(const QString& path) {
   PortfolioFileContents contents;
   try {
     contents = ReadPortfolioFile(path, globals_.UserLocale);
-  } catch (const AppError&) {
+  } catch (const AppError& error) {
     // Nothing of a damaged file is kept, and a later Save must not write over it: only a file that does
     // not exist keeps its name, so that Save creates it.
-    if (QFileInfo::exists(path)) globals_.PortfolioFileName.clear();
+    const bool damaged = QFileInfo::exists(path);
+    if (damaged) globals_.PortfolioFileName.clear();
     globals_.PortfolioName = UntitledName;
     globals_.DownloadInterval = 0;
     RefreshStockList();
+    if (damaged && QFileInfo(path).isFile() && !error.Message().contains(path))
+      throw AppError(Messages::PortfolioFileNotOpened(error.Message(), QDir::toNativeSeparators(path)));
     throw;
   }
   globals_.PortfolioName = contents.Name;
@@ -616,6 +632,12 @@ void TfrmMainMenu::About2Click() {
 
 void TfrmMainMenu::Help1Click() {
   RunGuarded(this, [this] { ShowHelp(this, helpFile_, QStringLiteral("Overview")); });
+}
+
+void TfrmMainMenu::HelpKeyPressed() {
+  const QMdiSubWindow* active = mdiArea_->activeSubWindow();
+  const QString topic = active ? Ui::HelpTopicOf(active->widget()) : QString();
+  ShowHelp(this, helpFile_, topic.isEmpty() ? QStringLiteral("Overview") : topic);
 }
 
 void TfrmMainMenu::ShowHelpTopic(const QString& topic) {

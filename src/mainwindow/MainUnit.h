@@ -47,6 +47,7 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   QWidget* MainWidget() override { return this; }
   void RefreshStockList() override;
   int SelectedListIndex() const override;
+  void SelectListIndex(int index) override;
   QStringList& DownloadedLines() override { return downloadedLines_; }
   QuoteNotices& Notices() override { return notices_; }
   void ShowHelpTopic(const QString& topic) override;
@@ -86,6 +87,8 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   void Cascade1Click();
   void About2Click();
   void Help1Click();
+  // F1: the help topic of the active child window, or the overview.
+  void HelpKeyPressed();
   void lstStocksClick();
   void lstStocksMouseDown(const QPoint& position);
   void lstWindowsClick();

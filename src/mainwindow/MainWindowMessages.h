@@ -13,6 +13,10 @@ inline QString CopyOtherInstallationsHistories(const QString& from, const QStrin
              "\"%2\", which holds none yet.  Copy them there?  (You are asked this once.)")
       .arg(from, to);
 }
+// A portfolio file that cannot be read: the reader's own words first, then which file it was.
+inline QString PortfolioFileNotOpened(const QString& problem, const QString& file) {
+  return QStringLiteral("%1: the portfolio file %2 could not be read and was not opened").arg(problem, file);
+}
 inline QString FormDoesntExist() { return QStringLiteral("form doesnt exist"); }
 inline QString AskToSaveChanges(const QString& portfolioName) {
   return QStringLiteral("Changes to %1 have not been saved.  Do you wish to save it?").arg(portfolioName);

@@ -34,6 +34,7 @@ QLineEdit* FlatEdit(const QString& name, QWidget* parent) {
 
 TfrmManual::TfrmManual(MainServices& main, QWidget* parent) : QDialog(parent), main_(main) {
   setObjectName(QStringLiteral("frmManual"));
+  Ui::SetHelpTopic(*this, QStringLiteral("QuotesManual"));
   // The dialog keeps the record: the entry goes to the stock it was opened for.
   stock_ = main_.Globals().PortfolioStocks.Stock(main_.Globals().SelectedStockIndex);
   setWindowTitle(QStringLiteral("Manual Enter"));

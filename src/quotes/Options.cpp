@@ -34,6 +34,18 @@ QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
   return label;
 }
 
+// The shortest interval within the source's daily limit, or, when even the longest passes it, how many
+// stocks would fit.
+QString WhatWouldFit(const QuoteSource& source, int minutes, int stocks) {
+  for (int longer = minutes + 1; longer <= MaximumMinutes; ++longer) {
+    if (!AutomaticDownloadExceedsDailyLimit(source, longer, stocks))
+      return Messages::AutomaticDownloadFitsEvery(longer);
+  }
+  int fewer = stocks - 1;
+  while (fewer > 0 && AutomaticDownloadExceedsDailyLimit(source, MaximumMinutes, fewer)) --fewer;
+  return Messages::AutomaticDownloadNeverFits(fewer);
+}
+
 }  // namespace
 
 TSpinEdit::TSpinEdit(QChar decimalSeparator, QWidget* parent) : QSpinBox(parent), decimalSeparator_(decimalSeparator) {
@@ -62,6 +74,7 @@ int TSpinEdit::Value() {
 
 TfrmOptions::TfrmOptions(MainServices& main, QWidget* parent) : QDialog(parent), main_(main) {
   setObjectName(QStringLiteral("frmOptions"));
+  Ui::SetHelpTopic(*this, QStringLiteral("PortfolioOptions"));
   setWindowTitle(QStringLiteral("Portfolio Options"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   // Settings that cannot be read only cost the warning.
@@ -158,8 +171,9 @@ void TfrmOptions::UpdateLimitWarning() {
       source_ && cbxAutoDownload->isChecked() && AutomaticDownloadExceedsDailyLimit(*source_, minutes, stocks);
   if (exceeds) {
     lblLimitWarning->setText(Messages::AutomaticDownloadExceedsDailyLimit(
-        source_->Name, stocks, minutes, AutomaticDownloadRequestsPerDay(*source_, minutes, stocks),
-        source_->RequestsPerDay));
+                                 source_->Name, stocks, minutes,
+                                 AutomaticDownloadRequestsPerDay(*source_, minutes, stocks), source_->RequestsPerDay) +
+                             QStringLiteral("  ") + WhatWouldFit(*source_, minutes, stocks));
   }
   if (exceeds == !lblLimitWarning->isHidden()) return;
   // The warning takes room below the minutes; OK stays as it is.
@@ -178,9 +192,13 @@ void TfrmOptions::btnOKClick() {
 void TfrmOptions::btnCancelClick() { reject(); }
 
 void Quotes::Options1Click(MainServices& main) {
+  const int selected = main.SelectedListIndex();
+  int result = QDialog::Rejected;
   {
     TfrmOptions dialog(main, main.MainWidget());
-    Ui::RunModal(dialog);
+    result = Ui::RunModal(dialog);
   }
   main.RefreshStockList();
+  // Cancel changed nothing, so the stock the user was looking at stays selected.
+  if (result != QDialog::Accepted && selected >= 0) main.SelectListIndex(selected);
 }

@@ -1,6 +1,7 @@
 #include "QuoteSourceEdit.h"
 
 #include "Dialogs.h"
+#include "QuoteWindowMessages.h"
 #include "base/AppError.h"
 #include "base/BaseMessages.h"
 #include "download/DownloadMessages.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -75,6 +77,12 @@ Widget* Named(Widget* widget, const char* name) {
 
 QLineEdit* LineEdit(const char* name) { return Named(new QLineEdit, name); }
 
+// A field at least as wide as its placeholder, which would otherwise be cut.
+void ShowWholePlaceholder(QLineEdit* edit, const QString& placeholder) {
+  edit->setPlaceholderText(placeholder);
+  edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(placeholder) + 24);
+}
+
 QSpinBox* CountBox(const char* name, int most, const QString& zeroText) {
   auto* box = Named(new QSpinBox, name);
   box->setRange(0, most);
@@ -108,12 +116,13 @@ TfrmQuoteSourceEdit::TfrmQuoteSourceEdit(const QuoteSource& source, std::functio
                                          QWidget* parent)
     : QDialog(parent), draft_(source), nameTaken_(std::move(nameTaken)), originalName_(source.Name) {
   setObjectName(QStringLiteral("frmQuoteSourceEdit"));
+  Ui::SetHelpTopic(*this, QStringLiteral("QuoteSources"));
   setWindowTitle(QStringLiteral("Quote Source"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   tabPages = Named(new QTabWidget, "tabPages");
-  tabPages->addTab(BuildRequestPage(), QStringLiteral("&Request"));
-  tabPages->addTab(BuildAnswerPage(), QStringLiteral("&Answer"));
+  tabPages->addTab(Ui::Scrolling(BuildRequestPage()), QStringLiteral("&Request"));
+  tabPages->addTab(Ui::Scrolling(BuildAnswerPage()), QStringLiteral("&Answer"));
   txtJson = Named(new QPlainTextEdit, "txtJson");
   txtJson->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   txtJson->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -141,12 +150,16 @@ TfrmQuoteSourceEdit::TfrmQuoteSourceEdit(const QuoteSource& source, std::functio
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(tabPages, &QTabWidget::currentChanged, this, &TfrmQuoteSourceEdit::PageChanged);
   DraftToForm();
-  resize(640, 600);
-  Ui::CentreOnScreen(*this);
+  // What the form makes of the description is what counts as unchanged.
+  FormToDraft();
+  originalJson_ = QuoteSourceToJson(draft_);
+  txtJson->setPlainText(QString::fromUtf8(originalJson_));
+  Ui::FitOnScreen(*this, {640, 600});
 }
 
 QWidget* TfrmQuoteSourceEdit::BuildRequestPage() {
   edtName = LineEdit("edtName");
+  edtName->setMaxLength(MaxQuoteSourceNameLength);
   edtUrl = LineEdit("edtUrl");
   spnSymbolsPerRequest = CountBox("spnSymbolsPerRequest", 1000, QStringLiteral("all in one request"));
   edtSymbolSeparator = LineEdit("edtSymbolSeparator");
@@ -158,17 +171,28 @@ QWidget* TfrmQuoteSourceEdit::BuildRequestPage() {
   spnPerDay = CountBox("spnPerDay", 100000000, QStringLiteral("no limit"));
   cbxHttpVersion = Choice("cbxHttpVersion", HttpVersionItems);
   edtUserAgent = LineEdit("edtUserAgent");
-  edtUserAgent->setPlaceholderText(QStringLiteral("the program's own"));
+  ShowWholePlaceholder(edtUserAgent, QStringLiteral("the program's own"));
   txtHeaders = Named(new QPlainTextEdit, "txtHeaders");
   txtHeaders->setPlaceholderText(QStringLiteral("Accept: application/json"));
   txtHeaders->setMaximumHeight(70);
 
   auto* urlHint = new QLabel(QStringLiteral("{symbol}: one symbol; {symbols}: several, joined; {key}: the key"));
+  urlHint->setWordWrap(true);
+  urlHint->setContentsMargins(0, 0, 0, 4);
+  // The hint sits right under the URL, in the field's column, whatever the style does with form rows.
+  auto* url = new QWidget;
+  auto* urlLayout = new QVBoxLayout(url);
+  urlLayout->setContentsMargins(0, 0, 0, 0);
+  urlLayout->setSpacing(2);
+  urlLayout->addWidget(edtUrl);
+  urlLayout->addWidget(urlHint);
+  url->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* page = new QWidget;
   auto* form = new QFormLayout(page);
   form->addRow(QStringLiteral("&Name:"), edtName);
-  form->addRow(QStringLiteral("&URL:"), edtUrl);
-  form->addRow(QString(), urlHint);
+  auto* urlLabel = new QLabel(QStringLiteral("&URL:"));
+  urlLabel->setBuddy(edtUrl);
+  form->addRow(urlLabel, url);
   form->addRow(QStringLiteral("Symbols per request:"), spnSymbolsPerRequest);
   form->addRow(QStringLiteral("Separator of {symbols}:"), edtSymbolSeparator);
   form->addRow(QStringLiteral("Symbol letters:"), cbxSymbolCase);
@@ -186,19 +210,20 @@ QWidget* TfrmQuoteSourceEdit::BuildRequestPage() {
 QWidget* TfrmQuoteSourceEdit::BuildAnswerPage() {
   cbxFormat = Choice("cbxFormat", FormatItems);
   edtRecords = LineEdit("edtRecords");
-  edtRecords->setPlaceholderText(QStringLiteral("the whole answer"));
+  ShowWholePlaceholder(edtRecords, QStringLiteral("the whole answer"));
   grdFields = Named(new QTableWidget(int(std::size(FieldRows)), 1), "grdFields");
   grdFields->setHorizontalHeaderLabels({QStringLiteral("Where the answer holds it")});
   grdFields->setVerticalHeaderLabels(FieldNames());
   grdFields->horizontalHeader()->setStretchLastSection(true);
+  grdFields->setTabKeyNavigation(false);
   grdFields->verticalHeader()->setDefaultSectionSize(grdFields->fontMetrics().height() + 8);
   for (int row = 0; row < grdFields->rowCount(); ++row) grdFields->setItem(row, 0, new QTableWidgetItem);
   edtTimeZone = LineEdit("edtTimeZone");
-  edtTimeZone->setPlaceholderText(QStringLiteral("for example America/New_York"));
+  ShowWholePlaceholder(edtTimeZone, QStringLiteral("for example America/New_York"));
   chkUnknownNoPrice = Named(new QCheckBox(QStringLiteral("it holds no price")), "chkUnknownNoPrice");
   chkUnknownZeroPrice = Named(new QCheckBox(QStringLiteral("its price is 0")), "chkUnknownZeroPrice");
   edtUnknownPriceTexts = LineEdit("edtUnknownPriceTexts");
-  edtUnknownPriceTexts->setPlaceholderText(QStringLiteral("for example N/D"));
+  ShowWholePlaceholder(edtUnknownPriceTexts, QStringLiteral("for example N/D"));
 
   auto* hint = new QLabel(QStringLiteral(
       "For JSON write a JSON Pointer such as /quote/price; for CSV the name of the column. Separate places to "
@@ -273,13 +298,12 @@ void TfrmQuoteSourceEdit::FormToDraft() {
   s.UnknownSymbol.PriceTexts = Alternatives(edtUnknownPriceTexts->text());
 }
 
-bool TfrmQuoteSourceEdit::JsonToDraft() {
+QString TfrmQuoteSourceEdit::JsonToDraft() {
   try {
     draft_ = QuoteSourceFromJson(txtJson->toPlainText().toUtf8());
-    return true;
+    return QString();
   } catch (const AppError& error) {
-    Ui::ShowMessage(this, Messages::ErrorReportText(error.Message()));
-    return false;
+    return Messages::ErrorReportText(error.Message());
   }
 }
 
@@ -289,11 +313,14 @@ void TfrmQuoteSourceEdit::PageChanged(int index) {
   const bool leftJson = tabPages->widget(lastPage_) == txtJson->parentWidget();
   lastPage_ = index;
   if (leftJson) {
-    // A text that cannot be read keeps the user on it.
-    if (!JsonToDraft()) {
-      const QSignalBlocker quiet(tabPages);
-      tabPages->setCurrentWidget(txtJson->parentWidget());
+    // A text that cannot be read keeps the user on it, and the message stands over it.
+    if (const QString problem = JsonToDraft(); !problem.isEmpty()) {
+      {
+        const QSignalBlocker quiet(tabPages);
+        tabPages->setCurrentWidget(txtJson->parentWidget());
+      }
       lastPage_ = tabPages->currentIndex();
+      Ui::ShowMessage(this, problem);
       return;
     }
     DraftToForm();
@@ -305,7 +332,10 @@ void TfrmQuoteSourceEdit::PageChanged(int index) {
 
 void TfrmQuoteSourceEdit::btnOKClick() {
   if (OnJsonPage()) {
-    if (!JsonToDraft()) return;
+    if (const QString problem = JsonToDraft(); !problem.isEmpty()) {
+      Ui::ShowMessage(this, problem);
+      return;
+    }
   } else {
     FormToDraft();
   }
@@ -320,4 +350,16 @@ void TfrmQuoteSourceEdit::btnOKClick() {
     return;
   }
   accept();
+}
+
+bool TfrmQuoteSourceEdit::HasEdits() {
+  if (OnJsonPage()) return txtJson->toPlainText().toUtf8() != originalJson_;
+  FormToDraft();
+  return QuoteSourceToJson(draft_) != originalJson_;
+}
+
+void TfrmQuoteSourceEdit::reject() {
+  // Escape, Cancel and the close box all end here: edits are only thrown away when the user says so.
+  if (HasEdits() && !Ui::Confirm(this, Messages::AskDiscardQuoteSourceEdits(originalName_))) return;
+  QDialog::reject();
 }

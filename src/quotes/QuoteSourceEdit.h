@@ -32,6 +32,8 @@ class TfrmQuoteSourceEdit : public QDialog {
   const QuoteSource& Source() const { return draft_; }
 
   void btnOKClick();
+  // Asks before edits are thrown away.
+  void reject() override;
 
   // The rows of grdFields, in order.
   static QStringList FieldNames();
@@ -69,8 +71,9 @@ class TfrmQuoteSourceEdit : public QDialog {
   QWidget* BuildAnswerPage();
   void FormToDraft();
   void DraftToForm();
-  // Takes the text of the JSON page into the draft; false (with a message) when it cannot be read.
-  bool JsonToDraft();
+  // Takes the text of the JSON page into the draft; the message that says why it cannot be read, or empty.
+  QString JsonToDraft();
+  bool HasEdits();
   void PageChanged(int index);
   bool OnJsonPage() const;
 
@@ -78,4 +81,5 @@ class TfrmQuoteSourceEdit : public QDialog {
   std::function<bool(const QString&)> nameTaken_;
   QString originalName_;
   int lastPage_ = 0;
+  QByteArray originalJson_;
 };

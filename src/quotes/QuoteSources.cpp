@@ -14,20 +14,26 @@
 #include "files/FileMessages.h"
 #include "files/FilePlatform.h"
 #include "files/TextFile.h"
+#include "portfolio/PortfolioMessages.h"
+#include "portfolio/StockEntry.h"
 #include "sources/QuoteSourcePlan.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QUrl>
@@ -37,6 +43,8 @@ namespace {
 
 // A description file is a few kilobytes; anything much larger is not one.
 constexpr qint64 MaxDescriptionFileSize = 1024 * 1024;
+// Labels that show a source's name are cut here, with the whole name as their tooltip.
+constexpr int LongestLabel = 60;
 // The raw answer shown by "Test" is cut here.
 constexpr qsizetype MaxRawAnswerShown = 64 * 1024;
 
@@ -125,6 +133,7 @@ QString QuoteSourceSummary(const QuoteSource& s) {
   switch (s.Format) {
     case QuoteAnswerFormat::ClassicCsv:
       lines << QStringLiteral("Answers with the classic CSV line.");
+      lines << Messages::ClassicQuoteServiceClosed();
       break;
     case QuoteAnswerFormat::CsvWithHeader:
       lines << QStringLiteral("Answers with CSV under a header row.");
@@ -139,12 +148,12 @@ QString QuoteSourceSummary(const QuoteSource& s) {
 TfrmQuoteSources::TfrmQuoteSources(MainServices& main, QWidget* parent)
     : QDialog(parent), main_(main), settings_(std::make_unique<QuoteSourceSettings>()) {
   setObjectName(QStringLiteral("frmQuoteSources"));
+  Ui::SetHelpTopic(*this, QStringLiteral("QuoteSources"));
   setWindowTitle(Messages::QuoteSourcesCaption());
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   BuildLayout();
-  FillSourceList(settings_->ActiveSourceName());
-  resize(900, 640);
-  Ui::CentreOnScreen(*this);
+  FillSourceList(GetQuotesSourceName());
+  Ui::FitOnScreen(*this, {900, 640});
 }
 
 TfrmQuoteSources::~TfrmQuoteSources() = default;
@@ -154,12 +163,44 @@ void TfrmQuoteSources::BuildLayout() {
   QFont bold = lblActive->font();
   bold.setBold(true);
   lblActive->setFont(bold);
+  // While ZELMOOR_QUOTE_URL is set, it alone says where Get Quotes goes: one line says so, and choosing
+  // another source is left until it is unset.
   lblEnvironment = Named(new QLabel, "lblEnvironment");
   lblEnvironment->setWordWrap(true);
-  const QString address = qEnvironmentVariable("ZELMOOR_QUOTE_URL");
-  lblEnvironment->setText(Messages::QuoteSourceEnvironmentOverride(address));
-  lblEnvironment->setVisible(!address.isEmpty());
+  lblEnvironment->setText(Messages::QuoteSourceEnvironmentOverride(EnvironmentAddress()));
+  lblEnvironment->setVisible(!EnvironmentAddress().isEmpty());
+  lblActive->setVisible(EnvironmentAddress().isEmpty());
 
+  auto* right = new QWidget;
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->addLayout(BuildSourceHead(bold));
+  rightLayout->addWidget(txtSummary);
+  rightLayout->addWidget(BuildKeyBox());
+  rightLayout->addWidget(BuildSymbolsBox(), 1);
+  rightLayout->addWidget(BuildTestBox(), 1);
+
+  auto* split = new QSplitter(Qt::Horizontal);
+  split->addWidget(BuildSourceList());
+  split->addWidget(right);
+  split->setStretchFactor(1, 1);
+  split->setSizes({220, 680});
+
+  // On a small screen the groups scroll and Close stays in sight.
+  auto* content = new QWidget;
+  auto* contentLayout = new QVBoxLayout(content);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+  contentLayout->addWidget(lblActive);
+  contentLayout->addWidget(lblEnvironment);
+  contentLayout->addWidget(split, 1);
+  content->setMinimumSize(640, 520);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Ui::Scrolling(content), 1);
+  layout->addLayout(BuildCloseButtons());
+  ConnectControls();
+}
+
+QWidget* TfrmQuoteSources::BuildSourceList() {
   lstSources = Named(new QListWidget, "lstSources");
   btnAdd = Button(QStringLiteral("&Add..."), "btnAdd");
   btnCopy = Button(QStringLiteral("&Copy..."), "btnCopy");
@@ -180,7 +221,10 @@ void TfrmQuoteSources::BuildLayout() {
   leftLayout->addWidget(new QLabel(QStringLiteral("Sources:")));
   leftLayout->addWidget(lstSources, 1);
   leftLayout->addLayout(listButtons);
+  return left;
+}
 
+QLayout* TfrmQuoteSources::BuildSourceHead(const QFont& bold) {
   lblSource = Named(new QLabel, "lblSource");
   lblSource->setFont(bold);
   txtSummary = ReadOnlyText("txtSummary");
@@ -190,7 +234,10 @@ void TfrmQuoteSources::BuildLayout() {
   auto* sourceHead = new QHBoxLayout;
   sourceHead->addWidget(lblSource, 1);
   sourceHead->addWidget(btnUse);
+  return sourceHead;
+}
 
+QGroupBox* TfrmQuoteSources::BuildKeyBox() {
   edtKey = Named(new QLineEdit, "edtKey");
   edtKey->setEchoMode(QLineEdit::Password);
   edtKey->setPlaceholderText(QStringLiteral("type a new key"));
@@ -202,17 +249,25 @@ void TfrmQuoteSources::BuildLayout() {
   keyLayout->addWidget(edtKey, 0, 0);
   keyLayout->addWidget(btnSaveKey, 0, 1);
   keyLayout->addWidget(lblKeyPlace, 1, 0, 1, 2);
+  return keyBox;
+}
 
+QGroupBox* TfrmQuoteSources::BuildSymbolsBox() {
   grdSymbols = Named(new QTableWidget(0, 4), "grdSymbols");
   grdSymbols->setHorizontalHeaderLabels(
       {QStringLiteral("Stock"), QStringLiteral("Symbol"), QStringLiteral("Own symbol"), QStringLiteral("Asked as")});
   grdSymbols->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   grdSymbols->verticalHeader()->hide();
+  // Tab goes on to the next control; the arrow keys move between the cells.
+  grdSymbols->setTabKeyNavigation(false);
   grdSymbols->verticalHeader()->setDefaultSectionSize(grdSymbols->fontMetrics().height() + 8);
   auto* symbolsBox = new QGroupBox(QStringLiteral("Symbols of the portfolio's stocks"));
   auto* symbolsLayout = new QVBoxLayout(symbolsBox);
   symbolsLayout->addWidget(grdSymbols);
+  return symbolsBox;
+}
 
+QGroupBox* TfrmQuoteSources::BuildTestBox() {
   edtTestSymbol = Named(new QLineEdit, "edtTestSymbol");
   btnTest = Button(QStringLiteral("&Test"), "btnTest");
   txtRawAnswer = ReadOnlyText("txtRawAnswer");
@@ -239,35 +294,20 @@ void TfrmQuoteSources::BuildLayout() {
   auto* testLayout = new QVBoxLayout(testBox);
   testLayout->addLayout(testHead);
   testLayout->addWidget(answers, 1);
+  return testBox;
+}
 
-  auto* right = new QWidget;
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
-  rightLayout->addLayout(sourceHead);
-  rightLayout->addWidget(txtSummary);
-  rightLayout->addWidget(keyBox);
-  rightLayout->addWidget(symbolsBox, 1);
-  rightLayout->addWidget(testBox, 1);
-
-  auto* split = new QSplitter(Qt::Horizontal);
-  split->addWidget(left);
-  split->addWidget(right);
-  split->setStretchFactor(1, 1);
-  split->setSizes({220, 680});
-
+QLayout* TfrmQuoteSources::BuildCloseButtons() {
   btnHelp = Button(QStringLiteral("&Help"), "btnHelp");
   btnClose = Button(QStringLiteral("Close"), "btnClose");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(btnHelp);
   buttons->addWidget(btnClose);
+  return buttons;
+}
 
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(lblActive);
-  layout->addWidget(lblEnvironment);
-  layout->addWidget(split, 1);
-  layout->addLayout(buttons);
-
+void TfrmQuoteSources::ConnectControls() {
   // Enter in a field does what the field is for, never what a button elsewhere does.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   connect(edtTestSymbol, &QLineEdit::returnPressed, btnTest, &QPushButton::click);
@@ -293,14 +333,21 @@ void TfrmQuoteSources::BuildLayout() {
 
 // ---- The list ----
 
+QString TfrmQuoteSources::EnvironmentAddress() { return qEnvironmentVariable("ZELMOOR_QUOTE_URL"); }
+
+QString TfrmQuoteSources::GetQuotesSourceName() const {
+  return EnvironmentAddress().isEmpty() ? settings_->ActiveSourceName() : ClassicQuoteSourceName();
+}
+
 void TfrmQuoteSources::FillSourceList(const QString& select) {
-  const QString active = settings_->ActiveSourceName();
-  lblActive->setText(QStringLiteral("Get Quotes uses: %1").arg(active));
+  const QString active = GetQuotesSourceName();
+  Ui::SetShortenedText(lblActive, QStringLiteral("Get Quotes uses: %1").arg(active), LongestLabel);
   const QSignalBlocker quiet(lstSources);
   lstSources->clear();
   int selectedRow = 0;
   for (const QuoteSource& source : settings_->AllSources()) {
     auto* item = new QListWidgetItem(source.Name, lstSources);
+    if (source.Name.size() > LongestLabel) item->setToolTip(source.Name);
     QFont font = item->font();
     font.setBold(source.Name == active);
     item->setFont(font);
@@ -324,6 +371,16 @@ void TfrmQuoteSources::SelectSource(const QString& name) {
 
 std::optional<QuoteSource> TfrmQuoteSources::Selected() const { return settings_->Find(SelectedName()); }
 
+QuoteSource TfrmQuoteSources::SourceAsAsked(const QuoteSource& source) const {
+  if (EnvironmentAddress().isEmpty() || source.Name != ClassicQuoteSourceName()) return source;
+  // The summary shows the address Test and Get Quotes really ask; an unusable setting is reported by them.
+  try {
+    return DownloadSource(*settings_, source.Name);
+  } catch (const AppError&) {
+    return source;
+  }
+}
+
 void TfrmQuoteSources::SourceSelected() {
   const auto source = Selected();
   const bool builtIn = !source || QuoteSourceSettings::IsBuiltIn(source->Name);
@@ -334,9 +391,13 @@ void TfrmQuoteSources::SourceSelected() {
   txtRawAnswer->clear();
   txtParsedLine->clear();
   if (!source) return;
-  lblSource->setText(builtIn ? QStringLiteral("%1 (comes with the program)").arg(source->Name) : source->Name);
-  txtSummary->setPlainText(QuoteSourceSummary(*source));
-  btnUse->setEnabled(source->Name != settings_->ActiveSourceName());
+  Ui::SetShortenedText(lblSource,
+                       builtIn ? QStringLiteral("%1 (comes with the program)").arg(source->Name) : source->Name,
+                       LongestLabel);
+  txtSummary->setPlainText(QuoteSourceSummary(SourceAsAsked(*source)));
+  btnUse->setEnabled(source->Name != GetQuotesSourceName() && EnvironmentAddress().isEmpty());
+  btnUse->setToolTip(EnvironmentAddress().isEmpty() ? QString()
+                                                    : Messages::QuoteSourceEnvironmentOverride(EnvironmentAddress()));
   ShowKeyPlace(*source);
   FillSymbols(*source);
   if (edtTestSymbol->text().isEmpty() && grdSymbols->rowCount() > 0)
@@ -391,8 +452,13 @@ void TfrmQuoteSources::OwnSymbolEdited(int row, int column) {
   if (fillingSymbols_ || column != OwnSymbolColumn) return;
   const auto source = Selected();
   if (!source) return;
-  settings_->SetOwnSymbol(source->Name, grdSymbols->item(row, PortfolioSymbolColumn)->text(),
-                          grdSymbols->item(row, OwnSymbolColumn)->text());
+  const QString own = grdSymbols->item(row, OwnSymbolColumn)->text().trimmed();
+  if (const QString problem = SymbolProblem(own); !problem.isEmpty()) {
+    FillSymbols(*source);  // the stored own symbol comes back
+    Ui::ShowMessage(this, Messages::OwnSymbolCannotHold(own, problem));
+    return;
+  }
+  settings_->SetOwnSymbol(source->Name, grdSymbols->item(row, PortfolioSymbolColumn)->text(), own);
   FillSymbols(*source);
 }
 
@@ -400,7 +466,7 @@ void TfrmQuoteSources::OwnSymbolEdited(int row, int column) {
 
 void TfrmQuoteSources::btnUseClick() {
   const QString name = SelectedName();
-  if (name.isEmpty()) return;
+  if (name.isEmpty() || !EnvironmentAddress().isEmpty()) return;
   settings_->SetActiveSourceName(name);
   FillSourceList(name);
 }
@@ -436,17 +502,19 @@ void TfrmQuoteSources::btnDeleteClick() {
   if (!Ui::Confirm(this, Messages::AskDeleteQuoteSource(name))) return;
   QuoteKeys(*settings_).Remove(name);
   settings_->RemoveUserSource(name);
-  FillSourceList(settings_->ActiveSourceName());
+  FillSourceList(GetQuotesSourceName());
 }
 
 void TfrmQuoteSources::btnExportClick() {
   const auto source = Selected();
   if (!source) return;
-  const auto path = Ui::GetSaveFileName(this, QDir::home().filePath(source->Name + QStringLiteral(".json")),
-                                        DescriptionFilter, QStringLiteral("json"));
+  const auto path =
+      Ui::GetSaveFileName(this, QDir::home().filePath(source->Name + QStringLiteral(".json")), DescriptionFilter,
+                          QStringLiteral("json"), Messages::QuoteSourceExportCaption());
   if (!path) return;
   // The key is not part of the description, so the file can be shared as it is.
   WriteFilesAtomically({{*path, QuoteSourceToJson(*source)}});
+  Ui::ShowMessage(this, Messages::QuoteSourceExported(source->Name, QDir::toNativeSeparators(*path)));
 }
 
 void TfrmQuoteSources::btnImportClick() {
@@ -455,7 +523,9 @@ void TfrmQuoteSources::btnImportClick() {
   const QByteArray bytes = ReadWholeFile(
       *path, [&path](int error) { return Messages::CannotOpenFile(*path, FilePlatform::ErrorText(error)); });
   if (bytes.size() > MaxDescriptionFileSize) throw AppError(Messages::FileTooLarge(*path, MaxDescriptionFileSize));
-  QuoteSource source = QuoteSourceFromJson(bytes, *path);
+  const auto named = WithName(bytes, *path);
+  if (!named) return;
+  QuoteSource source = QuoteSourceFromJson(*named, *path);
   // A name that is taken: the user gives another, or nothing is imported.
   while (settings_->Find(source.Name)) {
     const auto name = Ui::InputBox(this, Messages::QuoteSourcesCaption(), Messages::QuoteSourceNameTaken(source.Name),
@@ -465,6 +535,18 @@ void TfrmQuoteSources::btnImportClick() {
   }
   settings_->SaveUserSource({}, source);
   FillSourceList(source.Name);
+}
+
+std::optional<QByteArray> TfrmQuoteSources::WithName(const QByteArray& bytes, const QString& path) {
+  QJsonObject description = QJsonDocument::fromJson(bytes).object();
+  // Text that is not a description is left to the reader, which says what is wrong with it.
+  if (description.isEmpty() || !description.value(QStringLiteral("name")).toString().trimmed().isEmpty()) return bytes;
+  const auto name = Ui::InputBox(this, Messages::QuoteSourceImportCaption(),
+                                 Messages::QuoteSourceImportNeedsName(QDir::toNativeSeparators(path)),
+                                 QFileInfo(path).completeBaseName().left(MaxQuoteSourceNameLength));
+  if (!name || name->trimmed().isEmpty()) return std::nullopt;
+  description.insert(QStringLiteral("name"), name->trimmed());
+  return QJsonDocument(description).toJson();
 }
 
 void TfrmQuoteSources::btnSaveKeyClick() {

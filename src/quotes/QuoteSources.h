@@ -11,7 +11,10 @@
 #include <QDialog>
 
 class MainServices;
+class QFont;
+class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -68,7 +71,15 @@ class TfrmQuoteSources : public QDialog {
   enum SymbolColumn { StockColumn, PortfolioSymbolColumn, OwnSymbolColumn, AskedAsColumn };
 
  private:
+  // The window's groups, top to bottom and left to right; each makes its controls.
   void BuildLayout();
+  QWidget* BuildSourceList();
+  QLayout* BuildSourceHead(const QFont& bold);
+  QGroupBox* BuildKeyBox();
+  QGroupBox* BuildSymbolsBox();
+  QGroupBox* BuildTestBox();
+  QLayout* BuildCloseButtons();
+  void ConnectControls();
   void FillSourceList(const QString& select);
   void SourceSelected();
   void ShowKeyPlace(const QuoteSource& source);
@@ -77,6 +88,13 @@ class TfrmQuoteSources : public QDialog {
   // Opens the editor on `draft`; saves it as the user's source (replacing `oldName` when given).
   void EditAndSave(const QuoteSource& draft, const QString& oldName);
   std::optional<QuoteSource> Selected() const;
+  // The description with a name: as it is when it has one, else named by the user (nothing when cancelled).
+  std::optional<QByteArray> WithName(const QByteArray& bytes, const QString& path);
+  // The source as a request would ask it: the classic one at ZELMOOR_QUOTE_URL when that is set.
+  QuoteSource SourceAsAsked(const QuoteSource& source) const;
+  // The source Get Quotes asks, ZELMOOR_QUOTE_URL included.
+  QString GetQuotesSourceName() const;
+  static QString EnvironmentAddress();
 
   MainServices& main_;
   std::unique_ptr<QuoteSourceSettings> settings_;

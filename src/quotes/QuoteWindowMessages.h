@@ -28,6 +28,17 @@ inline QString AutomaticDownloadExceedsDailyLimit(const QString& source, int sto
       .arg(perDay);
 }
 
+// What would fit in a source's daily limit, said after the warning above.
+inline QString AutomaticDownloadFitsEvery(int minutes) {
+  return QStringLiteral("Every %1 minutes or more stays within it.").arg(minutes);
+}
+inline QString AutomaticDownloadNeverFits(int stocksThatFit) {
+  return QStringLiteral(
+             "Even every 120 minutes is too often: at most %1 stocks fit, or choose another source in Quote Sources "
+             "(Quotes menu), or give the source a key if it allows more requests with one.")
+      .arg(stocksThatFit);
+}
+
 // The Quote Sources window.
 inline QString QuoteSourcesCaption() { return QStringLiteral("Quote Sources"); }
 inline QString AskDeleteQuoteSource(const QString& name) {
@@ -39,8 +50,25 @@ inline QString QuoteKeyInSettingsFile(const QString& file) {
   return QStringLiteral("A key is stored in %1, which only you can read.").arg(file);
 }
 inline QString QuoteKeyNone() { return QStringLiteral("No key is stored for this source."); }
+inline QString AskDiscardQuoteSourceEdits(const QString& name) {
+  return QStringLiteral("Throw away the changes to the quote source %1?").arg(name);
+}
+inline QString QuoteSourceExported(const QString& name, const QString& file) {
+  return QStringLiteral("The quote source %1 was written to %2.").arg(name, file);
+}
+inline QString QuoteSourceExportCaption() { return QStringLiteral("Export Quote Source"); }
+inline QString QuoteSourceImportCaption() { return QStringLiteral("Import Quote Source"); }
+inline QString QuoteSourceImportNeedsName(const QString& file) {
+  return QStringLiteral("The description in %1 has no name.  Please name the quote source.").arg(file);
+}
 inline QString QuoteSourceEnvironmentOverride(const QString& address) {
   return QStringLiteral("ZELMOOR_QUOTE_URL is set: Get Quotes uses the classic CSV service at %1.").arg(address);
+}
+
+inline QString ClassicQuoteServiceClosed() {
+  return QStringLiteral(
+      "Its original service, Yahoo Finance's quotes CSV, closed in 2017; this source serves the services that "
+      "still answer in that form.");
 }
 
 }  // namespace Messages

@@ -1,5 +1,7 @@
 #include "LatestQuotesQR.h"
 
+#include "Dialogs.h"
+
 #include "MainServices.h"
 #include "WindowRegistry.h"
 
@@ -51,4 +53,5 @@ TfrmLatest::TfrmLatest(MainServices& main, QuoteReportRows rows, QWidget* parent
     : TReportWindow(&main.Registry(), QStringLiteral("Latest Quotes"), parent),
       LatestQuotesReport(main.Globals(), std::move(rows)) {
   setObjectName(QStringLiteral("frmLatest"));
+  Ui::SetHelpTopic(*this, QStringLiteral("ReportLatestQuotes"));
 }

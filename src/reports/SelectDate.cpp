@@ -1,5 +1,7 @@
 #include "SelectDate.h"
 
+#include "Dialogs.h"
+
 #include "base/Clock.h"
 #include "base/DateTime.h"
 #include "portfolio/Portfolio.h"
@@ -10,6 +12,7 @@
 
 TfrmSelectDate::TfrmSelectDate(TGlobals& globals, QWidget* parent) : QDialog(parent), globals_(globals) {
   setObjectName(QStringLiteral("frmSelectDate"));
+  Ui::SetHelpTopic(*this, QStringLiteral("ReportPastQuotes"));
   setWindowTitle(QStringLiteral("Select Date"));
   setFixedSize(213, 90);
 

@@ -1,5 +1,7 @@
 #include "SingleStock.h"
 
+#include "Dialogs.h"
+
 #include "ErrorReport.h"
 #include "HistoryRepair.h"
 #include "MainServices.h"
@@ -45,6 +47,7 @@ QDateTimeEdit* DatePicker(const QString& name, const Locale& locale, QTime hidde
 TfrmSingleStock::TfrmSingleStock(MainServices& main, const TStock& stock, QWidget* parent)
     : TMdiChildForm(&main.Registry(), parent), main_(main), name_(stock.Name), symbol_(stock.Symbol) {
   setObjectName(QStringLiteral("frmSingleStock"));
+  Ui::SetHelpTopic(*this, QStringLiteral("ReportSingleStock"));
   setWindowTitle(QStringLiteral("Single Stock"));
   history_ = {{QStringLiteral("0")}, {QStringLiteral("0")}};
   BuildLayout();

@@ -1,5 +1,7 @@
 #include "SingleStockQR.h"
 
+#include "Dialogs.h"
+
 #include "MainServices.h"
 #include "WindowRegistry.h"
 #include "history/QuoteHistory.h"
@@ -35,4 +37,5 @@ TfrmSingleReport::TfrmSingleReport(MainServices& main, const QString& stockName,
     : TReportWindow(&main.Registry(), QStringLiteral("Single Report"), parent),
       SingleStockReport(stockName, rows, main.Globals().UserLocale) {
   setObjectName(QStringLiteral("frmSingleReport"));
+  Ui::SetHelpTopic(*this, QStringLiteral("ReportSingleStock"));
 }

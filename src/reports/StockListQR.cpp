@@ -1,5 +1,7 @@
 #include "StockListQR.h"
 
+#include "Dialogs.h"
+
 #include "MainServices.h"
 #include "WindowRegistry.h"
 
@@ -38,4 +40,5 @@ void StockListReport::QRStringsBand1BeforePrint(int index) {
 TfrmStockListQR::TfrmStockListQR(MainServices& main, QWidget* parent)
     : TReportWindow(&main.Registry(), QStringLiteral("Stock List Report"), parent), StockListReport(main.Globals()) {
   setObjectName(QStringLiteral("frmStockListQR"));
+  Ui::SetHelpTopic(*this, QStringLiteral("ReportStockList"));
 }

@@ -6,8 +6,8 @@
 #include "StockDialog.h"
 #include "StockMessages.h"
 #include "base/AppError.h"
-#include "history/QuoteHistory.h"
-#include "portfolio/PortfolioFile.h"
+#include "base/Numbers.h"
+#include "portfolio/StockEntry.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -16,8 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <optional>
 
 using StockDialog::NamedButton;
 using StockDialog::NamedEdit;
@@ -33,22 +31,12 @@ QLabel* Heading(const QString& name, const QString& caption, QWidget* parent) {
   return label;
 }
 
-// The symbol also names the history files; a symbol they cannot take is refused here rather than at the
-// first quote.
-bool SymbolCanNameFiles(const QString& symbol) {
-  try {
-    CheckSymbolCanNameFile(symbol);
-  } catch (const AppError&) {
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 TfrmAddStock::TfrmAddStock(MainServices& main, QWidget* parent) : QDialog(parent), main_(main) {
   setObjectName(QStringLiteral("frmAddStock"));
   if (main_.Globals().SelectedStockIndex != -1) stock_ = StockDialog::SelectedStock(main_);
+  Ui::SetHelpTopic(*this, stock_ ? QStringLiteral("StockEdit") : QStringLiteral("StockAdd"));
   BuildLayout();
   FillFromStock();
   connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnOKClick(); }); });
@@ -110,52 +98,15 @@ void TfrmAddStock::FillFromStock() {
 
 void TfrmAddStock::btnOKClick() {
   TGlobals& globals = main_.Globals();
-  const QString name = edtStockName->text();
-  const QString symbol = edtStockSymbol->text();
-  if (name.isEmpty() || symbol.isEmpty()) return;
-
-  // Stock lines of the portfolio file are TAB-separated lines of Windows-1252 text.
-  if (const QString problem = PortfolioTextProblem(name); !problem.isEmpty()) {
-    Ui::ShowMessage(this, Messages::CompanyNameCannotHold(problem));
-    return;
-  }
-  if (const QString problem = PortfolioTextProblem(symbol); !problem.isEmpty()) {
-    Ui::ShowMessage(this, Messages::StockSymbolCannotHold(problem));
-    return;
-  }
-  if (!SymbolCanNameFiles(symbol)) {
-    Ui::ShowMessage(this, Messages::StockSymbolCannotNameFiles());
-    return;
-  }
-
-  Currency price = 0;
-  if (!edtBuyPrice->text().isEmpty()) {
-    const auto typed = TextToCurrency(edtBuyPrice->text(), globals.UserLocale.DecimalSeparator);
-    if (!typed) {
-      Ui::ShowMessage(this, Messages::NotValidPurchasePrice(edtBuyPrice->text()));
-      return;
-    }
-    price = RoundToEvenCents(*typed);
-  }
-
-  qint32 shares = 0;
-  if (!edtAmountOwned->text().isEmpty()) {
-    const auto typed = TextToInt32(edtAmountOwned->text());
-    if (!typed) {
-      Ui::ShowMessage(this, Messages::NotValidAmount(edtAmountOwned->text()));
-      return;
-    }
-    shares = *typed;
-  }
-
-  // The unchanged-name test is case-sensitive while the lookup is not: a change of letter case alone
-  // finds the stock itself and is refused.
+  const TypedStock typed{edtStockName->text(), edtStockSymbol->text(), edtBuyPrice->text(), edtAmountOwned->text()};
   PortfolioStockList& stocks = globals.PortfolioStocks;
-  const bool nameChanged = !stock_ || stock_->Name != name;
-  if (nameChanged && stocks.IndexOf(name) >= 0) {
-    Ui::ShowMessage(this, Messages::StockNameExists());
+  const StockEntryCheck check = CheckStockEntry(typed, stocks, stock_.get(), globals.UserLocale.DecimalSeparator);
+  if (!check.Stock) {
+    if (!check.Message.isEmpty()) Ui::ShowMessage(this, check.Message);
     return;
   }
+  const TStock& entry = *check.Stock;
+  const bool nameChanged = !stock_ || stock_->Name != entry.Name;
 
   if (stock_) {
     int index = -1;
@@ -163,16 +114,16 @@ void TfrmAddStock::btnOKClick() {
       if (stocks.Stock(i) == stock_) index = i;
     }
     if (index < 0) throw AppError(QStringLiteral("The stock %1 is no longer in the portfolio").arg(stock_->Name));
-    if (nameChanged) stocks.Rename(index, name);
+    if (nameChanged) stocks.Rename(index, entry.Name);
   } else {
     auto stock = std::make_shared<TStock>();
-    stock->Name = name;
+    stock->Name = entry.Name;
     stocks.Add(stock);
     stock_ = stock;
   }
-  stock_->Symbol = symbol;
-  stock_->BoughtPrice = price;
-  stock_->SharesOwned = shares;
+  stock_->Symbol = entry.Symbol;
+  stock_->BoughtPrice = entry.BoughtPrice;
+  stock_->SharesOwned = entry.SharesOwned;
   globals.PortfolioSaved = false;
   accept();
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "portfolio/PortfolioMessages.h"
+
 namespace Messages {
 
 // Stock entry and deletion.
@@ -16,29 +18,12 @@ inline QString OpenWindowsUseStock() {
 inline QString AskDeleteStock(const QString& name) {
   return QStringLiteral("Are you sure you want to delete %1?").arg(name);
 }
-inline QString StockNameExists() { return QStringLiteral("A stock with this name already exists."); }
-inline QString NotValidPurchasePrice(const QString& text) {
-  return text + QStringLiteral(" is not a valid purchase price.");
-}
-inline QString NotValidAmount(const QString& text) { return text + QStringLiteral(" is not a valid amount."); }
 
 // Position adjustments.
 inline QString NotValidInteger(const QString& text) { return text + QStringLiteral(" is not a valid integer."); }
 inline QString NotValidCurrency(const QString& text) { return text + QStringLiteral(" is not a valid currency."); }
 
-// Stock dialogs: texts the portfolio file or the history files cannot take, and adjustments that
-// cannot be stored.
-inline QString CompanyNameCannotHold(const QString& problem) {
-  return QStringLiteral("The company name cannot hold %1.").arg(problem);
-}
-inline QString StockSymbolCannotHold(const QString& problem) {
-  return QStringLiteral("The stock symbol cannot hold %1.").arg(problem);
-}
-inline QString StockSymbolCannotNameFiles() {
-  return QStringLiteral(
-      "The stock symbol names the stock's quote history files, so it cannot be \".\" or \"..\" and cannot hold "
-      "\"/\", \"\\\" or a control character.");
-}
+// Adjustments that cannot be stored.
 inline QString NoSharesLeft() {
   return QStringLiteral("This would leave 0 shares, which have no price per share.  Nothing was changed.");
 }

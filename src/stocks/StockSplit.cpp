@@ -20,6 +20,7 @@ using StockDialog::NamedLabel;
 TfrmStockSplit::TfrmStockSplit(MainServices& main, QWidget* parent)
     : QDialog(parent), main_(main), stock_(StockDialog::SelectedStock(main)) {
   setObjectName(QStringLiteral("frmStockSplit"));
+  Ui::SetHelpTopic(*this, QStringLiteral("StockSplit"));
   lblStockName = NamedLabel(QStringLiteral("lblStockName"), stock_->Name, this);
   edtLeftNumber = NamedEdit(QStringLiteral("edtLeftNumber"), this);
   edtRightNumber = NamedEdit(QStringLiteral("edtRightNumber"), this);

@@ -7,13 +7,19 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSpacerItem>
 
 #include <deque>
 
@@ -48,12 +54,23 @@ T Take(std::deque<T>& queue, UiTest::Kind kind, const QString& text, T fallback)
   return fallback;
 }
 
+// A short text makes a narrow box whose title bar would cut its caption: a box is at least as wide as its
+// caption with room for the title bar's icon and buttons.
+void KeepCaptionWhole(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 // Every message box of the program. Its text is shown as plain text: server answers, file names and
 // symbols in it must never be taken for markup.
 bool ExecMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton accept) {
   QMessageBox box(icon, title, text, buttons, parent);
   box.setTextFormat(Qt::PlainText);
+  KeepCaptionWhole(box);
   return box.exec() == accept;
 }
 
@@ -102,9 +119,9 @@ std::optional<QString> Ui::GetOpenFileName(QWidget* parent, const QString& direc
 }
 
 std::optional<QString> Ui::GetSaveFileName(QWidget* parent, const QString& directory, const QString& filter,
-                                           const QString& defaultSuffix) {
+                                           const QString& defaultSuffix, const QString& caption) {
   if (State().on) return Take(State().saveFiles, UiTest::Kind::SaveFile, directory, std::optional<QString>());
-  QFileDialog dialog(parent, QString(), directory, filter);
+  QFileDialog dialog(parent, caption, directory, filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(defaultSuffix);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -159,6 +176,58 @@ void Ui::CentreOnScreen(QWidget& window) {
   if (!screen) return;
   const QRect area = screen->availableGeometry();
   window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+}
+
+namespace {
+std::function<void(QWidget*, const QString&)>& HelpOpener() {
+  static std::function<void(QWidget*, const QString&)> opener;
+  return opener;
+}
+const char* const HelpTopicProperty = "helpTopic";
+}  // namespace
+
+void Ui::SetHelpTopic(QWidget& window, const QString& topic) {
+  window.setProperty(HelpTopicProperty, topic);
+  if (!window.isWindow()) return;
+  auto* key = new QShortcut(QKeySequence::HelpContents, &window);
+  key->setContext(Qt::WindowShortcut);
+  QObject::connect(key, &QShortcut::activated, &window, [&window, topic] { OpenHelpTopic(&window, topic); });
+}
+
+QString Ui::HelpTopicOf(const QWidget* window) {
+  return window ? window->property(HelpTopicProperty).toString() : QString();
+}
+
+void Ui::SetHelpOpener(std::function<void(QWidget*, const QString&)> opener) { HelpOpener() = std::move(opener); }
+
+void Ui::OpenHelpTopic(QWidget* window, const QString& topic) {
+  if (HelpOpener()) HelpOpener()(window, topic);
+}
+
+void Ui::FitOnScreen(QWidget& window, QSize wanted) {
+  const QWidget* parent = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+  const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    // The frame is not known before the window is shown; a title bar and borders take about this much.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    wanted = wanted.boundedTo(room).expandedTo(window.minimumSizeHint().boundedTo(room));
+  }
+  window.resize(wanted);
+  CentreOnScreen(window);
+}
+
+QScrollArea* Ui::Scrolling(QWidget* content) {
+  auto* area = new QScrollArea;
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(content);
+  return area;
+}
+
+void Ui::SetShortenedText(QLabel* label, const QString& text, int most) {
+  const bool shortened = text.size() > most;
+  label->setText(shortened ? text.left(most) + QStringLiteral("...") : text);
+  label->setToolTip(shortened ? text : QString());
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // answers, and read back what the program showed.
 
 #include <QColor>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -12,7 +13,9 @@
 #include <vector>
 
 class QDialog;
+class QLabel;
 class QPrinter;
+class QScrollArea;
 class QWidget;
 
 namespace Ui {
@@ -32,7 +35,7 @@ std::optional<QString> InputBox(QWidget* parent, const QString& caption, const Q
 // File dialogs; std::nullopt when cancelled. `defaultSuffix` is added to a name without an extension.
 std::optional<QString> GetOpenFileName(QWidget* parent, const QString& directory, const QString& filter);
 std::optional<QString> GetSaveFileName(QWidget* parent, const QString& directory, const QString& filter,
-                                       const QString& defaultSuffix);
+                                       const QString& defaultSuffix, const QString& caption = {});
 // A folder chooser opened at `directory`; std::nullopt when cancelled.
 std::optional<QString> GetExistingDirectory(QWidget* parent, const QString& directory);
 // The colour dialog, opened with `initial`; std::nullopt when cancelled.
@@ -44,6 +47,21 @@ int RunModal(QDialog& dialog);
 
 // Puts a window in the middle of the screen it will open on; call once its size is set.
 void CentreOnScreen(QWidget& window);
+// Gives a window the size it asks for, or less where the screen it opens on has less room (its frame
+// counted), and centres it there. Its contents must then scroll or shrink: see Scrolling.
+void FitOnScreen(QWidget& window, QSize wanted);
+// `content` in a frameless scroll area that grows with the window and scrolls when the window is smaller.
+QScrollArea* Scrolling(QWidget* content);
+// A label's text cut to `most` characters with "..." when longer; the whole text is its tooltip then.
+void SetShortenedText(QLabel* label, const QString& text, int most);
+// The help topic of a window, which F1 opens there. A dialog answers F1 itself; for an MDI child window
+// the main window's F1 asks the active child for its topic.
+void SetHelpTopic(QWidget& window, const QString& topic);
+QString HelpTopicOf(const QWidget* window);
+// What opens the help at a topic, over a window; set by the main window.
+void SetHelpOpener(std::function<void(QWidget*, const QString&)> opener);
+void OpenHelpTopic(QWidget* window, const QString& topic);
+
 // For forms whose buttons answer neither Enter nor Esc: no button is the default, and Esc does not close
 // the form (its close box still does, as Cancel).
 void IgnoreEnterAndEscape(QDialog& dialog);

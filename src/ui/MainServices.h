@@ -28,6 +28,8 @@ class MainServices {
   virtual void RefreshStockList() = 0;
   // The selected index of the stock list, or -1.
   virtual int SelectedListIndex() const = 0;
+  // Selects a stock of the list again (-1: none) and shows its figures, as a click on it does.
+  virtual void SelectListIndex(int index) = 0;
   // The lines of the last quote download.
   virtual QStringList& DownloadedLines() = 0;
   // Where downloads announce the symbols whose histories they changed.

@@ -9,9 +9,12 @@
 #include "WindowMessages.h"
 #include "WindowRegistry.h"
 
+#include "Dialogs.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -346,7 +349,9 @@ TEST_F(MainWindowTest, ADamagedFileLeavesAnEmptyPortfolioThatCannotOverwriteIt) 
   ShowWindow();
   EXPECT_EQ(UiTest::Record().front().kind, Kind::Error);
   EXPECT_EQ(UiTest::Texts(Kind::Error),
-            std::vector<QString>{QStringLiteral("The portfolio file ends inside stock 2 of the 3 it announces.")});
+            std::vector<QString>{QStringLiteral("The portfolio file ends inside stock 2 of the 3 it announces: the "
+                                                "portfolio file %1 could not be read and was not opened.")
+                                     .arg(QDir::toNativeSeparators(app.File(QStringLiteral("p.sjp"))))});
   EXPECT_EQ(main.Globals().PortfolioName, QStringLiteral("Untitled"));
   EXPECT_EQ(main.Globals().PortfolioStocks.Count(), 0);
   EXPECT_EQ(main.lstStocks->count(), 0);
@@ -358,22 +363,27 @@ TEST_F(MainWindowTest, ADamagedFileLeavesAnEmptyPortfolioThatCannotOverwriteIt) 
   EXPECT_EQ(ReadBytes(app.File(QStringLiteral("p.sjp"))), truncated);
 }
 
-TEST_F(MainWindowTest, LoadErrorsReachTheErrorReportWithAFullStop) {
+// The reader's own words come first, then the file they are about, and the report's full stop.
+TEST_F(MainWindowTest, LoadErrorsNameTheFileAndReachTheErrorReportWithAFullStop) {
   Start();
+  const QString path = app.File(QStringLiteral("bad.sjp"));
   const std::pair<QByteArray, const char*> cases[] = {
-      {"P\r\nx\r\n", "'x' is not a valid integer value."},
-      {"P\r\n1\r\nA\tA\t1\t1.234,5\t\t\r\n", "'1.234,5' is not a valid floating point value."},
-      {"P\r\n0\r\n5\r\n", "(no error)"},
-      {"P\r\n0\r\nsoon\r\n", "Invalid numeric input."},
+      {"P\r\nx\r\n", "'x' is not a valid integer value"},
+      {"P\r\n1\r\nA\tA\t1\t1.234,5\t\t\r\n", "'1.234,5' is not a valid floating point value"},
+      {"P\r\n0\r\n5\r\n", nullptr},
+      {"P\r\n0\r\nsoon\r\n", "Invalid numeric input"},
   };
-  for (const auto& [file, shown] : cases) {
-    WriteBytes(app.File(QStringLiteral("bad.sjp")), file);
+  for (const auto& [file, problem] : cases) {
+    WriteBytes(path, file);
     UiTest::Reset();
     window->Globals().PortfolioSaved = true;
-    UiTest::QueueOpenFileName(app.File(QStringLiteral("bad.sjp")));
+    UiTest::QueueOpenFileName(path);
     window->Open1Click();
     const auto errors = UiTest::Texts(Kind::Error);
-    EXPECT_EQ(errors.empty() ? QStringLiteral("(no error)") : errors.front(), QString::fromLatin1(shown));
+    const QString expected = problem ? QStringLiteral("%1: the portfolio file %2 could not be read and was not opened.")
+                                           .arg(QString::fromLatin1(problem), QDir::toNativeSeparators(path))
+                                     : QStringLiteral("(no error)");
+    EXPECT_EQ(errors.empty() ? QStringLiteral("(no error)") : errors.front(), expected);
   }
 }
 
@@ -614,7 +624,19 @@ TEST_F(MainWindowTest, HelpHighlightsTheTopicItShows) {
   EXPECT_EQ(highlighted(), QStringLiteral("Command line"));
   help->ShowTopic(QStringLiteral("FileNew"));
   EXPECT_EQ(highlighted(), QStringLiteral("New"));
-  help->close();
+
+  // F1 opens the topic of the child window it is pressed in; the menu item stays with the overview.
+  auto* child = new QWidget;
+  Ui::SetHelpTopic(*child, QStringLiteral("ReportGraphs"));
+  main.MdiArea()->setActiveSubWindow(main.MdiArea()->addSubWindow(child));
+  main.HelpKeyPressed();
+  EXPECT_EQ(help->CurrentTopic(), QStringLiteral("ReportGraphs"));
+  main.Help1Click();
+  EXPECT_EQ(help->CurrentTopic(), QStringLiteral("Overview"));
+  // Escape closes the help as it closes a dialog.
+  help->show();
+  QTest::keyClick(help, Qt::Key_Escape);
+  EXPECT_FALSE(help->isVisible());
 }
 
 TEST(HelpFile, EveryTopicOfTheContentsIsInTheHelpFile) {

@@ -362,13 +362,16 @@ TEST_F(DownloadTest, ATimerTickWhileTheLastTimerDownloadsErrorIsShownDoesNothing
   watch.stop();
   UiTest::SetTestMode(true);
 
-  EXPECT_EQ(shown, QStringList{L("Service Unavailable.")});
+  // The reason phrase first, as always, then which source answered and what to try.
+  const QString unavailable =
+      Messages::ClassicQuoteSourceServerError(L("Service Unavailable"), ClassicQuoteSourceName(), 503);
+  EXPECT_EQ(shown, QStringList{unavailable});
   EXPECT_EQ(requestsDuringBox, 1);
   EXPECT_EQ(windowsDuringBox, 1u);
   // Once the box is closed, the next tick tries again.
   w->tmrDownloadTimer();
   EXPECT_EQ(service.Requests().size(), 2);
-  EXPECT_EQ(Errors(), std::vector<QString>{L("Service Unavailable.")});
+  EXPECT_EQ(Errors(), std::vector<QString>{unavailable});
   EXPECT_EQ(OpenProgressWindows().size(), 2u);
 }
 

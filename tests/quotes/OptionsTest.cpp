@@ -129,6 +129,20 @@ TEST_F(OptionsTest, CancelTheCloseBoxEnterAndEscapeChangeNothing) {
   }
 }
 
+// The list is refreshed after the dialog however it closed; Cancel then selects the stock again.
+TEST_F(OptionsTest, CancelLeavesTheSelectedStockSelectedAndOKClearsIt) {
+  AddStock(QStringLiteral("Alpha Foods"), QStringLiteral("ZAF"));
+  AddStock(QStringLiteral("Beta Mills"), QStringLiteral("BML"));
+  for (const char* button : {"btnCancel", "btnOK"}) {
+    Select(QStringLiteral("Beta Mills"));
+    window->lstStocksClick();
+    Options(Globals().DownloadInterval, [&](TfrmOptions& d) { Click(&d, QString::fromLatin1(button)); });
+    const bool cancelled = QString::fromLatin1(button) == QStringLiteral("btnCancel");
+    EXPECT_EQ(window->SelectedListIndex(), cancelled ? 1 : -1) << button;
+    EXPECT_EQ(window->lblStockName->text(), cancelled ? QStringLiteral("Beta Mills") : QString()) << button;
+  }
+}
+
 TEST_F(OptionsTest, ANewPeriodWaitsUntilTheTimerHasBeenOff) {
   Options(5, [](TfrmOptions& d) { Click(&d, QStringLiteral("btnCancel")); });
   EXPECT_EQ(TimerPeriod(), 5 * 60000);
@@ -164,7 +178,9 @@ TEST_F(OptionsTest, WarnsWithoutBlockingWhileTheIntervalWouldPassTheSourcesDaily
     d.cbxAutoDownload->click();  // every 5 minutes: 288 downloads of 2 requests
     EXPECT_FALSE(d.lblLimitWarning->isHidden());
     EXPECT_EQ(d.lblLimitWarning->text(),
-              Messages::AutomaticDownloadExceedsDailyLimit(QStringLiteral("Alpha Vantage"), 2, 5, 576, 25));
+              Messages::AutomaticDownloadExceedsDailyLimit(QStringLiteral("Alpha Vantage"), 2, 5, 576, 25) +
+                  QStringLiteral("  ") + Messages::AutomaticDownloadFitsEvery(120))
+        << d.lblLimitWarning->text().toStdString();
     d.spnMinutes->setValue(120);  // 12 downloads
     EXPECT_TRUE(d.lblLimitWarning->isHidden());
     d.spnMinutes->setValue(100);  // 15 downloads
@@ -175,6 +191,15 @@ TEST_F(OptionsTest, WarnsWithoutBlockingWhileTheIntervalWouldPassTheSourcesDaily
     Click(&d, QStringLiteral("btnOK"));
   });
   EXPECT_EQ(Globals().DownloadInterval, 100);
+
+  // With three stocks even every 120 minutes asks 36 times: the warning says what would fit.
+  AddStock(QStringLiteral("Gamma Oil"), QStringLiteral("GMO"));
+  Options(120, [](TfrmOptions& d) {
+    EXPECT_EQ(d.lblLimitWarning->text(),
+              Messages::AutomaticDownloadExceedsDailyLimit(QStringLiteral("Alpha Vantage"), 3, 120, 36, 25) +
+                  QStringLiteral("  ") + Messages::AutomaticDownloadNeverFits(2));
+    Click(&d, QStringLiteral("btnCancel"));
+  });
   qputenv("XDG_CONFIG_HOME", configurationBefore);
 }
 

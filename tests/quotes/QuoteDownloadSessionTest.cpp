@@ -166,11 +166,14 @@ TEST_F(SessionTest, FailureAnswersGiveTheirMessageAndStoreNothingWrong) {
                           {},
                           Messages::QuoteSourceKeyRefused(name, {}).chopped(1),
                           0});
-    // The classic service's line for an unknown symbol carries no price: refused as every source refuses it.
+    // An unknown symbol is refused by every source, the classic one too (its line carries no price).
     failures.push_back({"unknown symbol",
                         [](QuoteServiceOptions& o) { o.UnknownSymbols = {"NOPE"}; },
                         {},
-                        Messages::QuoteSourceUnknownSymbol(name, L("NOPE")),
+                        Messages::QuoteSourceUnknownSymbol(
+                            name, ServiceSymbol(Local(c.source), L("NOPE")) == L("NOPE")
+                                      ? L("NOPE")
+                                      : Messages::SymbolAskedAs(ServiceSymbol(Local(c.source), L("NOPE")), L("NOPE"))),
                         1});
 
     for (const Failure& f : failures) {

@@ -226,8 +226,11 @@ TEST_F(ProtocolTest, UnknownSymbolsAreNamedAndTheOthersQuoted) {
       problems += outcome.Problems;
     }
     EXPECT_EQ(lines.size(), 1) << c.source;
+    // The message names what was asked for ("nope.us") beside the portfolio's symbol when they differ.
+    const QString asked = ServiceSymbol(source, L("nope"));
+    const QString named = asked == L("nope") ? asked : Messages::SymbolAskedAs(asked, L("nope"));
     EXPECT_EQ(problems, (QList<QuoteSymbolProblem>{{L("nope"), QuoteAnswerKind::UnknownSymbol,
-                                                    Messages::QuoteSourceUnknownSymbol(source.Name, L("nope"))}}))
+                                                    Messages::QuoteSourceUnknownSymbol(source.Name, named)}}))
         << c.source;
   }
 }

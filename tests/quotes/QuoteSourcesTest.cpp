@@ -1,6 +1,7 @@
 // The Quote Sources window: sources typed in it and used by Get Quotes, exported and imported, the built-in
 // ones kept as they are, the active source, keys, the stocks' own symbols and "Test".
 
+#include "Dialogs.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
 #include "QuoteService.h"
@@ -14,17 +15,22 @@
 #include "download/QuoteKeys.h"
 #include "download/QuoteSourceSettings.h"
 #include "files/FileMessages.h"
+#include "files/TextFile.h"
 #include "sources/SourceMessages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -304,6 +310,7 @@ TEST_F(QuoteSourcesTest, TheEditorKeepsADescriptionThatCannotWorkOrTakesAnothers
       editor.edtName->setText(L("Finnhub"));
       Click(&editor, L("btnOK"));
       EXPECT_NE(editor.result(), QDialog::Accepted);
+      UiTest::QueueConfirm(true);  // the edits are thrown away
       Click(&editor, L("btnCancel"));
     });
   });
@@ -338,8 +345,19 @@ TEST_F(QuoteSourcesTest, TheActiveSourceAndTheKey) {
 
   qputenv("ZELMOOR_QUOTE_URL", service.Address().toLatin1());
   InWindow([&](TfrmQuoteSources& window) {
+    // One statement of where Get Quotes goes, and no button that says otherwise.
     EXPECT_FALSE(window.lblEnvironment->isHidden());
     EXPECT_EQ(window.lblEnvironment->text(), Messages::QuoteSourceEnvironmentOverride(service.Address()));
+    EXPECT_TRUE(window.lblActive->isHidden());
+    EXPECT_EQ(window.SelectedName(), ClassicQuoteSourceName());
+    EXPECT_TRUE(window.lstSources->currentItem()->font().bold());
+    EXPECT_TRUE(window.txtSummary->toPlainText().contains(L("URL: %1").arg(service.Address())))
+        << window.txtSummary->toPlainText().toStdString();
+    EXPECT_TRUE(window.txtSummary->toPlainText().contains(Messages::ClassicQuoteServiceClosed()));
+    window.SelectSource(L("Yahoo Finance chart"));
+    EXPECT_FALSE(window.btnUse->isEnabled());
+    window.btnUseClick();
+    EXPECT_EQ(QuoteSourceSettings().ActiveSourceName(), L("Twelve Data"));
     // Test asks the classic service where Get Quotes would ask it.
     window.SelectSource(ClassicQuoteSourceName());
     window.edtTestSymbol->setText(L("ZAF"));
@@ -362,7 +380,15 @@ TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesid
     QTableWidget* grid = window.grdSymbols;
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->item(0, TfrmQuoteSources::PortfolioSymbolColumn)->text(), L("ZAF"));
-    grid->item(0, TfrmQuoteSources::OwnSymbolColumn)->setText(L("ZAF.DE"));
+    // Checked where typed: blanks at the ends go, a blank inside or a character no service uses is refused.
+    grid->item(0, TfrmQuoteSources::OwnSymbolColumn)->setText(L("ZAF DE"));
+    grid->item(0, TfrmQuoteSources::OwnSymbolColumn)->setText(L("ZAF/DE"));
+    EXPECT_EQ(
+        Shown(UiTest::Texts(UiTest::Kind::Message)),
+        Shown({L("The own symbol \"ZAF DE\" cannot hold a blank."),
+               L("The own symbol \"ZAF/DE\" cannot hold \"/\": symbols hold only letters, digits and . - ^ = _.")}));
+    EXPECT_EQ(grid->item(0, TfrmQuoteSources::OwnSymbolColumn)->text(), QString());
+    grid->item(0, TfrmQuoteSources::OwnSymbolColumn)->setText(L(" ZAF.DE  "));
     EXPECT_EQ(grid->item(0, TfrmQuoteSources::AskedAsColumn)->text(), L("ZAF.DE"));
     EXPECT_EQ(window.edtTestSymbol->text(), L("ZAF"));
 
@@ -386,6 +412,116 @@ TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesid
   });
   EXPECT_EQ(QuoteSourceSettings().OwnSymbols(L("Yahoo here")), (QHash<QString, QString>{{L("ZAF"), L("ZAF.DE")}}));
   EXPECT_EQ(service.Requests().front().Target, "/v8/finance/chart/ZAF.DE?range=1d&interval=1d");
+}
+
+// The window and its editor open within the screen, whatever they would like, and scroll instead.
+TEST_F(QuoteSourcesTest, TheWindowsFitTheScreenAndLongNamesAreCut) {
+  QuoteSource longName = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
+  longName.Name = QString(MaxQuoteSourceNameLength, QLatin1Char('N'));
+  QuoteSourceSettings().SaveUserSource({}, longName);
+  const auto fits = [](const QWidget& window) {
+    const QRect area = window.screen()->availableGeometry();
+    return area.contains(QRect(window.pos(), window.size())) ? std::string()
+                                                             : QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+                                                                   .arg(window.width())
+                                                                   .arg(window.height())
+                                                                   .arg(window.x())
+                                                                   .arg(window.y())
+                                                                   .arg(area.width())
+                                                                   .arg(area.height())
+                                                                   .toStdString();
+  };
+  InWindow([&](TfrmQuoteSources& window) {
+    EXPECT_EQ(fits(window), std::string());
+    window.SelectSource(longName.Name);
+    EXPECT_EQ(window.lblSource->text(), QString(60, QLatin1Char('N')) + L("..."));
+    EXPECT_EQ(window.lblSource->toolTip(), longName.Name);
+    EXPECT_LT(window.sizeHint().width(), 2000);
+    InEditor(window, "btnAdd", [&](TfrmQuoteSourceEdit& editor) {
+      EXPECT_EQ(fits(editor), std::string());
+      EXPECT_EQ(editor.edtName->maxLength(), MaxQuoteSourceNameLength);
+      Click(&editor, L("btnCancel"));
+    });
+  });
+}
+
+TEST_F(QuoteSourcesTest, KeysAndTopics) {
+  InWindow([&](TfrmQuoteSources& window) {
+    EXPECT_EQ(Ui::HelpTopicOf(&window), L("QuoteSources"));
+    // Tab leaves the table of own symbols; its arrow keys move inside it.
+    window.show();
+    window.activateWindow();
+    window.grdSymbols->setFocus();
+    window.grdSymbols->setCurrentCell(0, TfrmQuoteSources::OwnSymbolColumn);
+    QTest::keyClick(window.grdSymbols, Qt::Key_Down);
+    EXPECT_EQ(window.grdSymbols->currentRow(), 1);
+    QTest::keyClick(window.grdSymbols, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), window.grdSymbols);
+
+    // Escape in the editor asks before edits are thrown away; without edits it closes at once.
+    InEditor(window, "btnAdd", [](TfrmQuoteSourceEdit& editor) {
+      EXPECT_EQ(Ui::HelpTopicOf(&editor), L("QuoteSources"));
+      editor.edtUrl->setText(L("https://example.com/q?s={symbol}&x=1"));
+      editor.setResult(-1);
+      UiTest::QueueConfirm(false);
+      QTest::keyClick(&editor, Qt::Key_Escape);
+      EXPECT_EQ(editor.result(), -1);  // "No": the editor stays
+      UiTest::QueueConfirm(true);
+      QTest::keyClick(&editor, Qt::Key_Escape);
+      EXPECT_EQ(editor.result(), QDialog::Rejected);
+    });
+    InEditor(window, "btnAdd", [](TfrmQuoteSourceEdit& editor) {
+      editor.setResult(-1);
+      QTest::keyClick(&editor, Qt::Key_Escape);
+      EXPECT_EQ(editor.result(), QDialog::Rejected);
+    });
+  });
+  EXPECT_EQ(Shown(UiTest::Texts(UiTest::Kind::Confirm)),
+            Shown({Messages::AskDiscardQuoteSourceEdits(L("New quote source")),
+                   Messages::AskDiscardQuoteSourceEdits(L("New quote source"))}));
+}
+
+TEST_F(QuoteSourcesTest, TheEditorSaysWhereTheJsonIsWrongOnItsPage) {
+  InWindow([&](TfrmQuoteSources& window) {
+    InEditor(window, "btnAdd", [](TfrmQuoteSourceEdit& editor) {
+      QWidget* jsonPage = editor.txtJson->parentWidget();
+      editor.tabPages->setCurrentWidget(jsonPage);
+      editor.txtJson->setPlainText(L("{\n  \"version\": 1,\n  \"name\" \"x\"\n}"));
+      editor.tabPages->setCurrentIndex(0);
+      // The message is shown with the JSON page in front, where the error is.
+      EXPECT_EQ(editor.tabPages->currentWidget(), jsonPage);
+      UiTest::QueueConfirm(true);
+      Click(&editor, L("btnCancel"));
+    });
+  });
+  EXPECT_EQ(Shown(UiTest::Texts(UiTest::Kind::Message)),
+            Shown({L("The quote source description is not usable: it is not JSON (missing name separator at line 3, "
+                     "column 11)")}));
+}
+
+TEST_F(QuoteSourcesTest, ExportSaysWhereItWroteAndAnImportWithoutANameAsksForOne) {
+  const QString file = app.File(L("stooq.json"));
+  QJsonObject description = QJsonDocument::fromJson(QuoteSourceToJson(*FindBuiltInQuoteSource(L("Stooq")))).object();
+  InWindow([&](TfrmQuoteSources& window) {
+    window.SelectSource(L("Stooq"));
+    UiTest::QueueSaveFileName(file);
+    Click(&window, L("btnExport"));
+    description.remove(L("name"));
+    WriteFilesAtomically({{file, QJsonDocument(description).toJson()}});
+    UiTest::QueueOpenFileName(file);
+    UiTest::QueueInput(L("  Stooq at home "));
+    Click(&window, L("btnImport"));
+    EXPECT_EQ(window.SelectedName(), L("Stooq at home"));
+    // Cancelled, nothing is imported.
+    UiTest::QueueOpenFileName(file);
+    UiTest::QueueInput(std::nullopt);
+    Click(&window, L("btnImport"));
+  });
+  EXPECT_EQ(Shown(UiTest::Texts(UiTest::Kind::Message)),
+            Shown({Messages::QuoteSourceExported(L("Stooq"), QDir::toNativeSeparators(file))}));
+  EXPECT_EQ(UiTest::Texts(UiTest::Kind::Input),
+            (std::vector<QString>{Messages::QuoteSourceImportCaption(), Messages::QuoteSourceImportCaption()}));
+  EXPECT_EQ(QuoteSourceSettings().UserSources().size(), 1);
 }
 
 }  // namespace

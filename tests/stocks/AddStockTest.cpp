@@ -72,10 +72,11 @@ TEST_F(AddStockTest, TextsAreStoredAsTypedAndPricesInEvenCents) {
   int n = 0;
   for (const auto& c : cases) {
     const QString name = QStringLiteral(" stock %1 ").arg(++n);
-    ASSERT_TRUE(Add({name, QStringLiteral("s y"), QString::fromLatin1(c.price), QString::fromLatin1(c.shares)}));
+    ASSERT_TRUE(Add({name, QStringLiteral(" s.y  "), QString::fromLatin1(c.price), QString::fromLatin1(c.shares)}));
     const StockPtr stock = Stock(name);
+    // The name is stored as typed; the symbol, which is asked for and names files, without its blanks.
     EXPECT_EQ(stock->Name, name);
-    EXPECT_EQ(stock->Symbol, QStringLiteral("s y"));
+    EXPECT_EQ(stock->Symbol, QStringLiteral("s.y"));
     EXPECT_EQ(stock->BoughtPrice, c.storedPrice) << c.price;
     EXPECT_EQ(stock->SharesOwned, c.storedShares) << c.shares;
   }
@@ -93,7 +94,9 @@ TEST_F(AddStockTest, OKStopsAtTheFirstWrongFieldAndChangesNothing) {
       {{"Globex \u4E2D", "GLX", "", ""},
        "The company name cannot hold a character that the portfolio file cannot hold."},
       {{"Globex", "G\tX", "", ""}, "The stock symbol cannot hold a TAB."},
-      {{"Globex", "G/X", "", ""}, nullptr},  // checked below: the symbol cannot name history files
+      {{"Globex", "G/X", "", ""},
+       "The stock symbol cannot hold \"/\": symbols hold only letters, digits and . - ^ = _."},
+      {{"Globex", "..", "", ""}, nullptr},  // checked below: the symbol cannot name history files
       {{"Globex", "GLX", "12.3.4", "x"}, "12.3.4 is not a valid purchase price."},
       {{"Globex", "GLX", "1,5", ""}, "1,5 is not a valid purchase price."},
       {{"Globex", "GLX", "", "1.5"}, "1.5 is not a valid amount."},
@@ -107,7 +110,7 @@ TEST_F(AddStockTest, OKStopsAtTheFirstWrongFieldAndChangesNothing) {
     const std::vector<QString> messages = Shown(Kind::Message);
     if (c.message) {
       EXPECT_EQ(messages, std::vector<QString>{QString::fromUtf8(c.message)});
-    } else if (c.entry.symbol == QStringLiteral("G/X")) {
+    } else if (c.entry.symbol == QStringLiteral("..")) {
       EXPECT_EQ(messages, std::vector<QString>{Messages::StockSymbolCannotNameFiles()});
     } else {
       EXPECT_TRUE(messages.empty()) << messages.front().toStdString();

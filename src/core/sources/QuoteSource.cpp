@@ -407,6 +407,8 @@ void CheckTemplates(const Reader& r, const QuoteSource& s) {
 
 void Check(const Reader& r, const QuoteSource& s) {
   if (s.Name.trimmed().isEmpty()) r.Fail(QStringLiteral("\"name\" is empty"));
+  if (s.Name.size() > MaxQuoteSourceNameLength)
+    r.Fail(QStringLiteral("\"name\" is longer than %1 characters").arg(MaxQuoteSourceNameLength));
   if (s.SymbolsPerRequest < 0 || s.RequestsPerMinute < 0 || s.RequestsPerDay < 0)
     r.Fail(QStringLiteral("counts and limits cannot be negative"));
   CheckTemplates(r, s);
@@ -552,12 +554,21 @@ QByteArray QuoteSourceToJson(const QuoteSource& s) {
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+// Where a parse error stands, counted as a text editor counts: line and column from 1.
+static QString JsonErrorPlace(const QByteArray& json, int offset) {
+  const QByteArray before = json.left(offset);
+  const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+  const qsizetype line = before.count('\n') + 1;
+  const qsizetype column = QString::fromUtf8(before.mid(lineStart)).size() + 1;
+  return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
 QuoteSource QuoteSourceFromJson(const QByteArray& json, const QString& origin) {
   const Reader r(origin);
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(json, &error);
   if (error.error != QJsonParseError::NoError)
-    r.Fail(QStringLiteral("it is not JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset));
+    r.Fail(QStringLiteral("it is not JSON (%1 at %2)").arg(error.errorString(), JsonErrorPlace(json, error.offset)));
   if (!document.isObject()) r.Fail(QStringLiteral("it is not a JSON object"));
   const QJsonObject root = document.object();
   const QJsonValue version = root.value(QStringLiteral("version"));
@@ -573,7 +584,13 @@ QuoteSource QuoteSourceFromJson(const QByteArray& json, const QString& origin) {
   return source;
 }
 
-void CheckQuoteSource(const QuoteSource& source) { Check(Reader(source.Name), source); }
+void CheckQuoteSource(const QuoteSource& source) {
+  // A name too long to be one is cut in the message that refuses it.
+  const QString origin = source.Name.size() > MaxQuoteSourceNameLength
+                             ? source.Name.left(MaxQuoteSourceNameLength) + QStringLiteral("...")
+                             : source.Name;
+  Check(Reader(origin), source);
+}
 
 const QList<QuoteSource>& BuiltInQuoteSources() {
   static const QList<QuoteSource> sources = LoadBuiltInSources();

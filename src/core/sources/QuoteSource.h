@@ -123,6 +123,8 @@ struct QuoteSource {
 
 // The version of the description files this program writes; it reads this one and older ones.
 inline constexpr int QuoteSourceFileVersion = 1;
+// A source's name is shown in lists, captions and messages: a few words, never a page.
+inline constexpr int MaxQuoteSourceNameLength = 80;
 
 // The description as its JSON file holds it (UTF-8, indented).
 QByteArray QuoteSourceToJson(const QuoteSource& source);

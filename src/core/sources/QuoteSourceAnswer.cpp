@@ -239,17 +239,21 @@ QuoteAnswerOutcome Ended(QuoteAnswerKind kind, const QString& message) {
   return outcome;
 }
 
-QStringList PortfolioSymbolsOf(const PlannedQuoteRequest& request) {
-  QStringList symbols;
-  for (const PlannedSymbol& planned : request.Symbols) symbols += planned.PortfolioSymbols;
-  return symbols;
+// The symbol a message names: the one asked for, with the portfolio's beside it when they differ.
+QString AskedSymbol(const QuoteSource& source, const PlannedSymbol& planned, const QString& portfolioSymbol) {
+  if (planned.ServiceSymbol == portfolioSymbol) return portfolioSymbol;
+  if (planned.ServiceSymbol == ServiceSymbol(source, portfolioSymbol))
+    return Messages::SymbolAskedAs(planned.ServiceSymbol, portfolioSymbol);
+  return Messages::OwnSymbolAskedFor(planned.ServiceSymbol, portfolioSymbol);
 }
 
 QuoteAnswerOutcome AllUnknown(const QuoteSource& source, const PlannedQuoteRequest& request) {
   QuoteAnswerOutcome outcome;
-  for (const QString& symbol : PortfolioSymbolsOf(request))
-    outcome.Problems.append(
-        {symbol, QuoteAnswerKind::UnknownSymbol, Messages::QuoteSourceUnknownSymbol(source.Name, symbol)});
+  for (const PlannedSymbol& planned : request.Symbols) {
+    for (const QString& symbol : planned.PortfolioSymbols)
+      outcome.Problems.append({symbol, QuoteAnswerKind::UnknownSymbol,
+                               Messages::QuoteSourceUnknownSymbol(source.Name, AskedSymbol(source, planned, symbol))});
+  }
   return outcome;
 }
 
@@ -463,15 +467,18 @@ void AddQuote(const QuoteSource& source, const PlannedSymbol& planned, const Rec
   const auto problem = [&](QuoteAnswerKind kind, const std::function<QString(const QString&)>& message) {
     for (const QString& symbol : planned.PortfolioSymbols) outcome.Problems.append({symbol, kind, message(symbol)});
   };
-  const auto unknown = [&](const QString& symbol) { return Messages::QuoteSourceUnknownSymbol(source.Name, symbol); };
+  const auto unknown = [&](const QString& symbol) {
+    return Messages::QuoteSourceUnknownSymbol(source.Name, AskedSymbol(source, planned, symbol));
+  };
   if (!record) return problem(QuoteAnswerKind::UnknownSymbol, unknown);
 
   const auto priceText = record->First(source.Fields.Price);
   if (SaysUnknownSymbol(source.UnknownSymbol, priceText)) return problem(QuoteAnswerKind::UnknownSymbol, unknown);
   const auto price = NumberField(*record, source.Fields.Price);
   if (!price)
-    return problem(QuoteAnswerKind::NoUsablePrice,
-                   [&](const QString& symbol) { return Messages::QuoteSourceNoUsablePrice(source.Name, symbol); });
+    return problem(QuoteAnswerKind::NoUsablePrice, [&](const QString& symbol) {
+      return Messages::QuoteSourceNoUsablePrice(source.Name, AskedSymbol(source, planned, symbol));
+    });
 
   QString momentProblem;
   const auto moment = ReadTradeMoment(source, *record, momentProblem);

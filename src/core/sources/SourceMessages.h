@@ -43,6 +43,14 @@ inline QString QuoteSourceLimitReached(const QString& source, const QString& ser
   if (!serviceText.isEmpty()) text += QStringLiteral("  The service said: %1").arg(serviceText);
   return text;
 }
+// The symbol a message is about: the portfolio's, or what was asked for it when that differs
+// ("NOPE, the own symbol of GLX").
+inline QString OwnSymbolAskedFor(const QString& ownSymbol, const QString& portfolioSymbol) {
+  return QStringLiteral("%1, the own symbol of %2").arg(ownSymbol, portfolioSymbol);
+}
+inline QString SymbolAskedAs(const QString& serviceSymbol, const QString& portfolioSymbol) {
+  return QStringLiteral("%1, asked for %2").arg(serviceSymbol, portfolioSymbol);
+}
 inline QString QuoteSourceUnknownSymbol(const QString& source, const QString& symbol) {
   return QStringLiteral("The quote source %1 does not know the symbol %2; no quote was stored for it.")
       .arg(source, symbol);
@@ -74,6 +82,15 @@ inline QString QuoteSourceServerError(const QString& source, int status, const Q
       .arg(source)
       .arg(status)
       .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
+}
+// The classic service's failure keeps its reason phrase first, as it was always shown.
+inline QString ClassicQuoteSourceServerError(const QString& reasonText, const QString& source, int status) {
+  return QStringLiteral(
+             "%1 (HTTP status %2 from the quote source %3).  Try again later; if it goes on, choose another source "
+             "in %4.")
+      .arg(reasonText)
+      .arg(status)
+      .arg(source, QuoteSourcesWindowHint());
 }
 inline QString QuoteSourceStatusRefused(int status, const QString& reason) {
   return QStringLiteral("HTTP status %1%2")

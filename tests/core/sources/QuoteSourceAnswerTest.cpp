@@ -266,6 +266,24 @@ TEST(QuoteAnswers, TheEnvelopesOfYahooAndTwelveDataSayWhatWentWrong) {
   EXPECT_EQ(missing.Problems.value(0).Kind, QuoteAnswerKind::UnknownSymbol);
 }
 
+TEST(QuoteAnswers, AProblemNamesTheSymbolAskedForBesideThePortfolios) {
+  const QuoteSource source = QuoteSourceFromJson(R"({
+    "version": 1, "name": "Suffixed", "url": "https://quotes.example/api?tickers={symbols}",
+    "symbolsPerRequest": 10, "symbolSeparator": ",", "symbolSuffix": ".DE",
+    "answer": {"format": "json", "records": "/data", "fields": {"symbol": "/ticker", "price": "/last"}}
+  })");
+  // GLX has an own symbol for this source; ZAF gets the source's suffix; SAP.DE is asked as it is.
+  const PlannedQuoteRequest request = RequestFor(source, {L("GLX"), L("ZAF"), L("SAP.DE")}, {{L("GLX"), L("NOPE")}});
+  const QuoteAnswerOutcome outcome = ReadQuoteAnswer(source, request, {200, {}, "application/json", R"({"data": []})"});
+  EXPECT_EQ(outcome.Problems, (QList<QuoteSymbolProblem>{
+                                  {L("GLX"), QuoteAnswerKind::UnknownSymbol,
+                                   Messages::QuoteSourceUnknownSymbol(source.Name, L("NOPE, the own symbol of GLX"))},
+                                  {L("ZAF"), QuoteAnswerKind::UnknownSymbol,
+                                   Messages::QuoteSourceUnknownSymbol(source.Name, L("ZAF.DE, asked for ZAF"))},
+                                  {L("SAP.DE"), QuoteAnswerKind::UnknownSymbol,
+                                   Messages::QuoteSourceUnknownSymbol(source.Name, L("SAP.DE"))}}));
+}
+
 // Sources a user writes: the same rules serve them as the built-in ones.
 TEST(UserDefinedSources, AJsonSourceWithSeveralSymbolsPerRequest) {
   const QuoteSource source = QuoteSourceFromJson(R"({

@@ -151,8 +151,13 @@ QByteArray Json(const QJsonObject& object) { return QJsonDocument(object).toJson
 TEST(QuoteSourceFile, ADescriptionThatCannotWorkIsRefusedNamingWhatIsWrong) {
   const QJsonValue none = QJsonValue(QJsonValue::Undefined);
   const BadDescription cases[] = {
-      {"not JSON", [] { return QByteArray("{\"version\": 1,"); }, "it is not JSON (unterminated object at byte 14)"},
+      {"not JSON", [] { return QByteArray("{\"version\": 1,"); },
+       "it is not JSON (unterminated object at line 1, column 15)"},
+      {"not JSON, three lines", [] { return QByteArray("{\n  \"version\": 1,\n  \"name\" \"x\"\n}"); },
+       "it is not JSON (missing name separator at line 3, column 11)"},
       {"a list", [] { return QByteArray("[]"); }, "it is not a JSON object"},
+      {"a name of a page", [] { return Json(With(ValidObject(), L("name"), QString(81, QLatin1Char('x')))); },
+       "\"name\" is longer than 80 characters"},
       {"no version", [&] { return Json(With(ValidObject(), L("version"), none)); }, "\"version\" is missing"},
       {"newer version", [] { return Json(With(ValidObject(), L("version"), 2)); },
        "it is of version 2, and this program reads versions up to 1"},
@@ -230,7 +235,8 @@ TEST(QuoteSourceFile, ADescriptionThatCannotWorkIsRefusedNamingWhatIsWrong) {
       const QuoteSource source = QuoteSourceFromJson(c.file(), L("shared.json"));
       ADD_FAILURE() << c.what << ": accepted " << Describe(source);
     } catch (const AppError& error) {
-      EXPECT_EQ(error.Message(), Messages::QuoteSourceDescriptionUnusable(L("shared.json"), L(c.problem))) << c.what;
+      EXPECT_EQ(error.Message(), Messages::QuoteSourceDescriptionUnusable(L("shared.json"), L(c.problem)))
+          << c.what << ": " << error.Message().toStdString();
     }
   }
 }
