@@ -64,6 +64,8 @@ class GetQuotesCommandTest : public TestSupport::UiFixture {
   QProcessEnvironment Environment(const QString& quoteUrl) const {
     QProcessEnvironment environment = CommandEnvironment(data.Path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configuration.Path());
+    // --get-quotes creates no GUI object: a program that asked for one would end at this platform.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
     if (quoteUrl.isEmpty())
       environment.remove(QStringLiteral("ZELMOOR_QUOTE_URL"));
     else
