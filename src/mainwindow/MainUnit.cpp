@@ -558,6 +558,8 @@ void TfrmMainMenu::StockSplit1Click() {
 void TfrmMainMenu::BoughtMoreShares1Click() {
   RunGuarded(this, [this] { Stocks::BoughtMoreShares1Click(*this); });
 }
+bool TfrmMainMenu::DownloadRunning() const { return downloader_->Running(); }
+
 void TfrmMainMenu::GetQuotes1Click() {
   RunGuarded(this, [this] { downloader_->GetQuotes1Click(); });
 }

@@ -6,6 +6,7 @@
 // with one symbol, seeing its raw answer beside the quote line read from it; and exports or imports a
 // description as a small file. Everything is kept in the program's settings, never in the portfolio.
 
+#include "download/QuoteKeys.h"
 #include "sources/QuoteSource.h"
 
 #include <QDialog>
@@ -64,6 +65,9 @@ class TfrmQuoteSources : public QDialog {
   QPushButton* btnHelp = nullptr;
   QPushButton* btnClose = nullptr;
 
+  // A test with one symbol waits for its answer.
+  bool Testing() const { return testing_; }
+
   // The columns of grdSymbols.
   enum SymbolColumn { StockColumn, PortfolioSymbolColumn, OwnSymbolColumn, AskedAsColumn };
 
@@ -72,6 +76,8 @@ class TfrmQuoteSources : public QDialog {
   void FillSourceList(const QString& select);
   void SourceSelected();
   void ShowKeyPlace(const QuoteSource& source);
+  void ShowKeyPlace(KeyPlace place);
+  void ShowTestResult(const QStringList& answers, QStringList parsed, const QStringList& messages);
   void FillSymbols(const QuoteSource& source);
   void OwnSymbolEdited(int row, int column);
   // Opens the editor on `draft`; saves it as the user's source (replacing `oldName` when given).
@@ -81,6 +87,11 @@ class TfrmQuoteSources : public QDialog {
   MainServices& main_;
   std::unique_ptr<QuoteSourceSettings> settings_;
   bool fillingSymbols_ = false;
+  bool testing_ = false;
+
+ Q_SIGNALS:
+  // The test with one symbol has shown its answer.
+  void TestEnded();
 };
 
 namespace Quotes {
