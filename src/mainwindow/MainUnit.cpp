@@ -375,8 +375,9 @@ void TfrmMainMenu::RefreshStockList() {
   }
 
   UpdateCaption();
+  // Painted now; the events that came meanwhile wait for the event loop, so that no command re-enters
+  // the one that asked for the refresh.
   repaint();
-  QCoreApplication::processEvents();
 }
 
 void TfrmMainMenu::lstStocksClick() {
