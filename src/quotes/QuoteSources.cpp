@@ -488,7 +488,8 @@ void TfrmQuoteSources::btnSaveKeyClick() {
 
 void TfrmQuoteSources::btnTestClick() {
   const auto source = Selected();
-  if (!source) return;
+  // One test at a time: another source chosen meanwhile enables the button again.
+  if (!source || testing_) return;
   const QString symbol = edtTestSymbol->text().trimmed();
   if (symbol.isEmpty()) {
     Ui::ShowMessage(this, Messages::QuoteSourceTestNeedsSymbol());
@@ -501,28 +502,31 @@ void TfrmQuoteSources::btnTestClick() {
   // The answers come while the window stays usable; the test ends in ShowTestResult.
   const auto failed = ErrorOf([&] {
     PrepareQuoteDownload(*settings_, source->Name, this, [this, symbol](const QuoteDownloadSetup& setup) {
-      auto answers = std::make_shared<QStringList>();
-      auto parsed = std::make_shared<QStringList>();
-      QuoteDownloadEvents events;
-      events.Answered = [answers, parsed](const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer,
-                                          const QuoteAnswerOutcome& outcome) {
-        answers->append(RawAnswerText(request, answer));
-        *parsed += outcome.Lines;
-      };
-      auto* session = new QuoteDownloadSession(setup, events, this);
-      connect(session, &QuoteDownloadSession::Ended, this, [this, session, setup, answers, parsed] {
-        QuoteDownloadResult result = session->Result();
-        session->deleteLater();
-        RecordQuoteRequests(*settings_, setup, result);
-        ShowTestResult(*answers, *parsed, result.Messages);
-      });
-      if (const auto refused = ErrorOf([&] { session->Start({symbol}); })) {
-        delete session;
-        ShowTestResult({}, {}, {*refused});
-      }
+      if (const auto refused = ErrorOf([&] { StartTest(setup, symbol); })) ShowTestResult({}, {}, {*refused});
     });
   });
   if (failed) ShowTestResult({}, {}, {*failed});
+}
+
+void TfrmQuoteSources::StartTest(const QuoteDownloadSetup& setup, const QString& symbol) {
+  auto answers = std::make_shared<QStringList>();
+  auto parsed = std::make_shared<QStringList>();
+  QuoteDownloadEvents events;
+  events.Answered = [answers, parsed](const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer,
+                                      const QuoteAnswerOutcome& outcome) {
+    answers->append(RawAnswerText(request, answer));
+    *parsed += outcome.Lines;
+  };
+  auto session = std::make_unique<QuoteDownloadSession>(setup, events);
+  connect(session.get(), &QuoteDownloadSession::Ended, this, [this, session = session.get(), setup, answers, parsed] {
+    QuoteDownloadResult result = session->Result();
+    session->deleteLater();
+    RecordQuoteRequests(*settings_, setup, result);
+    ShowTestResult(*answers, *parsed, result.Messages);
+  });
+  session->Start({symbol});
+  // Started: it goes with the window, or once it has ended.
+  session.release()->setParent(this);
 }
 
 void TfrmQuoteSources::ShowTestResult(const QStringList& answers, QStringList parsed, const QStringList& messages) {

@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QuoteSourceSettings;
+struct QuoteDownloadSetup;
 
 class TfrmQuoteSources : public QDialog {
   Q_OBJECT
@@ -77,6 +78,7 @@ class TfrmQuoteSources : public QDialog {
   void SourceSelected();
   void ShowKeyPlace(const QuoteSource& source);
   void ShowKeyPlace(KeyPlace place);
+  void StartTest(const QuoteDownloadSetup& setup, const QString& symbol);
   void ShowTestResult(const QStringList& answers, QStringList parsed, const QStringList& messages);
   void FillSymbols(const QuoteSource& source);
   void OwnSymbolEdited(int row, int column);
