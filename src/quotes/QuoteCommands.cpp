@@ -219,7 +219,10 @@ void Quotes::Downloader::RefreshWindows(Download& d) {
 void Quotes::Downloader::End(Download& download, const QString& error) {
   if (!IsCurrent(download)) return;
   const bool byTimer = download.byTimer;
-  if (TfrmProgress* window = download.progress.data(); window && !error.isEmpty()) window->ShowStopped(error);
+  // A download cancelled by its window's closing must not touch that window: it is being destroyed.
+  if (!error.isEmpty()) {
+    if (TfrmProgress* window = download.progress.data()) window->ShowStopped(error);
+  }
   // It may be in the middle of one of its own calls: it goes once that is done.
   current_.release()->deleteLater();
   if (!error.isEmpty()) {
