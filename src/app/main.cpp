@@ -12,19 +12,27 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
 
-// A command needs no window: it runs on the offscreen platform, so no display is needed or asked for.
-int RunCommand(char* programName, const QStringList& arguments) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+// A command needs no window: one that draws runs on the offscreen platform, so no display is needed or
+// asked for; the others create no GUI object at all.
+int RunCommand(char* programName, const StartChoice& start) {
   int qtArgc = 1;
   char* qtArgv[] = {programName, nullptr};
-  QApplication application(qtArgc, qtArgv);
-  QApplication::setApplicationName(Messages::ApplicationTitle());
-  QApplication::setOrganizationName(QStringLiteral("Zelmoor Technologies"));
-  UseDesignFontSubstitutes();
+  std::unique_ptr<QCoreApplication> application;
+  if (start.CommandDraws) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    application = std::make_unique<QApplication>(qtArgc, qtArgv);
+    UseDesignFontSubstitutes();
+  } else {
+    application = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
+  }
+  QCoreApplication::setApplicationName(Messages::ApplicationTitle());
+  QCoreApplication::setOrganizationName(QStringLiteral("Zelmoor Technologies"));
+  const QStringList& arguments = start.CommandArguments;
   QFile out;
   QFile err;
   out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -66,7 +74,7 @@ int RunWindow(const StartChoice& start, char* argv[]) {
 int main(int argc, char* argv[]) {
   const RuntimeFolder runtimeFolder;
   const StartChoice start = ChooseStart(argc, argv);
-  if (start.Kind == StartKind::Command) return RunCommand(argv[0], start.CommandArguments);
+  if (start.Kind == StartKind::Command) return RunCommand(argv[0], start);
   // Without a display Qt would abort; one line says so instead.
   if (const QString missing = MissingDisplay(QtArgumentsOf(start, argv), DisplayEnvironment::FromSystem());
       !missing.isEmpty()) {

@@ -5,19 +5,60 @@
 #include "CommandLineMessages.h"
 #include "Commands.h"
 #include "base/BaseMessages.h"
+#include "download/DownloadMessages.h"
 #include "download/QuoteDownloadReport.h"
 #include "download/QuoteDownloadSession.h"
 #include "download/QuoteSourceSettings.h"
 #include "history/QuoteImport.h"
 #include "portfolio/PortfolioFile.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace Cli {
 
 namespace {
+
+// Runs the application's own event loop until `start`'s work calls its `ended`; false when the loop ended
+// for another reason first (the program was asked to quit).
+bool RunUntilEnded(const std::function<void(const std::function<void()>& ended)>& start) {
+  auto ended = std::make_shared<bool>(false);
+  start([ended] {
+    *ended = true;
+    QCoreApplication::quit();
+  });
+  if (!*ended) QCoreApplication::exec();
+  return *ended;
+}
+
+// The source's setup, its key from the desktop's store included.
+QuoteDownloadSetup DownloadSetup(QuoteSourceSettings& settings, const QString& sourceName) {
+  QObject receiver;
+  QuoteDownloadSetup setup;
+  const bool ready = RunUntilEnded([&](const std::function<void()>& ended) {
+    PrepareQuoteDownload(settings, sourceName, &receiver, [&setup, ended](const QuoteDownloadSetup& prepared) {
+      setup = prepared;
+      ended();
+    });
+  });
+  if (!ready) throw AppError(Messages::GetQuotesStoppedFirst());
+  return setup;
+}
+
+QuoteDownloadResult Download(const QuoteDownloadSetup& setup, const QStringList& symbols) {
+  QuoteDownloadSession session(setup);
+  const bool ended = RunUntilEnded([&](const std::function<void()>& end) {
+    QObject::connect(&session, &QuoteDownloadSession::Ended, &session, end);
+    session.Start(symbols);
+  });
+  // Asked to quit first: the requests still open are dropped, and nothing of them is stored.
+  if (!ended) session.Abandon();
+  return session.Result();
+}
 
 bool Kept(const SymbolReport& report) {
   return report.Result == SymbolReport::Outcome::Stored || report.Result == SymbolReport::Outcome::Unchanged;
@@ -35,14 +76,13 @@ int GetQuotesCommand(const CommandContext& context) {
   const QStringList symbols = stocks.Symbols();
 
   QuoteSourceSettings settings;
-  const QuoteDownloadSetup setup = PrepareQuoteDownload(settings, sourceName);
-  QuoteDownloadSession session(setup);
-  QuoteDownloadResult download = session.Run(symbols);
+  const QuoteDownloadSetup setup = DownloadSetup(settings, sourceName);
+  QuoteDownloadResult download = Download(setup, symbols);
   const qsizetype messagesBefore = download.Messages.size();
   RecordQuoteRequests(settings, setup, download);
   const QStringList settingsErrors = download.Messages.mid(messagesBefore);
   // Nothing is stored, and no history touched, when nothing came that could be.
-  const QuoteImportResult imported = download.Lines.isEmpty()
+  const QuoteImportResult imported = download.Lines.isEmpty() || download.Abandoned
                                          ? QuoteImportResult{}
                                          : ImportQuoteAnswer(download.Lines, stocks, context.HistoryStore());
 

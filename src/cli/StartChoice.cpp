@@ -52,6 +52,20 @@ QString PlatformArgument(const QStringList& qtArguments) {
   return QString();
 }
 
+// "--report", "-report", "--report=latest": an argument that the parser may read as the report command.
+// Taken broadly: a GUI application object for a command line that turns out wrong costs nothing.
+bool MayAskForReport(const QStringList& arguments) {
+  const QString report = QStringLiteral("report");
+  for (const QString& argument : arguments) {
+    if (argument == EndOfOptions) return false;
+    QString name = argument.section(QLatin1Char('='), 0, 0);
+    if (name.startsWith(QLatin1Char('-'))) name.remove(0, 1);
+    if (name.startsWith(QLatin1Char('-'))) name.remove(0, 1);
+    if (name == report && argument.startsWith(QLatin1Char('-'))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 StartChoice ChooseStart(int argc, const char* const* argv) {
@@ -77,6 +91,7 @@ StartChoice ChooseStart(int argc, const char* const* argv) {
   if (MakesCommand(options)) {
     choice.Kind = StartKind::Command;
     choice.CommandArguments = QStringList{QString::fromLocal8Bit(argv[0])} + arguments;
+    choice.CommandDraws = MayAskForReport(arguments);
     return choice;
   }
   for (qsizetype i = 0; i < options.size(); ++i) choice.QtArguments.push_back(int(i) + 1);

@@ -32,6 +32,9 @@ struct StartChoice {
   QStringList PortfolioArguments;
   // Command: every argument, the program's name first.
   QStringList CommandArguments;
+  // Command: it may draw (a report printed to PDF needs fonts and a paint device), so it runs in a GUI
+  // application object; the other commands run in a plain one that needs no window system at all.
+  bool CommandDraws = false;
 };
 
 StartChoice ChooseStart(int argc, const char* const* argv);

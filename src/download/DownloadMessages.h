@@ -42,6 +42,9 @@ inline QString AnswerTooLarge(qint64 limitBytes) {
 inline QString RequestFailed(const QString& detail) {
   return QStringLiteral("The quote request failed: %1").arg(detail);
 }
+inline QString ConnectTimedOut(const QString& address, int seconds) {
+  return QStringLiteral("%1 did not take the connection within %2 seconds").arg(address).arg(seconds);
+}
 inline QString RequestStalled(const QString& address, int seconds) {
   return QStringLiteral("%1 sent nothing for %2 seconds, so the request was given up").arg(address).arg(seconds);
 }

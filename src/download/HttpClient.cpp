@@ -52,6 +52,11 @@ class Transfer {
 
   CURL* Easy() const { return easy_; }
   HttpResult Result(CURLcode code) const;
+  // The result of a request whose service went silent for longer than its limit.
+  HttpResult SilentResult() const;
+  // Runs out once the service has sent nothing for the request's limit since the connection stood;
+  // null for a request without that limit.
+  QTimer* Silence() const { return silence_.get(); }
   const HttpClient::Events& Events() const { return events_; }
 
  private:
@@ -60,13 +65,18 @@ class Transfer {
   static size_t WriteCallback(char* data, size_t size, size_t count, void* transfer);
   // Runs an event; an error in it ends the request and becomes its failure.
   bool Raise(const std::function<void()>& event);
+  // A byte arrived (or the connection stood): the silence starts anew.
+  void Heard();
 
   CURL* easy_ = nullptr;
   curl_slist* headers_ = nullptr;
   HttpClient::Events events_;
   QString host_;
   QString address_;  // host and port, for the messages
+  int connectSeconds_ = 0;
   int stallSeconds_ = 0;
+  bool connected_ = false;  // the connection stood and the request went out
+  std::unique_ptr<QTimer> silence_;
 
   QByteArray body_;
   QByteArray statusLine_;
@@ -78,7 +88,7 @@ class Transfer {
 };
 
 Transfer::Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH* cookies)
-    : events_(std::move(events)), stallSeconds_(request.StallSeconds) {
+    : events_(std::move(events)), connectSeconds_(request.ConnectSeconds), stallSeconds_(request.StallSeconds) {
   const QUrl url(request.Url);
   host_ = url.host();
   address_ = url.port() >= 0 ? QStringLiteral("%1:%2").arg(host_).arg(url.port()) : host_;
@@ -98,10 +108,13 @@ Transfer::Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH
   curl_easy_setopt(easy_, CURLOPT_SHARE, cookies);
   curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
   curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(HttpClient::MaxAnswerSize));
+  if (connectSeconds_ > 0) curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(connectSeconds_) * 1000);
+  // Every byte counts, of the headers as of the body (curl's own speed limit counts the body's alone): an
+  // answer that trickles in keeps its request alive.
   if (stallSeconds_ > 0) {
-    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, long(stallSeconds_));
-    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, long(stallSeconds_));
+    silence_ = std::make_unique<QTimer>();
+    silence_->setSingleShot(true);
+    silence_->setInterval(stallSeconds_ * 1000);
   }
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorText_);
@@ -130,13 +143,20 @@ bool Transfer::Raise(const std::function<void()>& event) {
   return false;
 }
 
+void Transfer::Heard() {
+  if (silence_) silence_->start();
+}
+
 int Transfer::PrereqCallback(void* transfer, char*, char*, int, int) {
   auto* self = static_cast<Transfer*>(transfer);
+  self->connected_ = true;
+  self->Heard();
   return self->Raise(self->events_.RequestHeaderBegin) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 
 size_t Transfer::HeaderCallback(char* data, size_t size, size_t count, void* transfer) {
   auto* self = static_cast<Transfer*>(transfer);
+  self->Heard();
   const QByteArray line(data, qsizetype(size * count));
   // An interim answer ("100 Continue") is followed by the real one, which starts its headers anew.
   if (line.startsWith("HTTP/")) {
@@ -152,6 +172,7 @@ size_t Transfer::WriteCallback(char* data, size_t size, size_t count, void* tran
   auto* self = static_cast<Transfer*>(transfer);
   const qsizetype length = qsizetype(size * count);
   if (length == 0) return 0;
+  self->Heard();
   if (!self->bodyStarted_) {
     self->bodyStarted_ = true;
     // Only an answer that may hold quotes is "being retrieved"; the body of a refusal is just kept.
@@ -197,12 +218,20 @@ HttpResult Transfer::Result(CURLcode code) const {
     case CURLE_GOT_NOTHING:
       return fail(HttpFailure::ConnectionBroken, Messages::ConnectionBroken(address_));
     case CURLE_OPERATION_TIMEDOUT:
-      return fail(HttpFailure::ConnectionBroken, Messages::RequestStalled(address_, stallSeconds_));
+      if (!connected_) return fail(HttpFailure::TimedOut, Messages::ConnectTimedOut(address_, connectSeconds_));
+      return SilentResult();
     default:
       return fail(HttpFailure::Other,
                   Messages::RequestFailed(errorText_[0] ? QString::fromUtf8(errorText_)
                                                         : QString::fromUtf8(curl_easy_strerror(code))));
   }
+}
+
+HttpResult Transfer::SilentResult() const {
+  HttpResult result;
+  result.Failure = HttpFailure::TimedOut;
+  result.Error = Messages::RequestStalled(address_, stallSeconds_);
+  return result;
 }
 
 // The multi handle with its requests, and the socket notifiers and the timer through which the Qt event
@@ -232,6 +261,10 @@ class HttpClient::Engine {
   void Act(curl_socket_t socket, int selectMask);
   // Takes the finished requests out of the multi handle and tells their owners.
   void CollectFinished();
+  // Ends a request whose service went silent for too long.
+  void GiveUpSilent(CURL* easy, const Transfer* transfer);
+  using Finished = std::vector<std::pair<std::unique_ptr<Transfer>, HttpResult>>;
+  void Report(const Finished& finished);
 
   CURLM* multi_ = nullptr;
   CURLSH* cookies_ = nullptr;
@@ -279,7 +312,28 @@ void HttpClient::Engine::Start(const HttpRequest& request, Events events) {
   CURL* easy = transfer->Easy();
   if (curl_multi_add_handle(multi_, easy) != CURLM_OK)
     throw AppError(Messages::RequestFailed(QStringLiteral("the request could not be started")));
+  if (QTimer* silence = transfer->Silence()) {
+    // Ended from the event loop, not from inside the timer's own signal: the timer goes with its request.
+    const Transfer* silent = transfer.get();
+    QObject::connect(silence, &QTimer::timeout, &timer_, [this, easy, silent] {
+      QMetaObject::invokeMethod(
+          &timer_, [this, easy, silent] { GiveUpSilent(easy, silent); }, Qt::QueuedConnection);
+    });
+  }
   transfers_.emplace(easy, std::move(transfer));
+}
+
+void HttpClient::Engine::GiveUpSilent(CURL* easy, const Transfer* silent) {
+  // The request may have ended meanwhile, and another taken its handle's place.
+  const auto found = transfers_.find(easy);
+  if (found == transfers_.end() || found->second.get() != silent) return;
+  std::unique_ptr<Transfer> transfer = std::move(found->second);
+  transfers_.erase(found);
+  curl_multi_remove_handle(multi_, easy);
+  Finished finished;
+  HttpResult result = transfer->SilentResult();
+  finished.emplace_back(std::move(transfer), std::move(result));
+  Report(finished);
 }
 
 void HttpClient::Engine::AbortAll() {
@@ -297,7 +351,7 @@ void HttpClient::Engine::Act(curl_socket_t socket, int selectMask) {
 }
 
 void HttpClient::Engine::CollectFinished() {
-  std::vector<std::pair<std::unique_ptr<Transfer>, HttpResult>> finished;
+  Finished finished;
   int queued = 0;
   while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
     if (message->msg != CURLMSG_DONE) continue;
@@ -310,6 +364,10 @@ void HttpClient::Engine::CollectFinished() {
     HttpResult result = transfer->Result(code);
     finished.emplace_back(std::move(transfer), std::move(result));
   }
+  Report(finished);
+}
+
+void HttpClient::Engine::Report(const Finished& finished) {
   // The owners hear of them once curl is done with its call: a handler may start new requests.
   const int generation = generation_;
   const std::shared_ptr<bool> alive = alive_;

@@ -20,12 +20,14 @@ struct HttpRequest {
   QuoteHttpVersion Version = QuoteHttpVersion::Default;
   QString UserAgent;    // empty: the program's own name and version
   QStringList Headers;  // "Name: value", sent in this order
-  // Seconds without a byte after which the request is given up; 0: it waits as long as it takes.
+  // Seconds the connection may take to stand, and seconds without a byte of the answer, after which the
+  // request is given up; 0: it waits as long as it takes.
+  int ConnectSeconds = 0;
   int StallSeconds = 0;
 };
 
 // Why no answer came.
-enum class HttpFailure { None, HostNotFound, CannotConnect, ConnectionBroken, TooLarge, Other };
+enum class HttpFailure { None, HostNotFound, CannotConnect, TimedOut, ConnectionBroken, TooLarge, Other };
 
 struct HttpResult {
   HttpFailure Failure = HttpFailure::None;
@@ -33,8 +35,12 @@ struct HttpResult {
   QuoteHttpAnswer Answer;  // the answer as it came, whatever its status
 
   bool Answered() const { return Failure == HttpFailure::None; }
-  // The service could not be reached at all: every further request would fail the same way.
-  bool Unreachable() const { return Failure == HttpFailure::HostNotFound || Failure == HttpFailure::CannotConnect; }
+  // The service could not be reached, or did not answer in time: every further request would most likely
+  // fail the same way.
+  bool Unreachable() const {
+    return Failure == HttpFailure::HostNotFound || Failure == HttpFailure::CannotConnect ||
+           Failure == HttpFailure::TimedOut;
+  }
 };
 
 class HttpClient {

@@ -17,13 +17,20 @@ bool QuoteSourceUsesKey(const QuoteSource& source) {
                      [&placeholder](const QString& header) { return header.contains(placeholder); });
 }
 
-QuoteDownloadSetup PrepareQuoteDownload(QuoteSourceSettings& settings, const QString& sourceName) {
+void PrepareQuoteDownload(QuoteSourceSettings& settings, const QString& sourceName, QObject* receiver,
+                          std::function<void(const QuoteDownloadSetup&)> ready) {
   QuoteDownloadSetup setup;
   setup.Source = DownloadSource(settings, sourceName);
-  if (QuoteSourceUsesKey(setup.Source)) setup.Key = QuoteKeys(settings).Read(setup.Source.Name);
   setup.OwnSymbols = settings.OwnSymbols(setup.Source.Name);
   setup.RequestsMadeToday = settings.RequestsMadeOn(setup.Source.Name, Clock::Today());
-  return setup;
+  if (!QuoteSourceUsesKey(setup.Source)) {
+    ready(setup);
+    return;
+  }
+  QuoteKeys(settings).Read(setup.Source.Name, receiver, [setup, ready = std::move(ready)](const QString& key) mutable {
+    setup.Key = key;
+    ready(setup);
+  });
 }
 
 void RecordQuoteRequests(QuoteSourceSettings& settings, const QuoteDownloadSetup& setup, QuoteDownloadResult& result) {

@@ -8,8 +8,11 @@
 #include "history/QuoteImport.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QuoteSourceSettings;
 
@@ -17,8 +20,11 @@ class QuoteSourceSettings;
 bool QuoteSourceUsesKey(const QuoteSource& source);
 
 // The download's setup for the source that `sourceName` names, or the one DownloadSource chooses when it
-// is empty. The key is read only for a source whose requests carry one.
-QuoteDownloadSetup PrepareQuoteDownload(QuoteSourceSettings& settings, const QString& sourceName = {});
+// is empty, handed to `ready`. The key is read only for a source whose requests carry one: from the settings
+// file at once, otherwise from the desktop's store, whose answer comes from the event loop; `ready` is not
+// called when `receiver` is gone by then. Throws AppError at once for a source that does not exist.
+void PrepareQuoteDownload(QuoteSourceSettings& settings, const QString& sourceName, QObject* receiver,
+                          std::function<void(const QuoteDownloadSetup& setup)> ready);
 // Adds a download's quote requests to its source's count of today. Settings that cannot be written add their
 // message to the result's; the quotes are stored all the same.
 void RecordQuoteRequests(QuoteSourceSettings& settings, const QuoteDownloadSetup& setup, QuoteDownloadResult& result);

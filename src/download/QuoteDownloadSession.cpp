@@ -5,11 +5,14 @@
 
 #include <QTimer>
 
+#include <atomic>
+
 namespace {
 
-// A request of a live service that sends nothing for this long is given up, so that "Cancel" never
-// waits for ever. The classic service was always waited for as long as it took.
-constexpr int StallSeconds = 60;
+// Every request of every source has them, so that neither "Cancel" nor a command run by a scheduler waits
+// for ever on a service that took the connection and then went silent.
+std::atomic<int> connectSeconds{RequestTimeLimits().ConnectSeconds};
+std::atomic<int> silenceSeconds{RequestTimeLimits().SilenceSeconds};
 
 QStringList PortfolioSymbolsOf(const PlannedQuoteRequest& request) {
   QStringList symbols;
@@ -36,8 +39,9 @@ QuoteDownloadSetup WithRealTime(QuoteDownloadSetup setup) {
 
 }  // namespace
 
-QuoteDownloadSession::QuoteDownloadSession(QuoteDownloadSetup setup, QuoteDownloadEvents events)
-    : setup_(WithRealTime(std::move(setup))),
+QuoteDownloadSession::QuoteDownloadSession(QuoteDownloadSetup setup, QuoteDownloadEvents events, QObject* parent)
+    : QObject(parent),
+      setup_(WithRealTime(std::move(setup))),
       events_(std::move(events)),
       client_(std::make_unique<HttpClient>()),
       scheduler_(setup_.Source, setup_.RequestsMadeToday, setup_.Now) {}
@@ -49,31 +53,34 @@ QuoteDownloadSession::~QuoteDownloadSession() {
 
 QDateTime QuoteDownloadSession::Now() const { return setup_.Now(); }
 
-QuoteDownloadResult QuoteDownloadSession::Run(const QStringList& portfolioSymbols) {
-  if (ran_) return result_;
-  ran_ = true;
+void QuoteDownloadSession::SetTimeLimitsForTesting(RequestTimeLimits limits) {
+  const RequestTimeLimits defaults;
+  const bool restore = limits.ConnectSeconds <= 0 && limits.SilenceSeconds <= 0;
+  connectSeconds = restore ? defaults.ConnectSeconds : limits.ConnectSeconds;
+  silenceSeconds = restore ? defaults.SilenceSeconds : limits.SilenceSeconds;
+}
+
+RequestTimeLimits QuoteDownloadSession::TimeLimits() { return {connectSeconds.load(), silenceSeconds.load()}; }
+
+void QuoteDownloadSession::Start(const QStringList& portfolioSymbols) {
+  if (started_) return;
+  started_ = true;
   plan_ = PlanQuoteDownload(setup_.Source, setup_.Key, portfolioSymbols, setup_.OwnSymbols);
   for (const PlannedQuoteRequest& request : plan_.Requests) {
     pending_.push_back({request, 0});
     totalSymbols_ += int(PortfolioSymbolsOf(request).size());
   }
-  if (pending_.empty()) return result_;
-
   running_ = true;
+  if (pending_.empty()) {
+    End();
+    return;
+  }
   if (!plan_.FirstRequests.isEmpty()) {
     renewing_ = true;
     StartFirstRequests(0);
   } else {
     Pump();
   }
-  if (running_) loop_.exec();
-  if (running_) {
-    // The event loop ended without the download: the application is quitting.
-    result_.Abandoned = true;
-    client_->AbortAll();
-  }
-  running_ = false;
-  return result_;
 }
 
 void QuoteDownloadSession::Cancel() {
@@ -88,8 +95,7 @@ void QuoteDownloadSession::Abandon() {
   result_.Abandoned = true;
   pending_.clear();
   client_->AbortAll();
-  running_ = false;
-  loop_.quit();
+  End();
 }
 
 HttpRequest QuoteDownloadSession::HttpRequestFor(const PlannedQuoteRequest& request) const {
@@ -98,7 +104,8 @@ HttpRequest QuoteDownloadSession::HttpRequestFor(const PlannedQuoteRequest& requ
   http.Version = request.HttpVersion;
   http.UserAgent = request.UserAgent;
   http.Headers = request.Headers;
-  http.StallSeconds = setup_.Source.Format == QuoteAnswerFormat::ClassicCsv ? 0 : StallSeconds;
+  http.ConnectSeconds = connectSeconds;
+  http.StallSeconds = silenceSeconds;
   return http;
 }
 
@@ -303,6 +310,14 @@ void QuoteDownloadSession::DropPending() {
 
 void QuoteDownloadSession::FinishWhenIdle() {
   if (!running_ || !pending_.empty() || renewing_ || client_->Open() > 0) return;
+  End();
+}
+
+void QuoteDownloadSession::End() {
   running_ = false;
-  loop_.quit();
+  // From the event loop, never from inside the call that ended it: the receiver may delete the session.
+  QTimer::singleShot(0, this, [this] {
+    ended_ = true;
+    Q_EMIT Ended();
+  });
 }

@@ -5,6 +5,9 @@
 // at most four at once and spaced to the source's limits, and their answers read into classic answer
 // lines. The caller hands the lines to the import (ImportQuoteAnswer). Both "Get Quotes" and the command
 // --get-quotes run downloads through this class; they differ only in how they show its progress.
+//
+// A download never waits in an event loop of its own: it runs on the caller's event loop and tells its end
+// by the signal Ended, so that whatever the program does meanwhile cannot re-enter it halfway.
 
 #include "download/HttpClient.h"
 #include "sources/QuoteSource.h"
@@ -12,9 +15,9 @@
 #include "sources/QuoteSourcePlan.h"
 
 #include <QDateTime>
-#include <QEventLoop>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QStringList>
 
 #include <deque>
@@ -71,23 +74,45 @@ struct QuoteDownloadResult {
   bool NothingReceived() const { return Lines.isEmpty() && !Messages.isEmpty(); }
 };
 
-class QuoteDownloadSession {
+// How long a request may wait: for its connection, and for the next byte of its answer. A service that
+// trickles its answer slowly but steadily is waited for as long as bytes keep coming.
+struct RequestTimeLimits {
+  int ConnectSeconds = 30;
+  int SilenceSeconds = 60;
+};
+
+class QuoteDownloadSession : public QObject {
+  Q_OBJECT
+
  public:
-  QuoteDownloadSession(QuoteDownloadSetup setup, QuoteDownloadEvents events = {});
-  ~QuoteDownloadSession();
+  explicit QuoteDownloadSession(QuoteDownloadSetup setup, QuoteDownloadEvents events = {}, QObject* parent = nullptr);
+  ~QuoteDownloadSession() override;
   QuoteDownloadSession(const QuoteDownloadSession&) = delete;
   QuoteDownloadSession& operator=(const QuoteDownloadSession&) = delete;
 
-  // Downloads the quotes of these portfolio symbols (in portfolio order; the classic source gets them all,
-  // duplicates included, in one request) and returns when every request has ended. The application goes on
-  // handling its events meanwhile. Throws AppError, before any request, when the source needs a key and the
-  // setup has none. Runs once.
-  QuoteDownloadResult Run(const QStringList& portfolioSymbols);
+  // Starts downloading the quotes of these portfolio symbols (in portfolio order; the classic source gets
+  // them all, duplicates included, in one request) and returns at once; Ended follows from the event loop
+  // once every request has ended, also when there was nothing to ask. Throws AppError, before any request,
+  // when the source needs a key and the setup has none. Starts once.
+  void Start(const QStringList& portfolioSymbols);
+  // Started and not yet ended.
+  bool Running() const { return running_; }
+  bool HasEnded() const { return ended_; }
+  // What the download got; complete once it has ended.
+  const QuoteDownloadResult& Result() const { return result_; }
 
   // No further request is started; those already open are waited for, and their quotes kept.
   void Cancel();
   // The program is closing: the download ends at once, open requests are dropped.
   void Abandon();
+
+  // Every request's limits; the tests shorten them. Both values 0 restore the defaults.
+  static void SetTimeLimitsForTesting(RequestTimeLimits limits);
+  static RequestTimeLimits TimeLimits();
+
+ Q_SIGNALS:
+  // The download has ended (run to its end, stopped, cancelled or abandoned): Result() is complete.
+  void Ended();
 
  private:
   struct Pending {
@@ -108,6 +133,8 @@ class QuoteDownloadSession {
   void DropPending();
   void AddMessage(const QString& message);
   void FinishWhenIdle();
+  // Ends the download: Ended follows from the event loop.
+  void End();
   HttpRequest HttpRequestFor(const PlannedQuoteRequest& request) const;
   QDateTime Now() const;
 
@@ -115,7 +142,6 @@ class QuoteDownloadSession {
   QuoteDownloadEvents events_;
   std::unique_ptr<HttpClient> client_;
   QuoteRequestScheduler scheduler_;
-  QEventLoop loop_;
   QuoteDownloadPlan plan_;
   std::deque<Pending> pending_;
   QHash<QString, QString> variables_;  // first requests' values: "crumb" -> ...
@@ -124,7 +150,8 @@ class QuoteDownloadSession {
   bool renewed_ = false;   // they were renewed once this download
   bool waiting_ = false;   // a wait for the spacing is armed
   bool running_ = false;
-  bool ran_ = false;
+  bool started_ = false;
+  bool ended_ = false;
   int totalSymbols_ = 0;
   int answeredSymbols_ = 0;
   QuoteDownloadResult result_;

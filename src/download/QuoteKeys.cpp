@@ -2,11 +2,9 @@
 
 #include "download/QuoteSourceSettings.h"
 
-#include <QEventLoop>
+#include <QPointer>
 
 #include <qt6keychain/keychain.h>
-
-#include <optional>
 
 namespace {
 
@@ -16,63 +14,90 @@ const QString KeychainService = QStringLiteral("Zelmoor Stocks");
 
 QString KeychainKey(const QString& source) { return QStringLiteral("quote source key: ") + source; }
 
-// Runs a keychain job to its end, the application handling its events meanwhile.
-void RunJob(QKeychain::Job& job, const QString& source) {
-  job.setAutoDelete(false);
-  job.setKey(KeychainKey(source));
-  QEventLoop loop;
-  QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-  job.start();
-  loop.exec();
-}
-
-// The key in the desktop's store; std::nullopt when there is none or no store answers.
-std::optional<QString> DesktopKey(const QString& source) {
-  if (!useDesktopStore) return std::nullopt;
-  QKeychain::ReadPasswordJob job(KeychainService);
-  RunJob(job, source);
-  if (job.error() != QKeychain::NoError || job.textData().isEmpty()) return std::nullopt;
-  return job.textData();
+// Starts a keychain job; `finished` runs once it has ended, unless `receiver` is gone by then. The job
+// deletes itself afterwards.
+template <typename Job>
+void StartJob(Job* job, const QString& source, QObject* receiver, std::function<void(Job&)> finished) {
+  job->setAutoDelete(true);
+  job->setKey(KeychainKey(source));
+  QObject::connect(job, &QKeychain::Job::finished, receiver, [job, finished = std::move(finished)] { finished(*job); });
+  job->start();
 }
 
 }  // namespace
 
 void QuoteKeys::UseDesktopStore(bool use) { useDesktopStore = use; }
 
+void QuoteKeys::ReadDesktopKey(const QString& source, QObject* receiver,
+                               std::function<void(const std::optional<QString>&)> done) {
+  if (!useDesktopStore) {
+    done(std::nullopt);
+    return;
+  }
+  StartJob<QKeychain::ReadPasswordJob>(new QKeychain::ReadPasswordJob(KeychainService), source, receiver,
+                                       [done = std::move(done)](QKeychain::ReadPasswordJob& job) {
+                                         if (job.error() != QKeychain::NoError || job.textData().isEmpty())
+                                           done(std::nullopt);
+                                         else
+                                           done(job.textData());
+                                       });
+}
+
 QuoteKeys::QuoteKeys(QuoteSourceSettings& settings) : settings_(settings) {}
 
-QString QuoteKeys::Read(const QString& source) const {
-  if (const auto key = settings_.FileKey(source)) return *key;
-  return DesktopKey(source).value_or(QString());
+void QuoteKeys::Read(const QString& source, QObject* receiver, std::function<void(const QString&)> done) const {
+  if (const auto key = settings_.FileKey(source)) {
+    done(*key);
+    return;
+  }
+  ReadDesktopKey(source, receiver,
+                 [done = std::move(done)](const std::optional<QString>& key) { done(key.value_or(QString())); });
 }
 
-KeyPlace QuoteKeys::Where(const QString& source) const {
-  if (settings_.FileKey(source)) return KeyPlace::SettingsFile;
-  return DesktopKey(source) ? KeyPlace::DesktopStore : KeyPlace::None;
+void QuoteKeys::Where(const QString& source, QObject* receiver, std::function<void(KeyPlace)> done) const {
+  if (settings_.FileKey(source)) {
+    done(KeyPlace::SettingsFile);
+    return;
+  }
+  ReadDesktopKey(source, receiver, [done = std::move(done)](const std::optional<QString>& key) {
+    done(key ? KeyPlace::DesktopStore : KeyPlace::None);
+  });
 }
 
-KeyPlace QuoteKeys::Write(const QString& source, const QString& key) {
+void QuoteKeys::Write(const QString& source, const QString& key, QObject* receiver,
+                      std::function<void(KeyPlace)> done) {
   const QString trimmed = key.trimmed();
   if (trimmed.isEmpty()) {
     Remove(source);
-    return KeyPlace::None;
+    done(KeyPlace::None);
+    return;
   }
-  if (useDesktopStore) {
-    QKeychain::WritePasswordJob job(KeychainService);
-    job.setTextData(trimmed);
-    RunJob(job, source);
-    if (job.error() == QKeychain::NoError) {
-      settings_.RemoveFileKey(source);
-      return KeyPlace::DesktopStore;
-    }
+  if (!useDesktopStore) {
+    settings_.SetFileKey(source, trimmed);
+    done(KeyPlace::SettingsFile);
+    return;
   }
-  settings_.SetFileKey(source, trimmed);
-  return KeyPlace::SettingsFile;
+  auto* job = new QKeychain::WritePasswordJob(KeychainService);
+  job->setTextData(trimmed);
+  QuoteSourceSettings* settings = &settings_;
+  StartJob<QKeychain::WritePasswordJob>(
+      job, source, receiver, [settings, source, trimmed, done = std::move(done)](QKeychain::WritePasswordJob& written) {
+        // Without a store that takes it, the key goes into the settings file.
+        if (written.error() == QKeychain::NoError) {
+          settings->RemoveFileKey(source);
+          done(KeyPlace::DesktopStore);
+        } else {
+          settings->SetFileKey(source, trimmed);
+          done(KeyPlace::SettingsFile);
+        }
+      });
 }
 
 void QuoteKeys::Remove(const QString& source) {
   settings_.RemoveFileKey(source);
   if (!useDesktopStore) return;
-  QKeychain::DeletePasswordJob job(KeychainService);
-  RunJob(job, source);
+  auto* job = new QKeychain::DeletePasswordJob(KeychainService);
+  job->setAutoDelete(true);
+  job->setKey(KeychainKey(source));
+  job->start();
 }

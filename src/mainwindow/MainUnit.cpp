@@ -407,8 +407,9 @@ void TfrmMainMenu::RefreshStockList() {
   }
 
   UpdateCaption();
+  // Painted now; the events that came meanwhile wait for the event loop, so that no command re-enters
+  // the one that asked for the refresh.
   repaint();
-  QCoreApplication::processEvents();
 }
 
 void TfrmMainMenu::lstStocksClick() {
@@ -593,6 +594,8 @@ void TfrmMainMenu::StockSplit1Click() {
 void TfrmMainMenu::BoughtMoreShares1Click() {
   RunGuarded(this, [this] { Stocks::BoughtMoreShares1Click(*this); });
 }
+bool TfrmMainMenu::DownloadRunning() const { return downloader_->Running(); }
+
 void TfrmMainMenu::GetQuotes1Click() {
   RunGuarded(this, [this] { downloader_->GetQuotes1Click(); });
 }

@@ -60,6 +60,8 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
 
   QString HelpFile() const { return helpFile_; }
   QTimer* DownloadTimer() const { return tmrDownload; }
+  // A quote download runs, or its message is still shown.
+  bool DownloadRunning() const;
 
   // Menu and list handlers; each runs its body through the general error report.
   void New1Click();

@@ -1,5 +1,8 @@
 #include "ProgressBar.h"
 
+#include "QuoteWindowMessages.h"
+
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,10 +12,11 @@
 #include <algorithm>
 
 TfrmProgress::TfrmProgress(QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("frmProgress"));
   setWindowTitle(QStringLiteral("Progress"));
   setAttribute(Qt::WA_DeleteOnClose);
+  setModal(false);
   setFixedSize(349, 91);
 
   auto* panel = new QFrame(this);
@@ -36,6 +40,12 @@ TfrmProgress::TfrmProgress(QWidget* owner)
   prgProgress->setTextVisible(false);
   prgProgress->setGeometry(12, 34, 325, 16);
 
+  // Where the bar was, once the download stopped: what stopped it.
+  lblState = new QLabel(panel);
+  lblState->setObjectName(QStringLiteral("lblState"));
+  lblState->setGeometry(12, 32, 325, 20);
+  lblState->hide();
+
   btnCancel = new QPushButton(QStringLiteral("Cancel"), panel);
   btnCancel->setObjectName(QStringLiteral("btnCancel"));
   btnCancel->setGeometry(137, 57, 75, 25);
@@ -54,9 +64,35 @@ void TfrmProgress::ShowSymbols(int answered, int total) {
   prgProgress->setTextVisible(true);
 }
 
+void TfrmProgress::ShowWaitingForDataFolder() {
+  state_ = State::WaitingForDataFolder;
+  prgProgress->setFormat(Messages::WaitingForDataFolder());
+  prgProgress->setTextVisible(true);
+}
+
+void TfrmProgress::ShowStopped(const QString& message) {
+  state_ = State::Stopped;
+  const QString text = Messages::DownloadStopped(message.section(QLatin1Char('\n'), 0, 0));
+  lblState->setText(QFontMetrics(lblState->font()).elidedText(text, Qt::ElideRight, lblState->width()));
+  lblState->setToolTip(Messages::DownloadStopped(message));
+  prgProgress->hide();
+  lblState->show();
+}
+
+void TfrmProgress::BringForward() {
+  show();
+  raise();
+  activateWindow();
+}
+
 void TfrmProgress::btnCancelClick() { close(); }
 
 void TfrmProgress::showEvent(QShowEvent* event) {
-  if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
-  QWidget::showEvent(event);
+  const QWidget* owner = parentWidget();
+  if (owner && owner->isVisible()) {
+    move(owner->frameGeometry().center() - rect().center());
+  } else if (const QScreen* screen = this->screen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+  QDialog::showEvent(event);
 }

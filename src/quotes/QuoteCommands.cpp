@@ -9,13 +9,13 @@
 #include "download/QuoteDownloadReport.h"
 #include "download/QuoteDownloadSession.h"
 #include "download/QuoteSourceSettings.h"
+#include "history/HistoryCommit.h"
 #include "history/QuoteImport.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace {
 
@@ -38,102 +38,198 @@ QString MessagesText(const QStringList& messages) {
 
 }  // namespace
 
+// One download and what it holds from step to step. The key's answer and the session's signals come to it,
+// so nothing of a download that was given up ever runs on.
+class Quotes::Downloader::Download : public QObject {
+ public:
+  enum class Phase { Preparing, Requesting, WaitingForDataFolder, Importing };
+
+  Phase phase = Phase::Preparing;
+  QPointer<TfrmProgress> progress;
+  bool byTimer = false;
+  QStringList symbols;
+  QuoteSourceSettings settings;
+  QuoteDownloadSetup setup;
+  QuoteDownloadSession* session = nullptr;  // a child, once the setup is ready
+  QuoteDownloadResult result;
+  std::unique_ptr<DataFolderLockWait> lockWait;
+  QuoteImportResult imported;
+};
+
 Quotes::Downloader::Downloader(MainServices& main) : main_(main) {}
 Quotes::Downloader::~Downloader() = default;
 
-void Quotes::Downloader::GetQuotes1Click() {
+bool Quotes::Downloader::Running() const { return current_ || showingError_; }
+
+void Quotes::Downloader::GetQuotes1Click() { Start(false); }
+
+void Quotes::Downloader::tmrDownloadTimer() {
+  // Without a network every period would otherwise add one more waiting download, progress window and
+  // error box to the last ones.
+  if (current_ || timerDownloadRunning_) return;
+  timerDownloadRunning_ = true;
+  const bool started = RunGuarded(main_.MainWidget(), [this] { Start(true); });
+  if (!started || !current_) timerDownloadRunning_ = false;
+}
+
+void Quotes::Downloader::MainWindowClosing() {
+  if (!current_) return;
+  // Given up at once: its later signals find it no longer current, and it goes once they are done.
+  Download* download = current_.release();
+  if (download->session) download->session->Abandon();
+  download->lockWait.reset();
+  if (TfrmProgress* window = download->progress.data()) window->close();
+  download->deleteLater();
+}
+
+void Quotes::Downloader::Start(bool byTimer) {
   const PortfolioStockList& stocks = main_.Globals().PortfolioStocks;
   if (stocks.IsEmpty()) return;
 
   const QPointer<TfrmProgress> progress = new TfrmProgress(main_.MainWidget());
   progress->show();
   SetOperation(progress, Messages::RequestingInformation());
-  // One download at a time: a second one is refused and its progress window stays until its "Cancel".
-  if (session_) throw AppError(Messages::HttpClientBusy());
-
-  QuoteSourceSettings settings;
-  const QuoteDownloadSetup setup = PrepareQuoteDownload(settings);
-  const QStringList symbols = stocks.Symbols();
-  main_.DownloadedLines().clear();
-  ShowSymbolsAnswered(progress, 0, int(symbols.size()));
-
-  // The step texts go forward only: once answers arrive, a later request does not show "Requesting" again.
-  auto retrieving = std::make_shared<bool>(false);
-  QuoteDownloadEvents events;
-  events.Requesting = [progress, retrieving] {
-    if (!*retrieving) SetOperation(progress, Messages::RequestingInformation());
-  };
-  events.Retrieving = [progress, retrieving] {
-    *retrieving = true;
-    SetOperation(progress, Messages::RetrievingInformation());
-  };
-  events.SymbolsAnswered = [progress](int answered, int total) { ShowSymbolsAnswered(progress, answered, total); };
-
-  QuoteDownloadSession session(setup, events);
-  session_ = &session;
-  // "Cancel" closes the progress window: no further request starts, the open ones are waited for.
-  const QMetaObject::Connection cancel =
-      QObject::connect(progress, &QObject::destroyed, [&session] { session.Cancel(); });
-  const auto ended = qScopeGuard([this, cancel] {
-    QObject::disconnect(cancel);
-    session_ = nullptr;
-  });
-  QuoteDownloadResult result = session.Run(symbols);
-  RecordQuoteRequests(settings, setup, result);
-  if (result.Abandoned) {
-    // The program is closing: nothing more of this download may run.
-    if (TfrmProgress* window = progress.data()) window->close();
-    return;
+  // One download at a time: a second one is refused, the running one comes forward, and the refused one's
+  // progress window stays until its "Cancel".
+  if (current_) {
+    if (TfrmProgress* running = current_->progress.data()) running->BringForward();
+    progress->ShowStopped(Messages::HttpClientBusy());
+    throw AppError(Messages::HttpClientBusy());
   }
-  // Nothing came that could be stored: no history is touched and no window refreshed.
-  if (result.NothingReceived()) throw AppError(MessagesText(result.Messages));
-  main_.DownloadedLines() = result.Lines;
-  TheHTMLParseComplete(progress, result);
+
+  auto download = std::make_unique<Download>();
+  download->progress = progress;
+  download->byTimer = byTimer;
+  download->symbols = stocks.Symbols();
+  Download& d = *download;
+  current_ = std::move(download);
+  // "Cancel" closes the progress window: no further request starts, the open ones are waited for; while
+  // the import waits for the data folder, nothing is stored.
+  connect(progress, &QObject::destroyed, &d, [this, &d] { Cancel(d); });
+  main_.DownloadedLines().clear();
+  ShowSymbolsAnswered(progress, 0, int(d.symbols.size()));
+  try {
+    PrepareQuoteDownload(d.settings, {}, &d, [this, &d](const QuoteDownloadSetup& setup) {
+      Step(d, [&] {
+        d.setup = setup;
+        // The step texts go forward only: once answers arrive, a later request does not show "Requesting"
+        // again.
+        auto retrieving = std::make_shared<bool>(false);
+        const QPointer<TfrmProgress> window = d.progress;
+        QuoteDownloadEvents events;
+        events.Requesting = [window, retrieving] {
+          if (!*retrieving) SetOperation(window, Messages::RequestingInformation());
+        };
+        events.Retrieving = [window, retrieving] {
+          *retrieving = true;
+          SetOperation(window, Messages::RetrievingInformation());
+        };
+        events.SymbolsAnswered = [window](int answered, int total) { ShowSymbolsAnswered(window, answered, total); };
+        d.phase = Download::Phase::Requesting;
+        d.session = new QuoteDownloadSession(setup, events, &d);
+        connect(d.session, &QuoteDownloadSession::Ended, &d, [this, &d] { SessionEnded(d); });
+        d.session->Start(d.symbols);
+      });
+    });
+  } catch (const AppError& error) {
+    // Nothing started: the caller shows the error, and the progress window keeps it.
+    progress->ShowStopped(error.Message());
+    current_.reset();
+    throw;
+  }
 }
 
-void Quotes::Downloader::tmrDownloadTimer() {
-  // Without a network every period would otherwise add one more waiting download, progress window and
-  // error box to the last ones, until the program runs out of stack.
-  if (session_ || timerDownloadRunning_) return;
-  timerDownloadRunning_ = true;
-  RunGuarded(main_.MainWidget(), [this] { GetQuotes1Click(); });
-  timerDownloadRunning_ = false;
+void Quotes::Downloader::Step(Download& download, const std::function<void()>& body) {
+  if (!IsCurrent(download)) return;
+  if (const auto error = ErrorOf(body)) End(download, *error);
 }
 
-void Quotes::Downloader::MainWindowClosing() {
-  closing_ = true;
-  if (session_) session_->Abandon();
+void Quotes::Downloader::Cancel(Download& d) {
+  switch (d.phase) {
+    case Download::Phase::Preparing:
+      End(d);
+      break;
+    case Download::Phase::Requesting:
+      d.session->Cancel();
+      break;
+    case Download::Phase::WaitingForDataFolder:
+      d.lockWait.reset();
+      End(d);
+      break;
+    case Download::Phase::Importing:
+      break;
+  }
 }
 
-void Quotes::Downloader::TheHTMLParseComplete(const QPointer<TfrmProgress>& progress,
-                                              const QuoteDownloadResult& download) {
-  SetOperation(progress, Messages::ProcessingInformation());
-  if (TfrmProgress* window = progress.data()) window->lblOperation->repaint();
-  const QuoteImportResult imported = ImportQuoteLines(progress);
+void Quotes::Downloader::SessionEnded(Download& d) {
+  Step(d, [&] {
+    d.result = d.session->Result();
+    RecordQuoteRequests(d.settings, d.setup, d.result);
+    // Nothing came that could be stored: no history is touched and no window refreshed.
+    if (d.result.NothingReceived()) throw AppError(MessagesText(d.result.Messages));
+    main_.DownloadedLines() = d.result.Lines;
+    SetOperation(d.progress, Messages::ProcessingInformation());
+    if (TfrmProgress* window = d.progress.data()) window->lblOperation->repaint();
+    // The window stays usable while another program holds the data folder; the import itself then runs
+    // to its end without a pause.
+    d.phase = Download::Phase::WaitingForDataFolder;
+    const QPointer<TfrmProgress> window = d.progress;
+    d.lockWait = std::make_unique<DataFolderLockWait>(
+        main_.HistoryStore().DataDirectory(),
+        [this, &d](std::unique_ptr<DataFolderLock> lock, const QString& error) {
+          DataFolderLocked(d, std::move(lock), error);
+        },
+        [window] {
+          if (TfrmProgress* progress = window.data()) progress->ShowWaitingForDataFolder();
+        });
+  });
+}
 
-  SetOperation(progress, Messages::UpdatingOpenStockLists());
-  QCoreApplication::processEvents();
+void Quotes::Downloader::DataFolderLocked(Download& d, std::unique_ptr<DataFolderLock> lock, const QString& error) {
+  if (!IsCurrent(d)) return;
+  d.phase = Download::Phase::Importing;
+  std::optional<QString> failure;
+  if (lock)
+    failure = ErrorOf([&] { Import(d); });
+  else
+    failure = error;
+  // The lock goes before any message is shown: another program may be waiting for it.
+  lock.reset();
+  if (failure) End(d, *failure);
+}
+
+void Quotes::Downloader::Import(Download& d) {
+  d.imported = ImportQuoteAnswer(main_.DownloadedLines(), main_.Globals().PortfolioStocks, main_.HistoryStore());
+  SetOperation(d.progress, Messages::UpdatingOpenStockLists());
+  // The events that came meanwhile are handled before the windows read their histories again.
+  QTimer::singleShot(0, &d, [this, &d] { Step(d, [&] { RefreshWindows(d); }); });
+}
+
+void Quotes::Downloader::RefreshWindows(Download& d) {
   // The single stock and graph windows of these symbols read their histories again, in the order they
   // were opened; a window whose history cannot be read shows its own error.
-  Q_EMIT main_.Notices().QuotesStored(SymbolsToRefresh(imported));
-  const QStringList messages = DownloadMessages(download, imported);
+  Q_EMIT main_.Notices().QuotesStored(SymbolsToRefresh(d.imported));
+  const QStringList messages = DownloadMessages(d.result, d.imported);
   if (!messages.isEmpty()) throw AppError(MessagesText(messages));
-
-  SetOperation(progress, Messages::Finished());
-  if (TfrmProgress* window = progress.data()) window->close();
+  SetOperation(d.progress, Messages::Finished());
+  if (TfrmProgress* window = d.progress.data()) window->close();
+  End(d);
 }
 
-QuoteImportResult Quotes::Downloader::ImportQuoteLines(const QPointer<TfrmProgress>& progress) {
-  // "Cancel" closes the progress window: the import then stops after the symbol in hand. A window the
-  // user closed while the requests waited does not stop it.
-  const auto closed = [&progress] {
-    if (const TfrmProgress* window = progress.data()) return !window->isVisible();
-    return true;
-  };
-  const bool watched = !closed();
-  return ImportQuoteAnswer(main_.DownloadedLines(), main_.Globals().PortfolioStocks, main_.HistoryStore(),
-                           [this, &closed, watched](qint64, qint64) {
-                             QCoreApplication::processEvents();
-                             return !closing_ && !(watched && closed());
-                           });
+void Quotes::Downloader::End(Download& download, const QString& error) {
+  if (!IsCurrent(download)) return;
+  const bool byTimer = download.byTimer;
+  // A download cancelled by its window's closing must not touch that window: it is being destroyed.
+  if (!error.isEmpty()) {
+    if (TfrmProgress* window = download.progress.data()) window->ShowStopped(error);
+  }
+  // It may be in the middle of one of its own calls: it goes once that is done.
+  current_.release()->deleteLater();
+  if (!error.isEmpty()) {
+    showingError_ = true;
+    RunGuarded(main_.MainWidget(), [&error] { throw AppError(error); });
+    showingError_ = false;
+  }
+  if (byTimer) timerDownloadRunning_ = false;
+  Q_EMIT DownloadEnded();
 }

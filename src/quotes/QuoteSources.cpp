@@ -413,7 +413,15 @@ void TfrmQuoteSources::ShowKeyPlace(const QuoteSource& source) {
     lblKeyPlace->setText(QStringLiteral("This source needs no key."));
     return;
   }
-  switch (QuoteKeys(*settings_).Where(source.Name)) {
+  // The desktop's store answers later: by then another source may be selected.
+  const QString name = source.Name;
+  QuoteKeys(*settings_).Where(name, this, [this, name](KeyPlace place) {
+    if (SelectedName() == name) ShowKeyPlace(place);
+  });
+}
+
+void TfrmQuoteSources::ShowKeyPlace(KeyPlace place) {
+  switch (place) {
     case KeyPlace::DesktopStore:
       lblKeyPlace->setText(Messages::QuoteKeyInDesktopStore());
       break;
@@ -552,13 +560,18 @@ std::optional<QByteArray> TfrmQuoteSources::WithName(const QByteArray& bytes, co
 void TfrmQuoteSources::btnSaveKeyClick() {
   const auto source = Selected();
   if (!source) return;
-  QuoteKeys(*settings_).Write(source->Name, edtKey->text());
-  ShowKeyPlace(*source);
+  const QString name = source->Name;
+  QuoteKeys(*settings_).Write(name, edtKey->text(), this, [this, name](KeyPlace place) {
+    if (SelectedName() != name) return;
+    edtKey->clear();
+    ShowKeyPlace(place);
+  });
 }
 
 void TfrmQuoteSources::btnTestClick() {
   const auto source = Selected();
-  if (!source) return;
+  // One test at a time: another source chosen meanwhile enables the button again.
+  if (!source || testing_) return;
   const QString symbol = edtTestSymbol->text().trimmed();
   if (symbol.isEmpty()) {
     Ui::ShowMessage(this, Messages::QuoteSourceTestNeedsSymbol());
@@ -567,28 +580,44 @@ void TfrmQuoteSources::btnTestClick() {
   txtRawAnswer->clear();
   txtParsedLine->clear();
   btnTest->setEnabled(false);
-  const auto enable = qScopeGuard([this] { btnTest->setEnabled(true); });
+  testing_ = true;
+  // The answers come while the window stays usable; the test ends in ShowTestResult.
+  const auto failed = ErrorOf([&] {
+    PrepareQuoteDownload(*settings_, source->Name, this, [this, symbol](const QuoteDownloadSetup& setup) {
+      if (const auto refused = ErrorOf([&] { StartTest(setup, symbol); })) ShowTestResult({}, {}, {*refused});
+    });
+  });
+  if (failed) ShowTestResult({}, {}, {*failed});
+}
 
-  const QuoteDownloadSetup setup = PrepareQuoteDownload(*settings_, source->Name);
-  QStringList raw;
-  QStringList parsed;
+void TfrmQuoteSources::StartTest(const QuoteDownloadSetup& setup, const QString& symbol) {
+  auto answers = std::make_shared<QStringList>();
+  auto parsed = std::make_shared<QStringList>();
   QuoteDownloadEvents events;
-  events.Answered = [&raw, &parsed](const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer,
-                                    const QuoteAnswerOutcome& outcome) {
-    raw.append(RawAnswerText(request, answer));
-    parsed += outcome.Lines;
+  events.Answered = [answers, parsed](const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer,
+                                      const QuoteAnswerOutcome& outcome) {
+    answers->append(RawAnswerText(request, answer));
+    *parsed += outcome.Lines;
   };
-  QuoteDownloadSession session(setup, events);
-  QuoteDownloadResult result;
-  try {
-    result = session.Run({symbol});
-  } catch (const AppError& error) {
-    result.Messages.append(error.Message());
-  }
-  RecordQuoteRequests(*settings_, setup, result);
-  for (const QString& message : result.Messages) parsed.append(Messages::ErrorReportText(message));
-  txtRawAnswer->setPlainText(raw.isEmpty() ? QStringLiteral("(no answer)") : raw.join(QStringLiteral("\n\n")));
+  auto session = std::make_unique<QuoteDownloadSession>(setup, events);
+  connect(session.get(), &QuoteDownloadSession::Ended, this, [this, session = session.get(), setup, answers, parsed] {
+    QuoteDownloadResult result = session->Result();
+    session->deleteLater();
+    RecordQuoteRequests(*settings_, setup, result);
+    ShowTestResult(*answers, *parsed, result.Messages);
+  });
+  session->Start({symbol});
+  // Started: it goes with the window, or once it has ended.
+  session.release()->setParent(this);
+}
+
+void TfrmQuoteSources::ShowTestResult(const QStringList& answers, QStringList parsed, const QStringList& messages) {
+  for (const QString& message : messages) parsed.append(Messages::ErrorReportText(message));
+  txtRawAnswer->setPlainText(answers.isEmpty() ? QStringLiteral("(no answer)") : answers.join(QStringLiteral("\n\n")));
   txtParsedLine->setPlainText(parsed.join(QLatin1Char('\n')));
+  testing_ = false;
+  btnTest->setEnabled(true);
+  Q_EMIT TestEnded();
 }
 
 void TfrmQuoteSources::btnHelpClick() { main_.ShowHelpTopic(QStringLiteral("QuoteSources")); }

@@ -6,6 +6,7 @@
 // with one symbol, seeing its raw answer beside the quote line read from it; and exports or imports a
 // description as a small file. Everything is kept in the program's settings, never in the portfolio.
 
+#include "download/QuoteKeys.h"
 #include "sources/QuoteSource.h"
 
 #include <QDialog>
@@ -21,6 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QuoteSourceSettings;
+struct QuoteDownloadSetup;
 
 class TfrmQuoteSources : public QDialog {
   Q_OBJECT
@@ -67,6 +69,9 @@ class TfrmQuoteSources : public QDialog {
   QPushButton* btnHelp = nullptr;
   QPushButton* btnClose = nullptr;
 
+  // A test with one symbol waits for its answer.
+  bool Testing() const { return testing_; }
+
   // The columns of grdSymbols.
   enum SymbolColumn { StockColumn, PortfolioSymbolColumn, OwnSymbolColumn, AskedAsColumn };
 
@@ -83,6 +88,9 @@ class TfrmQuoteSources : public QDialog {
   void FillSourceList(const QString& select);
   void SourceSelected();
   void ShowKeyPlace(const QuoteSource& source);
+  void ShowKeyPlace(KeyPlace place);
+  void StartTest(const QuoteDownloadSetup& setup, const QString& symbol);
+  void ShowTestResult(const QStringList& answers, QStringList parsed, const QStringList& messages);
   void FillSymbols(const QuoteSource& source);
   void OwnSymbolEdited(int row, int column);
   // Opens the editor on `draft`; saves it as the user's source (replacing `oldName` when given).
@@ -99,6 +107,11 @@ class TfrmQuoteSources : public QDialog {
   MainServices& main_;
   std::unique_ptr<QuoteSourceSettings> settings_;
   bool fillingSymbols_ = false;
+  bool testing_ = false;
+
+ Q_SIGNALS:
+  // The test with one symbol has shown its answer.
+  void TestEnded();
 };
 
 namespace Quotes {

@@ -13,6 +13,10 @@ inline QString RetrievingInformation() { return QStringLiteral("Retrieving Infor
 inline QString ProcessingInformation() { return QStringLiteral("Processing Information..."); }
 inline QString UpdatingOpenStockLists() { return QStringLiteral("Updating Open Stock Lists"); }
 inline QString Finished() { return QStringLiteral("Finished"); }
+inline QString WaitingForDataFolder() {
+  return QStringLiteral("Waiting for the Data folder (another program uses it)");
+}
+inline QString DownloadStopped(const QString& message) { return QStringLiteral("Stopped: %1").arg(message); }
 inline QString HttpClientBusy() {
   return QStringLiteral("Busy: an earlier quote request is still waiting for its answer");
 }

@@ -1,20 +1,25 @@
 // --get-quotes run as a process against the local quote service, which runs in the test: the files it
 // stores, its lines and its exit statuses.
 
+#include "CommandLine.h"
 #include "CommandLineMessages.h"
 #include "CommandProcess.h"
+#include "DownloadWait.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
 #include "QuoteService.h"
+#include "SlowServers.h"
 #include "TestSupport.h"
 #include "base/BaseMessages.h"
 #include "base/Clock.h"
 #include "download/DownloadMessages.h"
+#include "download/QuoteDownloadSession.h"
 #include "download/QuoteSourceSettings.h"
 #include "files/FileMessages.h"
 #include "portfolio/PortfolioFile.h"
 #include "sources/SourceMessages.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,6 +71,8 @@ class GetQuotesCommandTest : public TestSupport::UiFixture {
   QProcessEnvironment Environment(const QString& quoteUrl) const {
     QProcessEnvironment environment = CommandEnvironment(data.Path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configuration.Path());
+    // --get-quotes creates no GUI object: a program that asked for one would end at this platform.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
     if (quoteUrl.isEmpty())
       environment.remove(QStringLiteral("ZELMOOR_QUOTE_URL"));
     else
@@ -95,7 +102,11 @@ TEST_F(GetQuotesCommandTest, StoresTheFilesTheWindowsDownloadStoresOfTheSameAnsw
   TempFolder windowData;
   qputenv("ZELMOOR_DATA_DIR", windowData.Path().toLocal8Bit());
   qputenv("ZELMOOR_QUOTE_URL", service.Address().toLatin1());
-  { TestSupport::StartMainWindow(files.Path(), {portfolio})->GetQuotes1Click(); }
+  {
+    const auto window = TestSupport::StartMainWindow(files.Path(), {portfolio});
+    window->GetQuotes1Click();
+    TestSupport::WaitForDownloadEnd(*window);
+  }
   qunsetenv("ZELMOOR_QUOTE_URL");
   EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Error).empty());
 
@@ -380,6 +391,30 @@ TEST_F(GetQuotesCommandTest, AKilledRunLeavesEveryHistoryWholeAndTheSettingsRead
   EXPECT_EQ(settings.FileKey(L("Another")), L("KEY-OF-ANOTHER-SOURCE"));
   EXPECT_GT(settings.RequestsMadeOn(L("Chart here"), Clock::Today()), 0);
   qputenv("XDG_CONFIG_HOME", before);
+}
+
+// The limits are those of the window's downloads; the test shortens them, in the test's own process.
+TEST_F(GetQuotesCommandTest, AServiceThatNeverAnswersEndsTheRunWithItsNameAndTheTimeWaited) {
+  TestSupport::SlowServer silent;
+  QuoteDownloadSession::SetTimeLimitsForTesting({1, 1});
+  const QByteArray configurationBefore = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
+  qputenv("ZELMOOR_DATA_DIR", data.Path().toLocal8Bit());
+  qputenv("ZELMOOR_QUOTE_URL", silent.Address().toLatin1());
+  QBuffer out;
+  QBuffer err;
+  out.open(QIODevice::WriteOnly);
+  err.open(QIODevice::WriteOnly);
+  const int status = Cli::RunCommand({L("ZelmoorStocks"), L("--get-quotes"), portfolio}, out, err);
+  qunsetenv("ZELMOOR_QUOTE_URL");
+  qputenv("XDG_CONFIG_HOME", configurationBefore);
+  QuoteDownloadSession::SetTimeLimitsForTesting({0, 0});
+
+  EXPECT_EQ(status, 2);
+  const QString message =
+      Messages::QuoteSourceUnreachable(ClassicQuoteSourceName(), Messages::RequestStalled(silent.HostAndPort(), 1));
+  EXPECT_TRUE(err.data().contains(message.toUtf8())) << err.data().toStdString();
+  EXPECT_TRUE(DataFiles().isEmpty());
 }
 
 }  // namespace

@@ -112,4 +112,29 @@ TEST(StartChoice, AWindowWithoutADisplayIsSaidInOneLine) {
   }
 }
 
+// Only a report draws: every other command runs without a GUI application object.
+TEST(StartChoice, OnlyAReportCommandDraws) {
+  const auto L = [](const char* text) { return QString::fromLatin1(text); };
+  const struct {
+    QStringList arguments;
+    bool draws;
+  } cases[] = {
+      {{L("--get-quotes"), L("p.sjp")}, false},
+      {{L("--get-quotes"), L("p.sjp"), L("--source"), L("Stooq")}, false},
+      {{L("--export-history"), L("ZAF"), L("--csv"), L("-")}, false},
+      {{L("--version")}, false},
+      {{L("-h")}, false},
+      {{L("--report"), L("latest"), L("--pdf"), L("x.pdf"), L("p.sjp")}, true},
+      {{L("-report=latest"), L("-pdf"), L("x.pdf"), L("p.sjp")}, true},
+      {{L("--pdf"), L("x.pdf"), L("--report=stock-list"), L("p.sjp")}, true},
+      // After "--" a name is a file, however it looks.
+      {{L("--get-quotes"), L("--"), L("--report")}, false},
+  };
+  for (const auto& c : cases) {
+    const StartChoice choice = Choose(c.arguments);
+    EXPECT_EQ(choice.Kind, StartKind::Command) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(choice.CommandDraws, c.draws) << c.arguments.join(' ').toStdString();
+  }
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include "DownloadWait.h"
 #include "Graph.h"
 #include "GraphImage.h"
 #include "MainUnit.h"
@@ -14,6 +15,7 @@
 #include "download/DownloadMessages.h"
 #include "download/QuoteKeys.h"
 #include "download/QuoteSourceSettings.h"
+#include "history/HistoryCommit.h"
 #include "history/HistoryMessages.h"
 #include "sources/QuoteSource.h"
 #include "sources/SourceMessages.h"
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -96,6 +99,16 @@ class DownloadTest : public TestSupport::UiFixture {
 
   void AddStock(const char* name, const char* symbol) { TestSupport::AddStockTo(*w, name, symbol); }
 
+  // Get Quotes, and the wait for its end.
+  void GetQuotes() {
+    w->GetQuotes1Click();
+    TestSupport::WaitForDownloadEnd(*w);
+  }
+  void TimerTick() {
+    w->tmrDownloadTimer();
+    TestSupport::WaitForDownloadEnd(*w);
+  }
+
   void AnswerWith(const QByteArray& lines) {
     QuoteServiceOptions options;
     options.FixedAnswer = lines;
@@ -134,6 +147,7 @@ TEST_F(DownloadTest, GetQuotesStoresTheWorkedExampleByteForByte) {
   AnswerWith(WorkedExampleAnswer);
 
   w->findChild<QAction*>(L("GetQuotes1"))->trigger();
+  TestSupport::WaitForDownloadEnd(*w);
 
   ASSERT_EQ(service.Requests().size(), 1);
   EXPECT_EQ(service.Requests().front().RequestLine, "GET /d/quotes.csv?s=ZAF+BML&f=sl1d1t1c1ohgv&e=.csv HTTP/1.0");
@@ -167,7 +181,7 @@ TEST_F(DownloadTest, OpenSingleStockAndGraphWindowsShowTheNewQuotes) {
   const QImage before = graph->TheGraph->Surface();
   ASSERT_FALSE(before.isNull());
 
-  w->GetQuotes1Click();
+  GetQuotes();
 
   ASSERT_EQ(single->grdQuotes->rowCount(), 1);
   ASSERT_NE(single->grdQuotes->item(0, 2), nullptr);
@@ -196,7 +210,7 @@ TEST_F(DownloadTest, TheProgressWindow) {
     EXPECT_EQ(progress->prgProgress->text(), L("0 of 1 symbols"));
     EXPECT_EQ(progress->btnCancel->text(), L("Cancel"));
   });
-  w->GetQuotes1Click();
+  GetQuotes();
 }
 
 TEST_F(DownloadTest, ANotFoundAnswerIsShownAndNothingStored) {
@@ -205,7 +219,7 @@ TEST_F(DownloadTest, ANotFoundAnswerIsShownAndNothingStored) {
   options.Status = 404;
   service.SetOptions(options);
 
-  w->GetQuotes1Click();
+  GetQuotes();
 
   // The service may have changed: the message says so and points to the Quote Sources window.
   EXPECT_EQ(Errors(), std::vector<QString>{Messages::QuoteSourceNotFound(ClassicQuoteSourceName())});
@@ -219,7 +233,7 @@ TEST_F(DownloadTest, ANotFoundAnswerIsShownAndNothingStored) {
 }
 
 TEST_F(DownloadTest, AnEmptyPortfolioDownloadsNothing) {
-  w->GetQuotes1Click();
+  GetQuotes();
   w->tmrDownloadTimer();
   EXPECT_TRUE(service.Requests().isEmpty());
   EXPECT_TRUE(w->findChildren<TfrmProgress*>().isEmpty());
@@ -230,7 +244,7 @@ TEST_F(DownloadTest, AnEmptyAnswerEndsTheDownloadQuietly) {
   AddStock("Alpha Foods", "ZAF");
   w->DownloadedLines() = QStringList{L("lines of an earlier download")};
   AnswerWith("");
-  w->GetQuotes1Click();
+  GetQuotes();
   EXPECT_TRUE(Errors().empty());
   EXPECT_TRUE(w->DownloadedLines().isEmpty());
   EXPECT_TRUE(DataFiles().isEmpty());
@@ -242,7 +256,7 @@ TEST_F(DownloadTest, ASymbolThatCannotNameAFileIsReportedAndTheOthersStored) {
   AddStock("Alpha Foods", "ZAF");
   AddStock("Parent", "../X");
   AnswerWith("\"../X\",1,\"3/7/2001\",\"4:00pm\",0,1,1,1,1\r\n" + WorkedExampleAnswer);
-  w->GetQuotes1Click();
+  GetQuotes();
   EXPECT_EQ(Errors(), std::vector<QString>{L("The symbol \"../X\" cannot name a quote history file.")});
   EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
   ASSERT_EQ(OpenProgressWindows().size(), 1u);
@@ -253,7 +267,7 @@ TEST_F(DownloadTest, CancelWhileTheRequestWaitsLetsTheDownloadFinishWithoutItsWi
   AddStock("Alpha Foods", "ZAF");
   AnswerWith(WorkedExampleAnswer);
   WhileTheRequestWaits([this] { TestSupport::Click(OpenProgressWindows().front(), L("btnCancel")); });
-  w->GetQuotes1Click();
+  GetQuotes();
   EXPECT_TRUE(OpenProgressWindows().empty());
   EXPECT_TRUE(Errors().empty());
   EXPECT_EQ(DataFile("ZAF.SJS"), QByteArray("1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n"));
@@ -263,11 +277,15 @@ TEST_F(DownloadTest, ASecondDownloadWhileOneWaitsIsRefusedAndTheFirstFinishes) {
   AddStock("Alpha Foods", "ZAF");
   AnswerWith(WorkedExampleAnswer);
   TfrmProgress* first = nullptr;
+  bool firstCameForward = false;
   WhileTheRequestWaits([&] {
     first = OpenProgressWindows().front();
     w->findChild<QAction*>(L("GetQuotes1"))->trigger();
+    // The running download's window comes in front of the refused one.
+    firstCameForward = QTest::qWaitFor([&] { return QApplication::activeWindow() == first; }, 2000);
   });
-  w->GetQuotes1Click();
+  GetQuotes();
+  EXPECT_TRUE(firstCameForward);
 
   EXPECT_EQ(Errors(), std::vector<QString>{Messages::ErrorReportText(Messages::HttpClientBusy())});
   EXPECT_EQ(service.Requests().size(), 1);
@@ -278,13 +296,16 @@ TEST_F(DownloadTest, ASecondDownloadWhileOneWaitsIsRefusedAndTheFirstFinishes) {
   TfrmProgress* second = OpenProgressWindows().front();
   EXPECT_NE(second, first);
   EXPECT_EQ(second->lblOperation->text(), Messages::RequestingInformation());
+  EXPECT_EQ(second->CurrentState(), TfrmProgress::State::Stopped);
+  EXPECT_EQ(second->lblState->toolTip(), Messages::DownloadStopped(Messages::HttpClientBusy()));
+  EXPECT_EQ(second->parentWidget(), w.get());
 }
 
 TEST_F(DownloadTest, ClosingTheMainWindowWhileTheRequestWaitsGivesTheDownloadUp) {
   AddStock("Alpha Foods", "ZAF");
   AnswerWith(WorkedExampleAnswer);
   WhileTheRequestWaits([this] { w->findChild<QAction*>(L("Exit1"))->trigger(); });
-  w->GetQuotes1Click();
+  GetQuotes();
   EXPECT_TRUE(Errors().empty());
   EXPECT_TRUE(DataFiles().isEmpty());
   EXPECT_TRUE(w->DownloadedLines().isEmpty());
@@ -308,6 +329,7 @@ TEST_F(DownloadTest, TheTimerFirstDownloadsOnePeriodAfterItWasSwitchedOn) {
   timer->setInterval(20);
   QObject::connect(timer, &QTimer::timeout, timer, &QTimer::stop);
   ASSERT_TRUE(QTest::qWaitFor([timer] { return !timer->isActive(); }, 5000));
+  TestSupport::WaitForDownloadEnd(*w);
   EXPECT_EQ(service.Requests().size(), 1);
   EXPECT_EQ(DataFile("ZAF.SJS"), QByteArray("1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n"));
   EXPECT_TRUE(OpenProgressWindows().empty());
@@ -321,7 +343,7 @@ TEST_F(DownloadTest, ATimerTickWhileADownloadWaitsDoesNothing) {
     w->tmrDownloadTimer();
     windowsAfterTick = OpenProgressWindows().size();
   });
-  w->GetQuotes1Click();
+  GetQuotes();
   EXPECT_EQ(windowsAfterTick, 1u);
   EXPECT_EQ(service.Requests().size(), 1);
   EXPECT_TRUE(Errors().empty());
@@ -358,7 +380,7 @@ TEST_F(DownloadTest, ATimerTickWhileTheLastTimerDownloadsErrorIsShownDoesNothing
     });
   });
   watch.start(5);
-  w->tmrDownloadTimer();
+  TimerTick();
   watch.stop();
   UiTest::SetTestMode(true);
 
@@ -369,33 +391,85 @@ TEST_F(DownloadTest, ATimerTickWhileTheLastTimerDownloadsErrorIsShownDoesNothing
   EXPECT_EQ(requestsDuringBox, 1);
   EXPECT_EQ(windowsDuringBox, 1u);
   // Once the box is closed, the next tick tries again.
-  w->tmrDownloadTimer();
+  TimerTick();
   EXPECT_EQ(service.Requests().size(), 2);
   EXPECT_EQ(Errors(), std::vector<QString>{unavailable});
   EXPECT_EQ(OpenProgressWindows().size(), 2u);
 }
 
-TEST_F(DownloadTest, CancelDuringTheImportStopsItBetweenSymbols) {
+// Another program holds the data folder: the download waits for it without blocking the window.
+class DataFolderWaitTest : public DownloadTest {
+ protected:
+  std::unique_ptr<QLockFile> other;
+
+  void SetUp() override {
+    DownloadTest::SetUp();
+    AddStock("Alpha Foods", "ZAF");
+    AnswerWith(WorkedExampleAnswer);
+    other = std::make_unique<QLockFile>(data.File(L(".zelmoor-lock")));
+    ASSERT_TRUE(other->tryLock(0));
+  }
+  void TearDown() override {
+    other.reset();
+    DataFolderLock::SetWaitForTesting(0);
+    DownloadTest::TearDown();
+  }
+
+  // Starts Get Quotes and returns its progress window once the download waits for the data folder.
+  TfrmProgress* StartAndWaitForTheFolder() {
+    w->GetQuotes1Click();
+    const auto waiting = [this] {
+      const auto open = OpenProgressWindows();
+      return open.size() == 1 && open.front()->CurrentState() == TfrmProgress::State::WaitingForDataFolder;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(waiting, 10000));
+    if (OpenProgressWindows().empty()) return nullptr;
+    TfrmProgress* progress = OpenProgressWindows().front();
+    EXPECT_EQ(progress->lblOperation->text(), Messages::ProcessingInformation());
+    EXPECT_EQ(progress->prgProgress->text(), Messages::WaitingForDataFolder());
+    return progress;
+  }
+};
+
+TEST_F(DataFolderWaitTest, TheWindowStaysUsableAndCancelEndsTheDownloadWithNothingStored) {
+  TfrmProgress* progress = StartAndWaitForTheFolder();
+  ASSERT_NE(progress, nullptr);
+  // The main window's commands run meanwhile.
   AddStock("Beta Mills", "BML");
-  AddStock("Alpha Foods", "ZAF");
-  AnswerWith(WorkedExampleAnswer);
-  // "Cancel" is pressed as soon as the import lets the program handle events: no symbol is in hand yet.
-  bool cancelled = false;
-  const auto onShow = [&](TfrmProgress* progress) {
-    QObject::connect(progress, &TfrmProgress::OperationChanged, progress, [&, progress](const QString& text) {
-      if (text != Messages::ProcessingInformation()) return;
-      QTimer::singleShot(0, progress, [&, progress] {
-        cancelled = true;
-        TestSupport::Click(progress, L("btnCancel"));
-      });
-    });
-  };
-  WhileTheRequestWaits([&] { onShow(OpenProgressWindows().front()); });
-  w->GetQuotes1Click();
-  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(w->lstStocks->count(), 2);
+  EXPECT_TRUE(w->DownloadRunning());
+  TestSupport::Click(progress, L("btnCancel"));
+  TestSupport::WaitForDownloadEnd(*w);
   EXPECT_TRUE(Errors().empty());
   EXPECT_TRUE(DataFiles().isEmpty());
   EXPECT_TRUE(OpenProgressWindows().empty());
+}
+
+TEST_F(DataFolderWaitTest, AFolderFreedInTimeGetsTheQuotesAndOneHeldTooLongIsNamed) {
+  ASSERT_NE(StartAndWaitForTheFolder(), nullptr);
+  other->unlock();
+  TestSupport::WaitForDownloadEnd(*w);
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(DataFile("ZAF.SJS"), QByteArray("1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n"));
+  EXPECT_TRUE(OpenProgressWindows().empty());
+
+  ASSERT_TRUE(other->tryLock(0));
+  DataFolderLock::SetWaitForTesting(300);
+  AnswerWith("\"ZAF\",13,\"3/8/2001\",\"4:01pm\",0.62,12,13,12,100\r\n");
+  GetQuotes();
+  qint64 pid = 0;
+  QString host;
+  QString program;
+  ASSERT_TRUE(other->getLockInfo(&pid, &host, &program));
+  EXPECT_EQ(Errors(), std::vector<QString>{Messages::ErrorReportText(
+                          Messages::DataFolderInUse(QDir::toNativeSeparators(data.Path()), program, pid, host))});
+  EXPECT_EQ(DataFile("ZAF.SJS"), QByteArray("1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n"));
+  // The progress window stays, and says what stopped the download.
+  ASSERT_EQ(OpenProgressWindows().size(), 1u);
+  TfrmProgress* progress = OpenProgressWindows().front();
+  EXPECT_EQ(progress->CurrentState(), TfrmProgress::State::Stopped);
+  EXPECT_FALSE(progress->lblState->isHidden());
+  EXPECT_TRUE(progress->lblState->toolTip().contains(program));
 }
 
 TEST_F(DownloadTest, ADamagedHistoryIsRefusedAloneAndItsWindowOffersTheRepair) {
@@ -415,7 +489,7 @@ TEST_F(DownloadTest, ADamagedHistoryIsRefusedAloneAndItsWindowOffersTheRepair) {
 
   // The download stores Beta Mills and names Alpha Foods' files; the window asks again, and repairs.
   UiTest::QueueConfirm(true);
-  w->GetQuotes1Click();
+  GetQuotes();
   EXPECT_EQ(DataFile("BML.SJS"), QByteArray("1\r\n3/7/2001\t3:58pm\t31.05\t0.45\r\n"));
   EXPECT_EQ(UiTest::Texts(UiTest::Kind::Confirm), std::vector<QString>(2, Messages::AskRepairHistory(damage)));
   EXPECT_EQ(Errors(), std::vector<QString>{Messages::ErrorReportText(
@@ -476,7 +550,7 @@ class SourceDownloadTest : public DownloadTest {
   }
   void StoreKey(const QString& source) {
     QuoteSourceSettings settings;
-    EXPECT_EQ(QuoteKeys(settings).Write(source, key), KeyPlace::SettingsFile);
+    EXPECT_EQ(TestSupport::WriteKey(settings, source, key), KeyPlace::SettingsFile);
   }
   void ServeProtocol(QuoteProtocol protocol, const std::function<void(QuoteServiceOptions&)>& change = {}) {
     QuoteServiceOptions options;
@@ -496,7 +570,7 @@ TEST_F(SourceDownloadTest, TheLimitIsShownOnceWithWhatWasStoredBeforeIt) {
   StoreKey(source.Name);
   ServeProtocol(QuoteProtocol::Finnhub, [](QuoteServiceOptions& o) { o.LimitAfter = 1; });
 
-  w->GetQuotes1Click();
+  GetQuotes();
 
   EXPECT_EQ(service.Requests().size(), 2);
   EXPECT_TRUE(service.Requests().front().Target.contains("token=" + key.toLatin1()));
@@ -524,7 +598,7 @@ TEST_F(SourceDownloadTest, TheKeyStaysInTheSettingsFileAloneAndOutOfEveryMessage
            "\"message\":\"the key " +
            key.toLatin1() + " is not valid\"}";
   });
-  w->GetQuotes1Click();
+  GetQuotes();
   // Twelve Data counts requests a day: this one is counted for the next download.
   EXPECT_EQ(QuoteSourceSettings().RequestsMadeOn(source.Name, Clock::Today()), 1);
   ASSERT_EQ(Errors().size(), 1u);
@@ -540,7 +614,7 @@ TEST_F(SourceDownloadTest, TheKeyStaysInTheSettingsFileAloneAndOutOfEveryMessage
 TEST_F(SourceDownloadTest, AMissingKeyOrAServiceThatCannotBeReachedIsNamedWithWhereToLook) {
   AddStock("Alpha Foods", "ZAF");
   const QuoteSource alpha = UseSource("Alpha Vantage", 0);
-  w->GetQuotes1Click();
+  GetQuotes();
   EXPECT_EQ(Errors(), std::vector<QString>{
                           Messages::ErrorReportText(Messages::QuoteSourceKeyMissing(alpha.Name, alpha.KeyHelpUrl))});
   EXPECT_TRUE(service.Requests().isEmpty());
@@ -551,7 +625,7 @@ TEST_F(SourceDownloadTest, AMissingKeyOrAServiceThatCannotBeReachedIsNamedWithWh
   closed.close();
   const QuoteSource yahoo = UseSource("Yahoo Finance chart", 0, address);
   UiTest::Reset();
-  w->GetQuotes1Click();
+  GetQuotes();
   EXPECT_EQ(Errors(), std::vector<QString>{
                           Messages::QuoteSourceUnreachable(yahoo.Name, Messages::CannotConnect(address.mid(7)))});
   EXPECT_TRUE(DataFiles().isEmpty());
@@ -566,7 +640,7 @@ TEST_F(SourceDownloadTest, CancelWaitsForTheOpenRequestAndKeepsItsQuote) {
   UseSource("Yahoo Finance chart", 60);
   ServeProtocol(QuoteProtocol::YahooChart);
   WhileTheRequestWaits([this] { TestSupport::Click(OpenProgressWindows().front(), L("btnCancel")); });
-  w->GetQuotes1Click();
+  GetQuotes();
   EXPECT_EQ(service.Requests().size(), 1);
   EXPECT_TRUE(Errors().empty());
   EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
@@ -592,7 +666,7 @@ TEST_F(SourceDownloadTest, OnlyTheWindowsOfTheStoredSymbolsLookAgain) {
   TestSupport::WriteBytes(data.File(L("BML.SJT")), "1\r\n36956.5\r\n");
   const QImage before = graph->TheGraph->Surface();
 
-  w->GetQuotes1Click();
+  GetQuotes();
 
   EXPECT_TRUE(Errors().empty());
   TfrmSingleStock* alpha = singles[0]->StockSymbol() == L("ZAF") ? singles[0] : singles[1];

@@ -1,7 +1,9 @@
 // Downloads from the local quote service in the form of every built-in source, each description pointed at
 // 127.0.0.1, stored by the import as Get Quotes stores them.
 
+#include "DownloadWait.h"
 #include "QuoteService.h"
+#include "SlowServers.h"
 #include "TestSupport.h"
 #include "base/Clock.h"
 #include "download/DownloadMessages.h"
@@ -80,7 +82,7 @@ class SessionTest : public ::testing::Test {
     setup.Source = source;
     if (setup.Key.isEmpty()) setup.Key = TestKey;
     QuoteDownloadSession session(setup, events);
-    return session.Run(symbols);
+    return TestSupport::RunToEnd(session, symbols);
   }
   QuoteImportResult Store(const QuoteDownloadResult& result) {
     return ImportQuoteAnswer(
@@ -312,7 +314,7 @@ TEST_F(SessionTest, CancelStartsNoFurtherRequestAndKeepsTheAnswersOfThoseOpen) {
     session.Cancel();
     QTimer::singleShot(0, service.get(), [this] { service->ReleaseHeld(); });
   });
-  const QuoteDownloadResult result = session.Run({L("ZAF"), L("BML"), L("CCC")});
+  const QuoteDownloadResult result = TestSupport::RunToEnd(session, {L("ZAF"), L("BML"), L("CCC")});
   EXPECT_TRUE(result.Cancelled);
   EXPECT_EQ(service->Requests().size(), 1);
   EXPECT_EQ(result.Lines.size(), 1);
@@ -326,12 +328,50 @@ TEST_F(SessionTest, AMissingKeyIsRefusedBeforeAnyRequest) {
   setup.Source = Local("Alpha Vantage");
   QuoteDownloadSession session(setup);
   try {
-    session.Run({L("ZAF")});
+    session.Start({L("ZAF")});
     ADD_FAILURE() << "no error";
   } catch (const AppError& error) {
     EXPECT_EQ(error.Message(), Messages::QuoteSourceKeyMissing(L("Alpha Vantage"), setup.Source.KeyHelpUrl));
   }
   EXPECT_TRUE(service->Requests().isEmpty());
+}
+
+// Every request has a time limit for its connection and for a silence of the service, for every source:
+// a service that never answers ends the download with its name and the time waited, one that trickles
+// its answer in is waited for as long as bytes keep coming.
+class TimeLimitTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    QuoteDownloadSession::SetTimeLimitsForTesting({1, 1});
+  }
+  void TearDown() override {
+    QuoteDownloadSession::SetTimeLimitsForTesting({0, 0});
+    SessionTest::TearDown();
+  }
+};
+
+TEST_F(TimeLimitTest, AServiceThatNeverAnswersIsNamedWithTheTimeItWasWaitedFor) {
+  for (const SourceCase& c : Sources) {
+    TestSupport::SlowServer silent;
+    const QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L(c.source)), silent.Address());
+    const QuoteDownloadResult result = Download(source, {L("ZAF"), L("BML")});
+    EXPECT_EQ(result.StoppedBy,
+              Messages::QuoteSourceUnreachable(source.Name, Messages::RequestStalled(silent.HostAndPort(), 1)))
+        << c.source;
+    EXPECT_TRUE(result.Lines.isEmpty()) << c.source;
+    EXPECT_GE(silent.Connections(), 1) << c.source;
+  }
+}
+
+TEST_F(TimeLimitTest, AnAnswerThatTricklesInSlowlyButSteadilyIsWaitedFor) {
+  const QByteArray line = "\"ZAF\",31.05,\"3/7/2001\",\"4:01pm\",+0.45,30.60,31.20,30.55,5200";
+  // About three seconds for the whole answer, a few bytes every tenth of a second.
+  const QByteArray answer = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + line + "\r\n";
+  TestSupport::SlowServer trickle(answer, 4, 100);
+  const QuoteDownloadResult result = Download(ClassicQuoteSourceAt(trickle.Address()), {L("ZAF")});
+  EXPECT_TRUE(result.Messages.isEmpty()) << result.Messages.join('\n').toStdString();
+  EXPECT_EQ(result.Lines, QStringList{QString::fromLatin1(line)});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The program-wide settings of the quote sources, in a file of a temporary folder.
 
+#include "DownloadWait.h"
 #include "TestSupport.h"
 #include "base/Clock.h"
 #include "download/DownloadMessages.h"
@@ -43,7 +44,7 @@ TEST_F(QuoteSourceSettingsTest, WhatIsKeptOfASourceGoesWithItsNameAndLeavesWithI
     settings.SetOwnSymbol(L("Stooq"), L("ZAF"), L("zaf.de"));
     settings.AddRequestsMade(L("Mine"), today, 3);
     settings.AddRequestsMade(L("Mine"), today, 2);
-    EXPECT_EQ(QuoteKeys(settings).Write(L("Mine"), L(" K3Y-1234 ")), KeyPlace::SettingsFile);
+    EXPECT_EQ(TestSupport::WriteKey(settings, L("Mine"), L(" K3Y-1234 ")), KeyPlace::SettingsFile);
   }
   // Read again, and renamed: the choice, the symbols, the count and the key follow the new name.
   QuoteSourceSettings settings(file);
@@ -55,15 +56,15 @@ TEST_F(QuoteSourceSettingsTest, WhatIsKeptOfASourceGoesWithItsNameAndLeavesWithI
   EXPECT_EQ(settings.ActiveSource(), Mine("Renamed"));
   EXPECT_EQ(settings.OwnSymbols(L("Renamed")), (QHash<QString, QString>{{L("ZAF"), L("ZAF.DE")}}));
   EXPECT_EQ(settings.RequestsMadeOn(L("Renamed"), today), 5);
-  EXPECT_EQ(QuoteKeys(settings).Read(L("Renamed")), L("K3Y-1234"));
-  EXPECT_EQ(QuoteKeys(settings).Where(L("Renamed")), KeyPlace::SettingsFile);
+  EXPECT_EQ(TestSupport::ReadKey(settings, L("Renamed")), L("K3Y-1234"));
+  EXPECT_EQ(TestSupport::KeyPlaceOf(settings, L("Renamed")), KeyPlace::SettingsFile);
 
   // Removed: nothing of it stays, and Get Quotes uses the default again. Another source keeps its own.
   settings.RemoveUserSource(L("Renamed"));
   EXPECT_TRUE(settings.UserSources().isEmpty());
   EXPECT_EQ(settings.ActiveSourceName(), DefaultQuoteSourceName());
   EXPECT_TRUE(settings.OwnSymbols(L("Renamed")).isEmpty());
-  EXPECT_EQ(QuoteKeys(settings).Where(L("Renamed")), KeyPlace::None);
+  EXPECT_EQ(TestSupport::KeyPlaceOf(settings, L("Renamed")), KeyPlace::None);
   EXPECT_EQ(settings.OwnSymbols(L("Stooq")), (QHash<QString, QString>{{L("ZAF"), L("zaf.de")}}));
   EXPECT_FALSE(TestSupport::ReadBytes(file).contains("K3Y-1234"));
 }

@@ -2,6 +2,7 @@
 // ones kept as they are, the active source, keys, the stocks' own symbols and "Test".
 
 #include "Dialogs.h"
+#include "DownloadWait.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
 #include "QuoteService.h"
@@ -88,6 +89,12 @@ class QuoteSourcesTest : public TestSupport::UiFixture {
   }
 
   void AddStock(const char* name, const char* symbol) { TestSupport::AddStockTo(*w, name, symbol); }
+
+  // "Test", and the wait for its answer.
+  static void TestWith(TfrmQuoteSources& window) {
+    TestSupport::Click(&window, QStringLiteral("btnTest"));
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.Testing(); }, TestSupport::DownloadWaitMs));
+  }
 
   // The service answers in a protocol, with the quotes standing still at a moment in New York.
   void Serve(QuoteProtocol protocol) {
@@ -188,6 +195,7 @@ TEST_F(QuoteSourcesTest, SourcesTypedInTheWindowServeGetQuotes) {
     EXPECT_EQ(QuoteSourceSettings().ActiveSourceName(), L(typed.name));
 
     w->GetQuotes1Click();
+    TestSupport::WaitForDownloadEnd(*w);
 
     EXPECT_TRUE(Errors().empty()) << typed.name;
     EXPECT_EQ(History("ZAF.SJS"), "1\r\n" + typed.zaf + "\r\n") << typed.name;
@@ -361,7 +369,7 @@ TEST_F(QuoteSourcesTest, TheActiveSourceAndTheKey) {
     // Test asks the classic service where Get Quotes would ask it.
     window.SelectSource(ClassicQuoteSourceName());
     window.edtTestSymbol->setText(L("ZAF"));
-    Click(&window, L("btnTest"));
+    TestWith(window);
     ASSERT_EQ(service.Requests().size(), 1);
     EXPECT_TRUE(window.txtParsedLine->toPlainText().startsWith(L("\"ZAF\",")))
         << window.txtParsedLine->toPlainText().toStdString();
@@ -392,7 +400,7 @@ TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesid
     EXPECT_EQ(grid->item(0, TfrmQuoteSources::AskedAsColumn)->text(), L("ZAF.DE"));
     EXPECT_EQ(window.edtTestSymbol->text(), L("ZAF"));
 
-    Click(&window, L("btnTest"));
+    TestWith(window);
     EXPECT_TRUE(window.txtRawAnswer->toPlainText().startsWith(
         L("GET %1/v8/finance/chart/ZAF.DE?range=1d&interval=1d\n\nHTTP 200 OK\nContent-Type: application/json")
             .arg(service.Address())))
@@ -406,7 +414,7 @@ TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesid
     options.Protocol = QuoteProtocol::YahooChart;
     options.UnknownSymbols = {"NOPE"};
     service.SetOptions(options);
-    Click(&window, L("btnTest"));
+    TestWith(window);
     EXPECT_TRUE(window.txtRawAnswer->toPlainText().contains(L("HTTP 404 Not Found")));
     EXPECT_EQ(window.txtParsedLine->toPlainText(), Messages::QuoteSourceUnknownSymbol(L("Yahoo here"), L("NOPE")));
   });

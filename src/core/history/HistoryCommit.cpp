@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -174,6 +176,73 @@ bool AbandonedWhileBeingTaken(const QLockFile& lock) {
   return info.exists() && info.lastModified().msecsTo(QDateTime::currentDateTime()) > 1000;
 }
 
+std::unique_ptr<QLockFile> NewLockFile(const QString& path) {
+  auto lock = std::make_unique<QLockFile>(path);
+  lock->setStaleLockTime(DataFolderLock::StaleAfterMs);
+  return lock;
+}
+
+// One try; a lock file left by a program that died while taking it is removed on the way.
+bool TryTake(QLockFile& lock) {
+  if (lock.tryLock(0)) return true;
+  if (lock.error() == QLockFile::LockFailedError && AbandonedWhileBeingTaken(lock)) lock.removeStaleLockFile();
+  return false;
+}
+
+// Why the lock could not be taken: the program that holds it, or the platform's reason.
+AppError LockError(QLockFile& lock, const QString& folder) {
+  if (lock.error() == QLockFile::LockFailedError) {
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    lock.getLockInfo(&pid, &host, &program);
+    return AppError(Messages::DataFolderInUse(QDir::toNativeSeparators(folder), program, pid, host));
+  }
+  // The lock file cannot be made (no such folder, no right to write in it).
+  QFile probe(PathIn(folder, DataFolder::LockName));
+  if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    return AppError(Messages::CannotCreateFile(probe.fileName(), FileErrorText(probe)));
+  }
+  probe.close();
+  probe.remove();
+  return AppError(Messages::DataFolderCannotBeLocked(QDir::toNativeSeparators(folder)));
+}
+
+// The locks this program holds, by lock file, with the thread that holds each and how many share it.
+struct HeldLock {
+  Qt::HANDLE thread = nullptr;
+  int sharers = 0;
+};
+QMutex heldMutex;
+QHash<QString, HeldLock>& HeldLocks() {
+  static QHash<QString, HeldLock> held;
+  return held;
+}
+
+void NoteHeld(const QString& path) {
+  const QMutexLocker locker(&heldMutex);
+  HeldLocks().insert(path, {QThread::currentThreadId(), 0});
+}
+
+void NoteReleased(const QString& path) {
+  const QMutexLocker locker(&heldMutex);
+  HeldLocks().remove(path);
+}
+
+bool ShareWhenHeld(const QString& path) {
+  const QMutexLocker locker(&heldMutex);
+  const auto held = HeldLocks().find(path);
+  if (held == HeldLocks().end() || held->thread != QThread::currentThreadId()) return false;
+  ++held->sharers;
+  return true;
+}
+
+void NoteUnshared(const QString& path) {
+  const QMutexLocker locker(&heldMutex);
+  const auto held = HeldLocks().find(path);
+  if (held != HeldLocks().end()) --held->sharers;
+}
+
 QMutex openedMutex;
 QSet<QString>& OpenedFolders() {
   static QSet<QString> opened;
@@ -216,49 +285,92 @@ void DataFolder::Open(const QString& folder) {
   OpenedFolders().insert(folder);
 }
 
-DataFolderLock::DataFolderLock(std::unique_ptr<QLockFile> lock) : lock_(std::move(lock)) {}
+DataFolderLock::DataFolderLock(std::unique_ptr<QLockFile> lock) : lock_(std::move(lock)) {
+  if (lock_) NoteHeld(lock_->fileName());
+}
 
-DataFolderLock::DataFolderLock(const QString& folder)
-    : lock_(std::make_unique<QLockFile>(PathIn(folder, DataFolder::LockName))) {
-  lock_->setStaleLockTime(StaleAfterMs);
+DataFolderLock::DataFolderLock(const QString& folder) {
+  const QString path = PathIn(folder, DataFolder::LockName);
+  if (ShareWhenHeld(path)) {
+    sharedPath_ = path;
+    return;
+  }
+  lock_ = NewLockFile(path);
   // Asked again every few milliseconds rather than with QLockFile's growing pauses: another program that
   // commits download after download leaves the lock free only briefly between them.
   QDeadlineTimer deadline(lockWaitMs.load());
-  while (!lock_->tryLock(0)) {
+  while (!TryTake(*lock_)) {
     if (lock_->error() != QLockFile::LockFailedError || deadline.hasExpired()) break;
-    if (AbandonedWhileBeingTaken(*lock_)) lock_->removeStaleLockFile();
     QThread::msleep(5);
   }
-  if (lock_->isLocked()) return;
-  qint64 pid = 0;
-  QString host;
-  QString program;
-  if (lock_->error() == QLockFile::LockFailedError) {
-    lock_->getLockInfo(&pid, &host, &program);
-    throw AppError(Messages::DataFolderInUse(QDir::toNativeSeparators(folder), program, pid, host));
-  }
-  // The lock file cannot be made (no such folder, no right to write in it): the platform's reason.
-  QFile probe(PathIn(folder, DataFolder::LockName));
-  if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    throw AppError(Messages::CannotCreateFile(probe.fileName(), FileErrorText(probe)));
-  }
-  probe.close();
-  probe.remove();
-  throw AppError(Messages::DataFolderCannotBeLocked(QDir::toNativeSeparators(folder)));
+  if (!lock_->isLocked()) throw LockError(*lock_, folder);
+  NoteHeld(path);
 }
 
-DataFolderLock::~DataFolderLock() = default;
+DataFolderLock::~DataFolderLock() {
+  if (lock_) {
+    if (lock_->isLocked()) NoteReleased(lock_->fileName());
+  } else {
+    NoteUnshared(sharedPath_);
+  }
+}
 
 bool DataFolderLock::TryNow(const QString& folder, std::unique_ptr<DataFolderLock>& lock) {
-  auto file = std::make_unique<QLockFile>(PathIn(folder, DataFolder::LockName));
-  file->setStaleLockTime(StaleAfterMs);
-  if (!file->tryLock(0)) return false;
+  const QString path = PathIn(folder, DataFolder::LockName);
+  if (ShareWhenHeld(path)) {
+    lock.reset(new DataFolderLock(std::unique_ptr<QLockFile>()));
+    lock->sharedPath_ = path;
+    return true;
+  }
+  auto file = NewLockFile(path);
+  if (!TryTake(*file)) return false;
   lock.reset(new DataFolderLock(std::move(file)));
   return true;
 }
 
 void DataFolderLock::SetWaitForTesting(int milliseconds) {
   lockWaitMs = milliseconds > 0 ? milliseconds : DefaultWaitMs;
+}
+
+int DataFolderLock::WaitMs() { return lockWaitMs.load(); }
+
+DataFolderLockWait::DataFolderLockWait(const QString& folder, Done done, std::function<void()> waiting)
+    : folder_(folder),
+      done_(std::move(done)),
+      waiting_(std::move(waiting)),
+      timer_(std::make_unique<QTimer>()),
+      clock_(std::make_unique<QElapsedTimer>()) {
+  clock_->start();
+  deadline_ = DataFolderLock::WaitMs();
+  QObject::connect(timer_.get(), &QTimer::timeout, [this] { Try(); });
+  timer_->start(0);
+}
+
+DataFolderLockWait::~DataFolderLockWait() = default;
+
+void DataFolderLockWait::Try() {
+  ++tries_;
+  // Every few milliseconds, as the constructor's wait asks.
+  timer_->setInterval(5);
+  std::unique_ptr<DataFolderLock> lock;
+  if (DataFolderLock::TryNow(folder_, lock)) {
+    timer_->stop();
+    done_(std::move(lock), QString());
+    return;
+  }
+  QLockFile file(PathIn(folder_, DataFolder::LockName));
+  file.setStaleLockTime(DataFolderLock::StaleAfterMs);
+  if (TryTake(file)) {
+    // Taken over from a program that died while it took the lock: the next try gets it.
+    file.unlock();
+    return;
+  }
+  if (file.error() == QLockFile::LockFailedError && clock_->elapsed() < deadline_) {
+    if (tries_ == 1 && waiting_) waiting_();
+    return;
+  }
+  timer_->stop();
+  done_(nullptr, LockError(file, folder_).Message());
 }
 
 HistoryCommit::HistoryCommit(QString folder) : folder_(std::move(folder)) {}

@@ -22,12 +22,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
+class QElapsedTimer;
 class QFile;
 class QLockFile;
+class QTimer;
 
 namespace DataFolder {
 
@@ -55,6 +58,9 @@ void Open(const QString& folder);
 // committing for that long). When another program holds it, the constructor waits up to the wait time,
 // then throws AppError naming that program (its name, process id and machine). No events are processed
 // while waiting or while the lock is held, so no other command of this program can wait on it.
+//
+// A thread that holds a folder's lock already (taken by DataFolderLockWait, say) shares it: a further
+// DataFolderLock of that folder on that thread neither waits nor unlocks; the first one unlocks.
 class DataFolderLock {
  public:
   static constexpr int StaleAfterMs = 5 * 60 * 1000;
@@ -70,10 +76,38 @@ class DataFolderLock {
 
   // How long a commit waits for another program's lock (tests shorten it); 0 restores the default.
   static void SetWaitForTesting(int milliseconds);
+  static int WaitMs();
 
  private:
   explicit DataFolderLock(std::unique_ptr<QLockFile> lock);
-  std::unique_ptr<QLockFile> lock_;
+  std::unique_ptr<QLockFile> lock_;  // empty for a lock that shares one this thread holds
+  QString sharedPath_;
+};
+
+// The wait for the folder's lock for a thread that must not block (the window's): the lock is tried from
+// the event loop, at once and then every few milliseconds, until it is taken or the wait time has passed.
+// `done` gets the lock, or, when the time has passed, the error the constructor of DataFolderLock would
+// have thrown; `waiting`, when given, is told once that the first try found the lock taken. A wait that is
+// destroyed first is given up, and `done` is never called.
+class DataFolderLockWait {
+ public:
+  using Done = std::function<void(std::unique_ptr<DataFolderLock> lock, const QString& error)>;
+
+  DataFolderLockWait(const QString& folder, Done done, std::function<void()> waiting = {});
+  ~DataFolderLockWait();
+  DataFolderLockWait(const DataFolderLockWait&) = delete;
+  DataFolderLockWait& operator=(const DataFolderLockWait&) = delete;
+
+ private:
+  void Try();
+
+  QString folder_;
+  Done done_;
+  std::function<void()> waiting_;
+  std::unique_ptr<QTimer> timer_;
+  qint64 deadline_ = 0;  // of a QElapsedTimer started with the wait
+  std::unique_ptr<QElapsedTimer> clock_;
+  int tries_ = 0;
 };
 
 // One commit of the data folder; the caller holds the folder's lock.

@@ -14,8 +14,12 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -172,6 +176,64 @@ TEST_F(HistoryCommitTest, AnotherProgramsLockIsWaitedForAndNamedUnlessItsProgram
   DataFolderLock::SetWaitForTesting(3000);
   EXPECT_EQ(Error([&] { store.AppendQuote(L("ACME"), L("c\td\t1\t0")); }), L("(no error)"));
   EXPECT_EQ(store.LoadQuoteHistory(L("ACME")).QuoteLines.size(), 4);
+}
+
+// The window's wait: tried from the event loop until the other program lets go, then shared by the
+// commits this thread makes while it holds the lock.
+TEST_F(HistoryCommitTest, TheWaitFromTheEventLoopTakesTheFreedLockAndItsThreadSharesIt) {
+  Write("ACME.SJS", OldQuotes);
+  Write("ACME.SJT", OldTimes);
+  auto other = std::make_unique<QLockFile>(folder.File(DataFolder::LockName));
+  ASSERT_TRUE(other->tryLock(0));
+  std::unique_ptr<DataFolderLock> taken;
+  QString error = L("(not done)");
+  bool waiting = false;
+  DataFolderLockWait wait(
+      folder.Path(),
+      [&](std::unique_ptr<DataFolderLock> lock, const QString& failure) {
+        taken = std::move(lock);
+        error = failure;
+      },
+      [&] { waiting = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return waiting; }, 5000));
+  EXPECT_EQ(error, L("(not done)"));
+  other.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return taken != nullptr; }, 5000));
+  EXPECT_TRUE(error.isEmpty());
+
+  // A commit of this thread neither waits for the lock nor lets it go.
+  DataFolderLock::SetWaitForTesting(100);
+  EXPECT_EQ(Error([&] { store.AppendQuote(L("ACME"), L("a\tb\t1\t0")); }), L("(no error)"));
+  QLockFile probe(folder.File(DataFolder::LockName));
+  EXPECT_FALSE(probe.tryLock(0));
+  taken.reset();
+  EXPECT_TRUE(probe.tryLock(0));
+}
+
+TEST_F(HistoryCommitTest, TheWaitFromTheEventLoopEndsWithTheHoldersNameOrIsGivenUp) {
+  QLockFile other(folder.File(DataFolder::LockName));
+  ASSERT_TRUE(other.tryLock(0));
+  qint64 pid = 0;
+  QString host;
+  QString program;
+  ASSERT_TRUE(other.getLockInfo(&pid, &host, &program));
+  DataFolderLock::SetWaitForTesting(100);
+  std::optional<QString> error;
+  DataFolderLockWait wait(folder.Path(), [&](std::unique_ptr<DataFolderLock> lock, const QString& failure) {
+    EXPECT_EQ(lock, nullptr);
+    error = failure;
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return error.has_value(); }, 5000));
+  EXPECT_EQ(*error, Messages::DataFolderInUse(QDir::toNativeSeparators(folder.Path()), program, pid, host));
+
+  // Given up before the lock came free: nothing is ever told.
+  bool told = false;
+  auto givenUp = std::make_unique<DataFolderLockWait>(
+      folder.Path(), [&](std::unique_ptr<DataFolderLock>, const QString&) { told = true; });
+  givenUp.reset();
+  other.unlock();
+  QTest::qWait(50);
+  EXPECT_FALSE(told);
 }
 
 TEST_F(HistoryCommitTest, AMissingDataFolderIsNamedWithTheSystemsReason) {
