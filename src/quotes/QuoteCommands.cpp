@@ -39,7 +39,6 @@ QString MessagesText(const QStringList& messages) {
 }  // namespace
 
 Quotes::Downloader::Downloader(MainServices& main) : main_(main) {}
-Quotes::Downloader::~Downloader() = default;
 
 void Quotes::Downloader::GetQuotes1Click() {
   const PortfolioStockList& stocks = main_.Globals().PortfolioStocks;

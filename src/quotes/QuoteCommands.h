@@ -20,7 +20,7 @@ namespace Quotes {
 class Downloader {
  public:
   explicit Downloader(MainServices& main);
-  ~Downloader();
+  ~Downloader() = default;
   Downloader(const Downloader&) = delete;
   Downloader& operator=(const Downloader&) = delete;
 
