@@ -112,7 +112,7 @@ QString FirstExecArgument(const QString& exec) {
   for (qsizetype i = 0; i < exec.size(); ++i) {
     const QChar c = exec[i];
     // "%%" is a percent sign; within quotes a backslash takes the next character as it stands.
-    const bool escapes = (c == QLatin1Char('%') && exec.value(i + 1) == QLatin1Char('%')) ||
+    const bool escapes = (c == QLatin1Char('%') && i + 1 < exec.size() && exec[i + 1] == QLatin1Char('%')) ||
                          (quoted && c == QLatin1Char('\\') && i + 1 < exec.size());
     if (escapes) {
       argument += exec[++i];
