@@ -17,7 +17,7 @@
 namespace {
 
 // A request head larger than this is refused; quote requests are a few hundred bytes.
-constexpr qsizetype MaxRequestHead = 64 * 1024;
+constexpr qsizetype MaxRequestHead = qsizetype(64) * 1024;
 
 QByteArray HttpAnswer(int status, const QByteArray& contentType, const QByteArray& body) {
   QByteArray reason = ReasonPhrase(status);
@@ -427,7 +427,8 @@ QByteArray QuoteService::ProtocolAnswer(const QByteArray& path, const QByteArray
     case QuoteProtocol::Classic:
       return HttpAnswer(200, "text/csv", QuoteLines(RequestedSymbols(query), now));
     case QuoteProtocol::YahooChart:
-      return YahooChartAnswer(QByteArray::fromPercentEncoding(path.mid(qstrlen(ShapeOf(options_.Protocol).path))), now);
+      return YahooChartAnswer(
+          QByteArray::fromPercentEncoding(path.mid(qsizetype(qstrlen(ShapeOf(options_.Protocol).path)))), now);
     case QuoteProtocol::AlphaVantage:
       return AlphaVantageAnswer(query, now);
     case QuoteProtocol::Finnhub:

@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: make_demo_history <data folder> SYMBOL...\n");
     return 2;
   }
-  const QString folder = arguments[1];
+  const QString& folder = arguments[1];
   QDir().mkpath(folder);
   const QuoteHistoryStore store(folder, Locale::FromSystem());
   for (const QString& symbol : arguments.mid(2)) {

@@ -37,7 +37,7 @@ inline QString HttpStatusWithoutReason(long status) {
 }
 inline QString AnswerTooLarge(qint64 limitBytes) {
   return QStringLiteral("The quote service's answer is larger than %1 MB; it was not read")
-      .arg(limitBytes / (1024 * 1024));
+      .arg(limitBytes / (qint64(1024) * 1024));
 }
 inline QString RequestFailed(const QString& detail) {
   return QStringLiteral("The quote request failed: %1").arg(detail);

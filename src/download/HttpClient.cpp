@@ -170,7 +170,7 @@ size_t Transfer::HeaderCallback(char* data, size_t size, size_t count, void* tra
 
 size_t Transfer::WriteCallback(char* data, size_t size, size_t count, void* transfer) {
   auto* self = static_cast<Transfer*>(transfer);
-  const qsizetype length = qsizetype(size * count);
+  const qsizetype length = qsizetype(size) * qsizetype(count);
   if (length == 0) return 0;
   self->Heard();
   if (!self->bodyStarted_) {

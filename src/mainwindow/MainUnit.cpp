@@ -76,7 +76,7 @@ int IntervalMilliseconds(qint32 minutes) {
 
 }  // namespace
 
-TfrmMainMenu::TfrmMainMenu(MainWindowSettings settings) : globals_(settings.UserLocale) {
+TfrmMainMenu::TfrmMainMenu(const MainWindowSettings& settings) : globals_(settings.UserLocale) {
   setObjectName(QStringLiteral("frmMainMenu"));
   setWindowIcon(QIcon(QStringLiteral(":/icons/MAINICON.png")));
   setFont(QFont(QStringLiteral("MS Sans Serif"), 8));

@@ -37,7 +37,7 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   Q_OBJECT
 
  public:
-  explicit TfrmMainMenu(MainWindowSettings settings = {});
+  explicit TfrmMainMenu(const MainWindowSettings& settings = {});
   ~TfrmMainMenu() override;
 
   // MainServices

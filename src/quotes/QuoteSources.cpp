@@ -42,11 +42,11 @@
 namespace {
 
 // A description file is a few kilobytes; anything much larger is not one.
-constexpr qint64 MaxDescriptionFileSize = 1024 * 1024;
+constexpr qint64 MaxDescriptionFileSize = qint64(1024) * 1024;
 // Labels that show a source's name are cut here, with the whole name as their tooltip.
 constexpr int LongestLabel = 60;
 // The raw answer shown by "Test" is cut here.
-constexpr qsizetype MaxRawAnswerShown = 64 * 1024;
+constexpr qsizetype MaxRawAnswerShown = qsizetype(64) * 1024;
 
 const QString DescriptionFilter = QStringLiteral("Quote source (*.json);;All Files (*)");
 

@@ -111,9 +111,10 @@ QString FirstExecArgument(const QString& exec) {
   bool quoted = false;
   for (qsizetype i = 0; i < exec.size(); ++i) {
     const QChar c = exec[i];
-    if (c == QLatin1Char('%') && i + 1 < exec.size() && exec[i + 1] == QLatin1Char('%')) {
-      argument += exec[++i];
-    } else if (quoted && c == QLatin1Char('\\') && i + 1 < exec.size()) {
+    // "%%" is a percent sign; within quotes a backslash takes the next character as it stands.
+    const bool escapes = (c == QLatin1Char('%') && i + 1 < exec.size() && exec[i + 1] == QLatin1Char('%')) ||
+                         (quoted && c == QLatin1Char('\\') && i + 1 < exec.size());
+    if (escapes) {
       argument += exec[++i];
     } else if (c == QLatin1Char('"')) {
       quoted = !quoted;

@@ -23,7 +23,7 @@ inline QString NotAnOrdinaryFile(const QString& path) {
 inline QString FileTooLarge(const QString& path, qint64 limitBytes) {
   return QStringLiteral("\"%1\" is larger than %2 MB, more than the program reads from one file; it was not read")
       .arg(path)
-      .arg(limitBytes / (1024 * 1024));
+      .arg(limitBytes / (qint64(1024) * 1024));
 }
 inline QString NoCopyForInPlaceSave(const QString& path, const QString& folder, const QString& reason) {
   return QStringLiteral(

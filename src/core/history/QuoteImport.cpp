@@ -476,7 +476,7 @@ QStringList QuoteImportResult::RefusalMessages() const {
 QuoteImportResult ImportQuoteAnswer(const QStringList& lines, const PortfolioStockList& stocks,
                                     const QuoteHistoryStore& store, const ImportProgress& progress) {
   // The caller's lists may change while the progress callback lets other commands run.
-  const QStringList answer = lines;
+  const QStringList answer = lines;  // NOLINT(performance-unnecessary-copy-initialization)
   QuoteImportResult result;
   qint64 done = 0;
   qint64 total = answer.size();
@@ -559,6 +559,7 @@ QuoteImportResult ImportQuoteAnswer(const QStringList& lines, const PortfolioSto
   }
   // Back into answer order, between the refusals found while preparing.
   std::vector<SymbolImport> ordered;
+  ordered.reserve(prepared.size());
   size_t nextOutcome = 0;
   size_t nextRefusal = 0;
   for (const auto& history : prepared) {

@@ -23,7 +23,7 @@ constexpr qsizetype MaxServiceTextLength = 300;
 
 QString ServiceText(const QString& text, const QStringList& secrets) {
   // The key goes before the text is cut, so that no part of it is left at the cut.
-  QString said = text.left(64 * 1024);
+  QString said = text.left(qsizetype(64) * 1024);
   // Keys are long; a short "secret" would blot out ordinary letters of the text.
   for (const QString& secret : secrets) {
     if (secret.size() >= 4) said.replace(secret, QStringLiteral("(key)"));
@@ -329,7 +329,7 @@ QString PageTitle(const QString& page) {
   static const QRegularExpression title(
       QStringLiteral("<title[^>]*>(.*?)</title>"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  const auto match = title.match(page.left(64 * 1024));
+  const auto match = title.match(page.left(qsizetype(64) * 1024));
   return match.hasMatch() ? ServiceText(match.captured(1), {}).left(100) : QString();
 }
 

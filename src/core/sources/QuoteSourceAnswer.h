@@ -63,7 +63,7 @@ struct QuoteAnswerOutcome {
 
 // What the answer to `request` means, and its classic lines.
 QuoteAnswerOutcome ReadQuoteAnswer(const QuoteSource& source, const PlannedQuoteRequest& request,
-                                   const QuoteHttpAnswer& answer);
+                                   const QuoteHttpAnswer& http);
 
 // The value at a JSON Pointer ("/chart/result/0"; "" is the whole value); std::nullopt when there is none
 // there or it is null.
