@@ -119,6 +119,9 @@ QByteArray CanonicalLines(QByteArrayView bytes) {
 
 const QByteArray EmptyHistoryFile = "0\r\n";
 
+// A retrieval time as the program writes it: 15 significant digits, a decimal separator, a sign.
+constexpr qsizetype MaxRetrievalTimeLength = 18;
+
 // ---- One history's new files ----
 
 // What a commit writes for one history: each file is its header, the old file's bytes from where its
@@ -165,6 +168,11 @@ class FileEdit {
     }
     const Span& span = added_[size_t(index - LineCount())];
     return QByteArrayView(addedBytes_).sliced(span.offset, span.length);
+  }
+
+  void Reserve(qsizetype lines, qsizetype bytes) {
+    added_.reserve(added_.size() + size_t(lines));
+    addedBytes_.reserve(addedBytes_.size() + bytes);
   }
 
   void Add(QByteArrayView line) {
@@ -240,6 +248,17 @@ class HistoryEdit {
     } else {
       SetHeaders(entries);
     }
+  }
+
+  // Room for every line to be new, so that a long answer is not copied again and again as it grows.
+  void ReserveFor(const std::vector<DownloadedQuote>& quotes) {
+    qsizetype lineBytes = 0;
+    for (const DownloadedQuote& quote : quotes) lineBytes += quote.QuoteLine.size() + 2;
+    const qsizetype timeBytes = qsizetype(quotes.size()) * (MaxRetrievalTimeLength + 2);
+    quotes_.Reserve(qsizetype(quotes.size()), lineBytes);
+    times_.Reserve(qsizetype(quotes.size()), timeBytes);
+    // An entry moved out is a retrieval time, a TAB and a quote line.
+    overflow_.reserve(lineBytes + timeBytes);
   }
 
   PreparedHistory Result() const {
@@ -402,6 +421,7 @@ QString QuoteFileOf(const QuoteHistoryStore& store, const QString& symbol) {
 PreparedHistory Apply(const QString& symbol, const HistoryFileBytes& files, const std::vector<DownloadedQuote>& quotes,
                       const Locale& locale, const std::function<void(qsizetype)>& applied = {}) {
   HistoryEdit edit(symbol, files.Paths, files, locale);
+  edit.ReserveFor(quotes);
   for (size_t i = 0; i < quotes.size(); ++i) {
     edit.Append(quotes[i].Symbol, quotes[i].QuoteLine);
     if (applied && i % ProgressEvery == ProgressEvery - 1) applied(ProgressEvery);
@@ -506,9 +526,10 @@ std::vector<HistoryLines> GroupByHistory(const QStringList& lines, const Portfol
     const auto found = groupOf.constFind(*key);
     if (found == groupOf.cend()) {
       groupOf.insert(*key, groups.size());
-      groups.push_back({quote->Symbol, {*quote}});
+      groups.push_back({quote->Symbol, {}});
+      groups.back().quotes.push_back(std::move(*quote));
     } else {
-      groups[*found].quotes.push_back(*quote);
+      groups[*found].quotes.push_back(std::move(*quote));
     }
   }
   return groups;
