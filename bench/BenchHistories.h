@@ -11,7 +11,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 namespace Bench {
 
@@ -54,6 +58,33 @@ template <class Folder>
 Folder& TheFolder() {
   static Folder folder;
   return folder;
+}
+
+// Registers a piece of work beside the raw baseline it is measured against, as "work/ours" and
+// "work/baseline": scripts/bench.sh pairs them by that name and prints their ratio. `configure` sets
+// both alike (unit, iterations), so the two are measured the same way.
+inline void Pair(const std::string& work, void (*ours)(benchmark::State&), void (*baseline)(benchmark::State&),
+                 const std::function<void(benchmark::internal::Benchmark*)>& configure = {}) {
+  for (auto* registered : {benchmark::RegisterBenchmark((work + "/ours").c_str(), ours),
+                           benchmark::RegisterBenchmark((work + "/baseline").c_str(), baseline)}) {
+    if (configure) configure(registered);
+  }
+}
+
+inline std::function<void(benchmark::internal::Benchmark*)> In(benchmark::TimeUnit unit, int iterations = 0) {
+  return [unit, iterations](benchmark::internal::Benchmark* registered) {
+    registered->Unit(unit);
+    if (iterations > 0) registered->Iterations(iterations);
+  };
+}
+
+// Runs the benchmarks a program registered; a wrong flag is an error rather than ignored.
+inline int RunBenchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace Bench

@@ -76,17 +76,13 @@ void BM_RawReadOneHistoryByExactNames(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_RawReadAll1000HistoriesByExactNames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PastQuotesRowsOf1000Stocks)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawReadOneHistoryByExactNames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadOneHistory)->Unit(benchmark::kMicrosecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  Bench::Pair("Past Quotes rows, 1,000 stocks", BM_PastQuotesRowsOf1000Stocks, BM_RawReadAll1000HistoriesByExactNames,
+              Bench::In(benchmark::kMillisecond));
+  Bench::Pair("Read one history in a 1,000-symbol folder", BM_ReadOneHistory, BM_RawReadOneHistoryByExactNames,
+              Bench::In(benchmark::kMicrosecond));
+  return Bench::RunBenchmarks(argc, argv);
 }

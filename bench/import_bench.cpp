@@ -1,9 +1,10 @@
 // Get Quotes into a Data folder that looks like a user's: 1,000 symbols whose histories hold 4,998 entries
 // each, most of them with an overflow file, every download moving one entry out of each. Beside it the raw
 // cost that no crash-safe store can beat: writing the same bytes once and syncing once. Goal: the import
-// within 1.5 times the raw time, and under 1 s.
+// within 1.3 times the raw time.
 //
-// And a 16 MiB answer for one symbol (every line a new quote), beside only parsing its lines. Goal: under 5 s.
+// And a 16 MiB answer for one symbol (every line a new quote), beside only parsing its lines. Goal: within
+// twice the parsing.
 
 #include "BenchHistories.h"
 #include "base/Clock.h"
@@ -44,6 +45,13 @@ class UserFolder : public Bench::DataFolder {
   }
 };
 
+// The folder is shared by every repetition of every benchmark here, so each round's answer must be new to
+// it: the round counts on across repetitions.
+int NextRound() {
+  static int round = 0;
+  return ++round;
+}
+
 // An answer whose quotes are all new, so that every history takes one and moves its oldest out.
 QStringList Answer(int round) {
   QStringList lines;
@@ -58,10 +66,9 @@ void BM_GetQuotesOf1000Symbols(benchmark::State& state) {
   UserFolder& user = Bench::TheFolder<UserFolder>();
   const QuoteHistoryStore store(user.folder.path(), Locale::UnitedStates());
   Clock::SetNowForTesting([] { return QDateTime(QDate(2001, 3, 8), QTime(16, 20)); });
-  int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const QStringList answer = Answer(++round);
+    const QStringList answer = Answer(NextRound());
     state.ResumeTiming();
     const QuoteImportResult result = ImportQuoteAnswer(answer, user.stocks, store);
     if (result.StoredSymbols().size() != StockCount) std::abort();
@@ -88,9 +95,6 @@ void BM_RawWriteTheSameBytesAndSyncOnce(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_RawWriteTheSameBytesAndSyncOnce)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_GetQuotesOf1000Symbols)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 // ---- A 16 MiB answer for one symbol ----
 
 QStringList HugeAnswer(int round) {
@@ -115,10 +119,9 @@ void BM_Import16MiBAnswerForOneSymbol(benchmark::State& state) {
   stock->Name = QStringLiteral("Big");
   stock->Symbol = QStringLiteral("BIG");
   stocks.Add(stock);
-  int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const QStringList answer = HugeAnswer(++round);
+    const QStringList answer = HugeAnswer(NextRound());
     state.ResumeTiming();
     // As the program runs it: told of the progress every few thousand lines.
     qint64 calls = 0;
@@ -144,15 +147,13 @@ void BM_ParseThe16MiBAnswerOnly(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ParseThe16MiBAnswerOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Import16MiBAnswerForOneSymbol)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  Bench::Pair("Get Quotes, 1,000 symbols x 4,998 entries", BM_GetQuotesOf1000Symbols,
+              BM_RawWriteTheSameBytesAndSyncOnce, Bench::In(benchmark::kMillisecond, 3));
+  Bench::Pair("Import a 16 MiB answer for one symbol", BM_Import16MiBAnswerForOneSymbol, BM_ParseThe16MiBAnswerOnly,
+              Bench::In(benchmark::kMillisecond, 3));
+  return Bench::RunBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Loading and saving a 10,000-stock portfolio, beside reading and writing the same bytes with no parsing,
 // and the time from creating the main window to its being on screen.
 
+#include "BenchHistories.h"
 #include "Dialogs.h"
 #include "MainUnit.h"
 #include "files/TextFile.h"
@@ -11,6 +12,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -105,12 +109,22 @@ void BM_MainWindowShown(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ReadBytesOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadPortfolio)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WriteBytesOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SavePortfolio)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MainWindowLoadPortfolio)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MainWindowShown)->Unit(benchmark::kMillisecond);
+// The raw cost of a shown main window: a bare QMainWindow with a menu bar of the same menus and commands.
+void BM_BareWindowWithOurMenuBarShown(benchmark::State& state) {
+  MainWindowSettings settings;
+  settings.UserLocale = Us;
+  settings.AppDirectory = Data().dir.path();
+  const TfrmMainMenu ours(settings);
+  for (auto _ : state) {
+    QMainWindow window;
+    for (QAction* menu : ours.menuBar()->actions()) {
+      QMenu* copy = window.menuBar()->addMenu(menu->text());
+      if (menu->menu()) copy->addActions(menu->menu()->actions());
+    }
+    window.showMaximized();
+    QCoreApplication::processEvents();
+  }
+}
 
 }  // namespace
 
@@ -124,8 +138,11 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   UiTest::SetTestMode(true);  // the About box is answered, not waited for
   std::fprintf(stderr, "QApplication created in %.1f ms\n", double(startUp.nsecsElapsed()) / 1e6);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  Bench::Pair("Load a 10,000-stock portfolio", BM_LoadPortfolio, BM_ReadBytesOnly, Bench::In(benchmark::kMicrosecond));
+  Bench::Pair("Save a 10,000-stock portfolio", BM_SavePortfolio, BM_WriteBytesOnly, Bench::In(benchmark::kMicrosecond));
+  Bench::Pair("Main window loads the 10,000-stock portfolio", BM_MainWindowLoadPortfolio, BM_ReadBytesOnly,
+              Bench::In(benchmark::kMillisecond));
+  Bench::Pair("Main window shown", BM_MainWindowShown, BM_BareWindowWithOurMenuBarShown,
+              Bench::In(benchmark::kMillisecond));
+  return Bench::RunBenchmarks(argc, argv);
 }

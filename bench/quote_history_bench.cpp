@@ -58,7 +58,6 @@ void BM_AppendQuoteWithOverflow(benchmark::State& state) {
     store.AppendQuote(QStringLiteral("ACME"), QStringLiteral("11/1/2002\t4:00pm\t%1\t0.5").arg(++n));
   }
 }
-BENCHMARK(BM_AppendQuoteWithOverflow)->Unit(benchmark::kMicrosecond);
 
 void BM_RawAppendBytes(benchmark::State& state) {
   const HistoryFolder folder(4998);
@@ -70,7 +69,6 @@ void BM_RawAppendBytes(benchmark::State& state) {
     file.write("30001.6805555556\t10/2/2002\t4:00pm\t11.38\t-0.12\r\n");
   }
 }
-BENCHMARK(BM_RawAppendBytes)->Unit(benchmark::kMicrosecond);
 
 // A history of 4,999 entries; the manual entry goes before all of them, so every retrieval time is read.
 void BM_InsertQuoteByDayAtTheFront(benchmark::State& state) {
@@ -83,7 +81,6 @@ void BM_InsertQuoteByDayAtTheFront(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_InsertQuoteByDayAtTheFront)->Unit(benchmark::kMicrosecond);
 
 void BM_RawInsertBytes(benchmark::State& state) {
   const HistoryFolder folder(4999);
@@ -94,8 +91,12 @@ void BM_RawInsertBytes(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_RawInsertBytes)->Unit(benchmark::kMicrosecond);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Bench::Pair("Append a quote to a full history", BM_AppendQuoteWithOverflow, BM_RawAppendBytes,
+              Bench::In(benchmark::kMicrosecond));
+  Bench::Pair("Insert a manual quote at the front", BM_InsertQuoteByDayAtTheFront, BM_RawInsertBytes,
+              Bench::In(benchmark::kMicrosecond));
+  return Bench::RunBenchmarks(argc, argv);
+}

@@ -1,11 +1,13 @@
 // How fast the reports open on long histories: the rows of the latest quotes report for a large portfolio,
 // and the single stock window on a history at its longest.
 
+#include "BenchHistories.h"
 #include "Dialogs.h"
 #include "MainUnit.h"
 #include "ReportCommands.h"
 #include "SingleStock.h"
 #include "WindowRegistry.h"
+#include "files/TextFile.h"
 #include "reportrows/ReportRows.h"
 
 #include <QApplication>
@@ -45,7 +47,7 @@ StockPtr MakeStock(const QString& name, const QString& symbol) {
 }
 
 void BM_LatestQuotesRows(benchmark::State& state) {
-  const int stockCount = int(state.range(0));
+  constexpr int stockCount = 1000;
   QTemporaryDir folder;
   QuoteHistoryStore store(folder.path(), Locale::UnitedStates());
   store.SaveQuoteHistory(QStringLiteral("S0"), LongHistory(LongestHistory));
@@ -68,7 +70,23 @@ void BM_LatestQuotesRows(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * stockCount);
 }
-BENCHMARK(BM_LatestQuotesRows)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The raw cost: the same 1,000 histories' files read by their exact names and split into lines.
+void BM_RawRead1000HistoriesByExactNames(benchmark::State& state) {
+  constexpr int stockCount = 1000;
+  QTemporaryDir folder;
+  QuoteHistoryStore store(folder.path(), Locale::UnitedStates());
+  store.SaveQuoteHistory(QStringLiteral("S0"), LongHistory(LongestHistory));
+  const QString quotes = QDir(folder.path()).filePath(QStringLiteral("S0.SJS"));
+  const QString times = QDir(folder.path()).filePath(QStringLiteral("S0.SJT"));
+  for (auto _ : state) {
+    qsizetype lines = 0;
+    for (int i = 0; i < stockCount; ++i) {
+      lines += DecodeAnsiLines(ReadFileBytes(quotes)).size() + DecodeAnsiLines(ReadFileBytes(times)).size();
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+}
 
 void BM_OpenSingleStockWindow(benchmark::State& state) {
   QTemporaryDir folder;
@@ -99,7 +117,29 @@ void BM_OpenSingleStockWindow(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_OpenSingleStockWindow)->Unit(benchmark::kMillisecond);
+
+// The raw cost of showing a history: its files read by exact names, and a plain table of as many rows
+// filled with their fields and painted.
+void BM_RawTableOfTheHistoryShown(benchmark::State& state) {
+  QTemporaryDir folder;
+  QuoteHistoryStore store(folder.path(), Locale::UnitedStates());
+  store.SaveQuoteHistory(QStringLiteral("ACMW"), LongHistory(LongestHistory));
+  for (auto _ : state) {
+    const QStringList quotes = DecodeAnsiLines(ReadFileBytes(QDir(folder.path()).filePath(QStringLiteral("ACMW.SJS"))));
+    const QStringList times = DecodeAnsiLines(ReadFileBytes(QDir(folder.path()).filePath(QStringLiteral("ACMW.SJT"))));
+    QTableWidget table(int(quotes.size()) - 1, 5);
+    for (int row = 1; row < quotes.size(); ++row) {
+      const QStringList fields = quotes[row].split(QLatin1Char('\t'));
+      for (int column = 0; column < fields.size() && column < 4; ++column) {
+        table.setItem(row - 1, column, new QTableWidgetItem(fields[column]));
+      }
+      table.setItem(row - 1, 4, new QTableWidgetItem(times.value(row)));
+    }
+    table.resize(800, 600);
+    table.show();
+    QApplication::processEvents();
+  }
+}
 
 }  // namespace
 
@@ -108,8 +148,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   // No dialog may wait for an answer while measuring.
   UiTest::SetTestMode(true);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  Bench::Pair("Latest Quotes rows, 1,000 stocks of 4,999 entries", BM_LatestQuotesRows,
+              BM_RawRead1000HistoriesByExactNames, Bench::In(benchmark::kMillisecond));
+  Bench::Pair("Single stock window on 4,999 entries", BM_OpenSingleStockWindow, BM_RawTableOfTheHistoryShown,
+              Bench::In(benchmark::kMillisecond));
+  return Bench::RunBenchmarks(argc, argv);
 }

@@ -8,8 +8,8 @@ set -euo pipefail
 # answers, and openbox gives the program's windows their title bars on it.
 run_packages=(cmake ninja-build g++ qt6-base-dev libcurl4-openssl-dev fonts-liberation2 xvfb
               shared-mime-info desktop-file-utils qtkeychain-qt6-dev ca-certificates ccache x11-utils openbox)
-test_packages=(libgtest-dev libbenchmark-dev poppler-utils x11-apps imagemagick libglib2.0-bin xdg-utils
-               python3-gi gir1.2-gmenu-3.0 libkf5service-bin dpkg-dev file lintian clang-format
+test_packages=(libgtest-dev libbenchmark-dev poppler-utils x11-apps x11-utils imagemagick libglib2.0-bin xdg-utils
+               python3 python3-gi gir1.2-gmenu-3.0 libkf5service-bin dpkg-dev file lintian clang-format
                clang-tidy qt6-svg-dev)
 
 packages=("${run_packages[@]}")

@@ -57,6 +57,7 @@ class Quotes::Downloader::Download : public QObject {
 };
 
 Quotes::Downloader::Downloader(MainServices& main) : main_(main) {}
+Quotes::Downloader::~Downloader() = default;
 
 bool Quotes::Downloader::Running() const { return current_ || showingError_; }
 

@@ -5,6 +5,9 @@ std::function<QDateTime()>& TestNow() {
   static std::function<QDateTime()> now;
   return now;
 }
+
+// Rounds down, also before 1970.
+qint64 SecondOf(qint64 msecsSinceEpoch) { return msecsSinceEpoch / 1000 - (msecsSinceEpoch % 1000 < 0 ? 1 : 0); }
 }  // namespace
 
 QDateTime Clock::Now() {
@@ -15,3 +18,22 @@ QDateTime Clock::Now() {
 QDate Clock::Today() { return Now().date(); }
 
 void Clock::SetNowForTesting(std::function<QDateTime()> now) { TestNow() = std::move(now); }
+
+Clock::LocalDateTime Clock::LocalTimeBySecond::Now() {
+  if (const auto& now = TestNow()) {
+    const QDateTime moment = now();
+    return {moment.date(), moment.time()};
+  }
+  return At(QDateTime::currentMSecsSinceEpoch());
+}
+
+Clock::LocalDateTime Clock::LocalTimeBySecond::At(qint64 msecsSinceEpoch) {
+  const qint64 second = SecondOf(msecsSinceEpoch);
+  if (second != second_) {
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000);
+    second_ = second;
+    start_ = {local.date(), local.time()};
+  }
+  // The second starts at a whole second of the local day, so its milliseconds never reach the next day.
+  return {start_.Date, start_.Time.addMSecs(int(msecsSinceEpoch - second * 1000))};
+}

@@ -82,3 +82,38 @@ int NameCollation::Compare(const QString& a, const QString& b) const {
   }
   return Sign(collator_.compare(a, b));
 }
+
+NameCollation::SortKeys::SortKeys(const NameCollation& collation, std::vector<const QString*> names)
+    : collation_(collation), names_(std::move(names)) {
+  ranks_.resize(names_.size());
+  if (!collation_.ascii_->usable) return;
+  qsizetype total = 0;
+  for (const QString* name : names_) total += name->size();
+  bytes_.resize(total);
+  char* const out = bytes_.data();
+  qsizetype used = 0;
+  for (size_t k = 0; k < names_.size(); ++k) {
+    const QString& name = *names_[k];
+    bool plain = true;
+    for (qsizetype i = 0; i < name.size() && plain; ++i) {
+      const char16_t c = name[i].unicode();
+      plain = c >= FirstPrintable && c <= LastPrintable;
+      out[used + i] = plain ? char(collation_.ascii_->rank[c]) : '\0';
+    }
+    if (plain) {
+      ranks_[k] = {used, name.size()};
+      used += name.size();
+    }
+  }
+}
+
+int NameCollation::SortKeys::Compare(size_t a, size_t b) const {
+  const Ranks& ra = ranks_[a];
+  const Ranks& rb = ranks_[b];
+  // Two plain names compare rank by rank, the shorter first when one begins the other: the bytes' order.
+  if (ra.length >= 0 && rb.length >= 0) {
+    const QByteArrayView view(bytes_);
+    return Sign(view.sliced(ra.offset, ra.length).compare(view.sliced(rb.offset, rb.length)));
+  }
+  return collation_.Compare(*names_[a], *names_[b]);
+}

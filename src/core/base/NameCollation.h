@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCollator>
 #include <QLocale>
 #include <QString>
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // Orders stock names as the user's locale does, ignoring letter case. Names of printable ASCII (nearly
 // all of them) are compared through a table of the locale's own order for those characters, which gives
@@ -17,6 +19,24 @@ class NameCollation {
 
   // -1, 0 or 1.
   int Compare(const QString& a, const QString& b) const;
+
+  // Many names with what their comparisons need worked out once, for sorting them: Compare(i, j) gives
+  // what Compare gives for names i and j. The names must outlive it.
+  class SortKeys {
+   public:
+    SortKeys(const NameCollation& collation, std::vector<const QString*> names);
+    int Compare(size_t a, size_t b) const;
+
+   private:
+    struct Ranks {
+      qsizetype offset = 0;
+      qsizetype length = -1;  // -1 for a name that is not all printable ASCII
+    };
+    const NameCollation& collation_;
+    std::vector<const QString*> names_;
+    std::vector<Ranks> ranks_;
+    QByteArray bytes_;  // the table's rank of every character of the plain names, one after the other
+  };
 
  private:
   struct AsciiOrder {

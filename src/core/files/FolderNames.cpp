@@ -23,9 +23,11 @@ QHash<QString, FolderIndex>& Indexes() {
   return indexes;
 }
 
+// In the order the file system gives: the index needs no order, and sorting thousands of names cost
+// more than listing them.
 QStringList ListFolder(const QString& directory) {
   return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                   QDir::Name | QDir::IgnoreCase);
+                                   QDir::Unsorted);
 }
 
 void AddName(FolderIndex& index, const QString& name) {

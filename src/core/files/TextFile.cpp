@@ -71,6 +71,8 @@ void ForEachLine(qsizetype n, const At& at, const Line& line) {
 
 QString Ansi::Decode(const QByteArray& bytes) { return DecodeSpan(bytes.constData(), bytes.size()); }
 
+QString Ansi::Decode(QByteArrayView bytes) { return DecodeSpan(bytes.data(), bytes.size()); }
+
 namespace {
 
 // Encodes into `out`, which has room for text.size() bytes; false at the first character that

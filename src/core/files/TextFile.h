@@ -20,6 +20,7 @@ class File;
 namespace Ansi {
 
 QString Decode(const QByteArray& bytes);
+QString Decode(QByteArrayView bytes);
 // std::nullopt when the text holds a character that Windows-1252 cannot hold.
 std::optional<QByteArray> Encode(const QString& text);
 bool CanEncode(const QString& text);

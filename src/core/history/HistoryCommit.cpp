@@ -469,9 +469,14 @@ void HistoryCommit::Commit() {
   }
   if (steps_.empty()) return;
   QStringList temporaries;
+  QSet<QString> listed;  // a download's commit has thousands of steps: no search of the list for each
   QStringList created;
   for (const Step& step : steps_) {
-    if (!temporaries.contains(PathIn(folder_, step.temporary))) temporaries.append(PathIn(folder_, step.temporary));
+    const QString temporary = PathIn(folder_, step.temporary);
+    if (!listed.contains(temporary)) {
+      listed.insert(temporary);
+      temporaries.append(temporary);
+    }
     if (!QFileInfo::exists(PathIn(folder_, step.target))) created.append(step.target);
   }
   SyncWrittenFiles(folder_, temporaries);

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -118,11 +119,14 @@ QByteArray CanonicalLines(QByteArrayView bytes) {
 
 const QByteArray EmptyHistoryFile = "0\r\n";
 
+// A retrieval time as the program writes it: 15 significant digits, a decimal separator, a sign.
+constexpr qsizetype MaxRetrievalTimeLength = 18;
+
 // ---- One history's new files ----
 
 // What a commit writes for one history: each file is its header, the old file's bytes from where its
-// kept entries begin, and the lines added. The old bytes are not kept here (a download of a thousand
-// symbols would hold them all); they are read again under the lock, where the stamps prove them unchanged.
+// kept entries begin, and the lines added. The old bytes are not part of it: under the lock they are the
+// bytes read while preparing (within a budget) or read again, and the stamps prove them unchanged.
 struct NewFile {
   QByteArray header;
   qsizetype keptFrom = 0;
@@ -164,6 +168,11 @@ class FileEdit {
     }
     const Span& span = added_[size_t(index - LineCount())];
     return QByteArrayView(addedBytes_).sliced(span.offset, span.length);
+  }
+
+  void Reserve(qsizetype lines, qsizetype bytes) {
+    added_.reserve(added_.size() + size_t(lines));
+    addedBytes_.reserve(addedBytes_.size() + bytes);
   }
 
   void Add(QByteArrayView line) {
@@ -220,9 +229,9 @@ class HistoryEdit {
 
   // `symbol` is the line's spelling: the first line that moves an entry out names a new overflow file.
   void Append(const QString& symbol, const QString& entry) {
-    const QByteArray line = EncodeAnsiLines({entry}).chopped(2);
-    if (IsStored(line)) return;
-    quotes_.Add(line);
+    Encode(entry, line_);
+    if (IsStored(line_)) return;
+    quotes_.Add(line_);
     times_.Add(RetrievalTimeNow());
     Index(quotes_.Last());
     ++newEntries_;
@@ -239,6 +248,17 @@ class HistoryEdit {
     } else {
       SetHeaders(entries);
     }
+  }
+
+  // Room for every line to be new, so that a long answer is not copied again and again as it grows.
+  void ReserveFor(const std::vector<DownloadedQuote>& quotes) {
+    qsizetype lineBytes = 0;
+    for (const DownloadedQuote& quote : quotes) lineBytes += quote.QuoteLine.size() + 2;
+    const qsizetype timeBytes = qsizetype(quotes.size()) * (MaxRetrievalTimeLength + 2);
+    quotes_.Reserve(qsizetype(quotes.size()), lineBytes);
+    times_.Reserve(qsizetype(quotes.size()), timeBytes);
+    // An entry moved out is a retrieval time, a TAB and a quote line.
+    overflow_.reserve(lineBytes + timeBytes);
   }
 
   PreparedHistory Result() const {
@@ -259,13 +279,20 @@ class HistoryEdit {
   }
 
  private:
-  // The current moment as a retrieval time, asked of the clock for every quote as AppendQuote asks it;
-  // its text is made again only when the moment moved on.
+  // The line's bytes, in a buffer used again for every line; the error EncodeAnsiLines gives for a
+  // character that a history file cannot hold.
+  static void Encode(const QString& entry, QByteArray& bytes) {
+    bytes.resize(0);
+    if (!Ansi::AppendEncoded(bytes, entry)) EncodeAnsiLines({entry});
+  }
+
+  // The current moment as a retrieval time, to the millisecond for every quote as AppendQuote stamps
+  // it; its text is made again only when the moment moved on.
   const QByteArray& RetrievalTimeNow() {
-    const QDateTime now = Clock::Now();
-    if (now != lastNow_ || lastNowText_.isEmpty()) {
+    const Clock::LocalDateTime now = clock_.Now();
+    if (!(now == lastNow_) || lastNowText_.isEmpty()) {
       lastNow_ = now;
-      lastNowText_ = EncodeAnsiLines({RetrievalTimeText(DateTimeToValue(now), locale_)}).chopped(2);
+      Encode(RetrievalTimeText(DateTimeToValue(now.Date, now.Time), locale_), lastNowText_);
     }
     return lastNowText_;
   }
@@ -327,7 +354,9 @@ class HistoryEdit {
   const Locale& locale_;
   QByteArray overflow_;
   QString overflowSymbol_;
-  QDateTime lastNow_;
+  QByteArray line_;
+  Clock::LocalTimeBySecond clock_;
+  Clock::LocalDateTime lastNow_;
   QByteArray lastNowText_;
   int newEntries_ = 0;
   int lookups_ = 0;
@@ -341,6 +370,18 @@ class HistoryEdit {
 struct HistoryLines {
   QString symbol;
   std::vector<DownloadedQuote> quotes;
+};
+
+// The bytes read while preparing are kept for the commit up to this much in all; a history beyond it is
+// read again under the lock. A download of a few hundred full histories is read once, and a larger one
+// holds no more than this.
+constexpr qint64 KeptBytesBudget = qint64(128) * 1024 * 1024;
+
+// One history made ready before the lock is taken: its new files, and the bytes they were made from while
+// those fit the budget.
+struct Preparation {
+  PreparedHistory history;
+  std::optional<HistoryFileBytes> kept;
 };
 
 bool SamePaths(const QuoteHistoryPaths& a, const QuoteHistoryPaths& b) {
@@ -357,32 +398,6 @@ QString HistoryKey(const QuoteHistoryStore& store, const QString& symbol) {
     // A symbol that cannot name a file is a history of its own, refused when it is prepared.
     return QStringLiteral("?") + symbol;
   }
-}
-
-// The answer's usable lines grouped by the history they reach. Two spellings of a symbol that name the
-// same files (letter case aside) reach one history, which the first spelling names when it is new.
-std::vector<HistoryLines> GroupByHistory(const QStringList& lines, const PortfolioStockList& stocks,
-                                         const QuoteHistoryStore& store, const std::function<bool(qint64)>& parsed) {
-  QSet<QString> held;
-  for (int k = 0; k < stocks.Count(); ++k) held.insert(StockKey(stocks.Stock(k)->Symbol));
-  std::vector<HistoryLines> groups;
-  QHash<QString, size_t> groupOf;
-  QHash<QString, QString> keyOf;  // spelling -> history
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    if (i % ProgressEvery == ProgressEvery - 1 && !parsed(i)) return {};
-    const auto quote = ParseQuoteAnswerLine(lines[i]);
-    if (!quote || !held.contains(StockKey(quote->Symbol))) continue;
-    auto key = keyOf.constFind(quote->Symbol);
-    if (key == keyOf.cend()) key = keyOf.insert(quote->Symbol, HistoryKey(store, quote->Symbol));
-    const auto found = groupOf.constFind(*key);
-    if (found == groupOf.cend()) {
-      groupOf.insert(*key, groups.size());
-      groups.push_back({quote->Symbol, {*quote}});
-    } else {
-      groups[*found].quotes.push_back(*quote);
-    }
-  }
-  return groups;
 }
 
 SymbolImport Refusal(const QString& symbol, const QString& path, const QString& message) {
@@ -406,6 +421,7 @@ QString QuoteFileOf(const QuoteHistoryStore& store, const QString& symbol) {
 PreparedHistory Apply(const QString& symbol, const HistoryFileBytes& files, const std::vector<DownloadedQuote>& quotes,
                       const Locale& locale, const std::function<void(qsizetype)>& applied = {}) {
   HistoryEdit edit(symbol, files.Paths, files, locale);
+  edit.ReserveFor(quotes);
   for (size_t i = 0; i < quotes.size(); ++i) {
     edit.Append(quotes[i].Symbol, quotes[i].QuoteLine);
     if (applied && i % ProgressEvery == ProgressEvery - 1) applied(ProgressEvery);
@@ -422,12 +438,25 @@ void WriteNewFile(HistoryCommit& commit, const QString& target, const NewFile& f
   }
 }
 
-// Under the lock: reads the history again and writes its new files into the commit. When another program
-// stored into it since it was prepared, the lines are applied afresh to what is there now. `paths` were
-// looked up before the commit wrote anything.
+// Under the lock: the history's files as they stand. The bytes read while preparing serve when both paths
+// still name the very files then read, unchanged since (the same stamps); otherwise they are read again.
+HistoryFileBytes FilesHeld(const QuoteHistoryPaths& paths, Preparation& prepared) {
+  const PreparedHistory& history = prepared.history;
+  if (prepared.kept && SamePaths(paths, history.paths) &&
+      FilePlatform::StampOf(paths.QuoteFile) == history.quoteStamp &&
+      FilePlatform::StampOf(paths.RetrievalTimeFile) == history.timeStamp) {
+    return std::move(*prepared.kept);
+  }
+  return QuoteHistoryStore::ReadHistoryFilesHeld(paths);
+}
+
+// Under the lock: writes the history's new files into the commit. When another program stored into it
+// since it was prepared, the lines are applied afresh to what is there now. `paths` were looked up before
+// the commit wrote anything.
 SymbolImport WriteHistory(HistoryCommit& commit, const QuoteHistoryStore& store, const HistoryLines& group,
-                          const QuoteHistoryPaths& paths, PreparedHistory prepared) {
-  const HistoryFileBytes files = QuoteHistoryStore::ReadHistoryFilesHeld(paths);
+                          const QuoteHistoryPaths& paths, Preparation& preparation) {
+  const HistoryFileBytes files = FilesHeld(paths, preparation);
+  PreparedHistory& prepared = preparation.history;
   if (!SamePaths(paths, prepared.paths) || !(files.QuoteStamp == prepared.quoteStamp) ||
       !(files.TimeStamp == prepared.timeStamp)) {
     prepared = Apply(group.symbol, files, group.quotes, store.UserLocale());
@@ -448,6 +477,133 @@ SymbolImport WriteHistory(HistoryCommit& commit, const QuoteHistoryStore& store,
   WriteNewFile(commit, paths.QuoteFile, prepared.quotes, files.Quotes.value_or(EmptyHistoryFile));
   WriteNewFile(commit, paths.RetrievalTimeFile, prepared.times, files.Times.value_or(EmptyHistoryFile));
   return result;
+}
+
+// How far the import has come, told to the caller: the answer's lines parsed, then the quotes applied.
+class ProgressTeller {
+ public:
+  ProgressTeller(const ImportProgress& progress, qint64 total) : progress_(progress), total_(total) {}
+
+  // False once the caller asked to stop; it is not asked again after that.
+  bool Tell() {
+    if (progress_ && !stopAsked_ && !progress_(done_, total_)) stopAsked_ = true;
+    return !stopAsked_;
+  }
+  bool TellDone(qint64 done) {
+    done_ = done;
+    return Tell();
+  }
+  void Advance(qint64 count) {
+    done_ += count;
+    Tell();
+  }
+  void AddToTotal(qint64 count) { total_ += count; }
+  bool StopAsked() const { return stopAsked_; }
+
+ private:
+  const ImportProgress& progress_;
+  qint64 done_ = 0;
+  qint64 total_ = 0;
+  bool stopAsked_ = false;
+};
+
+// The first phase: the answer's usable lines grouped by the history they reach. Two spellings of a
+// symbol that name the same files (letter case aside) reach one history, which the first spelling names
+// when it is new.
+std::vector<HistoryLines> GroupByHistory(const QStringList& lines, const PortfolioStockList& stocks,
+                                         const QuoteHistoryStore& store, ProgressTeller& teller) {
+  QSet<QString> held;
+  for (int k = 0; k < stocks.Count(); ++k) held.insert(StockKey(stocks.Stock(k)->Symbol));
+  std::vector<HistoryLines> groups;
+  QHash<QString, size_t> groupOf;
+  QHash<QString, QString> keyOf;  // spelling -> history
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i % ProgressEvery == ProgressEvery - 1 && !teller.TellDone(i)) return {};
+    const auto quote = ParseQuoteAnswerLine(lines[i]);
+    if (!quote || !held.contains(StockKey(quote->Symbol))) continue;
+    auto key = keyOf.constFind(quote->Symbol);
+    if (key == keyOf.cend()) key = keyOf.insert(quote->Symbol, HistoryKey(store, quote->Symbol));
+    const auto found = groupOf.constFind(*key);
+    if (found == groupOf.cend()) {
+      groupOf.insert(*key, groups.size());
+      groups.push_back({quote->Symbol, {}});
+      groups.back().quotes.push_back(std::move(*quote));
+    } else {
+      groups[*found].quotes.push_back(std::move(*quote));
+    }
+  }
+  return groups;
+}
+
+// The second phase, without the lock: each history read and its lines applied, the caller told between
+// symbols. Stops early when the caller asks; a symbol that cannot be read is refused in `outcomes`.
+std::vector<std::optional<Preparation>> PrepareHistories(const std::vector<HistoryLines>& groups,
+                                                         const QuoteHistoryStore& store, ProgressTeller& teller,
+                                                         std::vector<SymbolImport>& outcomes) {
+  std::vector<std::optional<Preparation>> prepared;
+  qint64 keptBytes = 0;
+  for (const HistoryLines& group : groups) {
+    if (teller.StopAsked()) break;
+    outcomes.emplace_back();
+    try {
+      std::optional<Preparation> preparation;
+      store.ReadHistoryFiles(
+          group.symbol, store.PathsOf(group.symbol), [&](const HistoryFileBytes& files, bool locked) {
+            // Holding the lock, nothing else may run: no progress then.
+            const auto applied = [&teller](qsizetype count) { teller.Advance(count); };
+            preparation.emplace();
+            preparation->history = Apply(group.symbol, files, group.quotes, store.UserLocale(),
+                                         locked ? std::function<void(qsizetype)>() : applied);
+            const qint64 size = files.Quotes.value_or(QByteArray()).size() + files.Times.value_or(QByteArray()).size();
+            if (keptBytes + size <= KeptBytesBudget) {
+              keptBytes += size;
+              preparation->kept = files;
+            }
+          });
+      prepared.push_back(std::move(preparation));
+    } catch (const AppError& error) {
+      prepared.emplace_back();
+      outcomes.back() = Refusal(group.symbol, QuoteFileOf(store, group.symbol), error.Message());
+    }
+    teller.Advance(qint64(group.quotes.size() % ProgressEvery));
+  }
+  return prepared;
+}
+
+// The third phase, under the lock and without a pause: every changed history into one commit. A
+// history that cannot be written is refused alone.
+void CommitHistories(const std::vector<HistoryLines>& groups, std::vector<std::optional<Preparation>>& prepared,
+                     const QuoteHistoryStore& store, std::vector<SymbolImport>& outcomes) {
+  const QString& folder = store.DataDirectory();
+  const DataFolderLock lock(folder);
+  DataFolder::Recover(folder);
+  // Every name looked up before the first temporary changes the folder.
+  std::vector<QuoteHistoryPaths> paths;
+  for (size_t i = 0; i < prepared.size(); ++i)
+    paths.push_back(prepared[i] ? store.PathsOf(groups[i].symbol) : QuoteHistoryPaths());
+  HistoryCommit commit(folder);
+  for (size_t i = 0; i < prepared.size(); ++i) {
+    if (!prepared[i]) continue;
+    const size_t mark = commit.Mark();
+    try {
+      outcomes[i] = WriteHistory(commit, store, groups[i], paths[i], *prepared[i]);
+    } catch (const AppError& error) {
+      commit.DiscardFrom(mark);
+      outcomes[i] = Refusal(groups[i].symbol, prepared[i]->history.paths.QuoteFile, error.Message());
+    }
+    prepared[i]->kept.reset();
+  }
+  commit.Commit();
+}
+
+// The third phase when no history changes: nothing written, nothing locked.
+void NoteUnchanged(const std::vector<HistoryLines>& groups, const std::vector<std::optional<Preparation>>& prepared,
+                   std::vector<SymbolImport>& outcomes) {
+  for (size_t i = 0; i < prepared.size(); ++i) {
+    if (!prepared[i]) continue;
+    outcomes[i].Symbol = groups[i].symbol;
+    outcomes[i].Path = prepared[i]->history.paths.QuoteFile;
+  }
 }
 
 }  // namespace
@@ -477,94 +633,25 @@ QuoteImportResult ImportQuoteAnswer(const QStringList& lines, const PortfolioSto
                                     const QuoteHistoryStore& store, const ImportProgress& progress) {
   // The caller's lists may change while the progress callback lets other commands run.
   const QStringList answer = lines;  // NOLINT(performance-unnecessary-copy-initialization)
+  ProgressTeller teller(progress, answer.size());
   QuoteImportResult result;
-  qint64 done = 0;
-  qint64 total = answer.size();
-  bool stopAsked = false;
-  const auto tell = [&] {
-    if (progress && !stopAsked && !progress(done, total)) stopAsked = true;
-    return !stopAsked;
-  };
-
-  const std::vector<HistoryLines> groups = GroupByHistory(answer, stocks, store, [&](qint64 parsed) {
-    done = parsed;
-    return tell();
-  });
-  if (stopAsked) {
+  const std::vector<HistoryLines> groups = GroupByHistory(answer, stocks, store, teller);
+  if (teller.StopAsked()) {
     result.Cancelled = true;
     return result;
   }
-  done = answer.size();
-  for (const HistoryLines& group : groups) total += qint64(group.quotes.size());
-  tell();
+  for (const HistoryLines& group : groups) teller.AddToTotal(qint64(group.quotes.size()));
+  teller.TellDone(answer.size());
 
-  // Without the lock: each history read and its lines applied, the program told between symbols.
-  std::vector<std::optional<PreparedHistory>> prepared;
-  for (const HistoryLines& group : groups) {
-    if (stopAsked) break;
-    try {
-      std::optional<PreparedHistory> history;
-      store.ReadHistoryFiles(group.symbol, store.PathsOf(group.symbol),
-                             [&](const HistoryFileBytes& files, bool locked) {
-                               // Holding the lock, nothing else may run: no progress then.
-                               const auto applied = [&](qsizetype count) {
-                                 done += count;
-                                 tell();
-                               };
-                               history = Apply(group.symbol, files, group.quotes, store.UserLocale(),
-                                               locked ? std::function<void(qsizetype)>() : applied);
-                             });
-      prepared.push_back(std::move(history));
-    } catch (const AppError& error) {
-      prepared.emplace_back();
-      result.Symbols.push_back(Refusal(group.symbol, QuoteFileOf(store, group.symbol), error.Message()));
-    }
-    done += qint64(group.quotes.size() % ProgressEvery);
-    tell();
-  }
-  result.Cancelled = stopAsked;
-
-  // Under the lock, without a pause: every changed history into one commit.
-  bool anyToWrite = false;
-  for (const auto& history : prepared) anyToWrite = anyToWrite || (history && history->rewrite);
-  std::vector<SymbolImport> outcomes;
+  // One outcome per history prepared, in answer order.
+  std::vector<std::optional<Preparation>> prepared = PrepareHistories(groups, store, teller, result.Symbols);
+  result.Cancelled = teller.StopAsked();
+  const bool anyToWrite =
+      std::any_of(prepared.cbegin(), prepared.cend(), [](const auto& p) { return p && p->history.rewrite; });
   if (anyToWrite) {
-    const QString& folder = store.DataDirectory();
-    const DataFolderLock lock(folder);
-    DataFolder::Recover(folder);
-    // Every name looked up before the first temporary changes the folder.
-    std::vector<QuoteHistoryPaths> paths;
-    for (size_t i = 0; i < prepared.size(); ++i)
-      paths.push_back(prepared[i] ? store.PathsOf(groups[i].symbol) : QuoteHistoryPaths());
-    HistoryCommit commit(folder);
-    for (size_t i = 0; i < prepared.size(); ++i) {
-      if (!prepared[i]) continue;
-      const size_t mark = commit.Mark();
-      try {
-        outcomes.push_back(WriteHistory(commit, store, groups[i], paths[i], *prepared[i]));
-      } catch (const AppError& error) {
-        commit.DiscardFrom(mark);
-        outcomes.push_back(Refusal(groups[i].symbol, prepared[i]->paths.QuoteFile, error.Message()));
-      }
-    }
-    commit.Commit();
+    CommitHistories(groups, prepared, store, result.Symbols);
   } else {
-    for (size_t i = 0; i < prepared.size(); ++i) {
-      if (!prepared[i]) continue;
-      SymbolImport unchanged;
-      unchanged.Symbol = groups[i].symbol;
-      unchanged.Path = prepared[i]->paths.QuoteFile;
-      outcomes.push_back(unchanged);
-    }
+    NoteUnchanged(groups, prepared, result.Symbols);
   }
-  // Back into answer order, between the refusals found while preparing.
-  std::vector<SymbolImport> ordered;
-  ordered.reserve(prepared.size());
-  size_t nextOutcome = 0;
-  size_t nextRefusal = 0;
-  for (const auto& history : prepared) {
-    ordered.push_back(history ? outcomes[nextOutcome++] : result.Symbols[nextRefusal++]);
-  }
-  result.Symbols = std::move(ordered);
   return result;
 }

@@ -1,6 +1,7 @@
 #include "portfolio/Portfolio.h"
 
 #include <algorithm>
+#include <numeric>
 
 PortfolioStockList::PortfolioStockList(const QLocale& collation) : collation_(collation) {}
 
@@ -33,13 +34,20 @@ bool PortfolioStockList::Add(const StockPtr& stock) {
 }
 
 int PortfolioStockList::Assign(const std::vector<StockPtr>& stocks) {
+  // Each name's collation key is worked out once, not at each of the sort's many comparisons, and the
+  // sort moves positions rather than entries.
+  std::vector<const QString*> names;
+  names.reserve(stocks.size());
+  for (const StockPtr& stock : stocks) names.push_back(&stock->Name);
+  const NameCollation::SortKeys keys(collation_, std::move(names));
+  std::vector<quint32> order(stocks.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&keys](quint32 a, quint32 b) { return keys.Compare(a, b) < 0; });
+  const auto same = [&keys](quint32 a, quint32 b) { return keys.Compare(a, b) == 0; };
+  order.erase(std::unique(order.begin(), order.end(), same), order.end());
   entries_.clear();
-  entries_.reserve(stocks.size());
-  for (const StockPtr& stock : stocks) entries_.push_back(Entry{stock->Name, stock});
-  const auto less = [this](const Entry& a, const Entry& b) { return Compare(a.name, b.name) < 0; };
-  std::stable_sort(entries_.begin(), entries_.end(), less);
-  const auto same = [this](const Entry& a, const Entry& b) { return Compare(a.name, b.name) == 0; };
-  entries_.erase(std::unique(entries_.begin(), entries_.end(), same), entries_.end());
+  entries_.reserve(order.size());
+  for (const quint32 k : order) entries_.push_back(Entry{stocks[k]->Name, stocks[k]});
   return static_cast<int>(stocks.size() - entries_.size());
 }
 

@@ -11,7 +11,8 @@
 namespace {
 
 // Reads the file the way the program always has: whole lines for the name and the count, then
-// TAB-ended fields character by character, then one integer.
+// TAB-ended fields character by character, then one integer. Each field is decoded straight from the
+// file's bytes, with no copy of them in between.
 class PortfolioReader {
  public:
   explicit PortfolioReader(const QByteArray& bytes) : bytes_(bytes) {}
@@ -21,7 +22,7 @@ class PortfolioReader {
   QString ReadLine() {
     const qsizetype start = pos_;
     while (!AtEnd() && !IsLineEnd(bytes_[pos_])) ++pos_;
-    const QString line = Ansi::Decode(bytes_.mid(start, pos_ - start));
+    const QString line = Text(start, pos_);
     SkipLineEnd();
     return line;
   }
@@ -35,15 +36,14 @@ class PortfolioReader {
                          .arg(stockNumber)
                          .arg(stockCount));
     }
-    const QString field = Ansi::Decode(bytes_.mid(pos_, tab - pos_));
+    const QString field = Text(pos_, tab);
     pos_ = tab + 1;
     if (skipRest && !AtEnd()) {
-      const char next = bytes_[pos_];
-      if (IsLineEnd(next)) {
+      if (IsLineEnd(bytes_[pos_])) {
         SkipLineEnd();  // the line ended right after the single TAB
       } else {
         ++pos_;
-        ReadLine();
+        SkipLine();
       }
     }
     return field;
@@ -56,14 +56,23 @@ class PortfolioReader {
     if (AtEnd()) return 0;
     const qsizetype start = pos_;
     while (!AtEnd() && pos_ - start < 32 && static_cast<unsigned char>(bytes_[pos_]) > ' ') ++pos_;
-    const auto value = TextToInt32(Ansi::Decode(bytes_.mid(start, pos_ - start)));
+    const auto value = TextToInt32(Text(start, pos_));
     if (!value) throw AppError(Messages::InvalidNumericInput());
-    ReadLine();
+    SkipLine();
     return *value;
   }
 
  private:
   static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+  QString Text(qsizetype start, qsizetype end) const {
+    return Ansi::Decode(QByteArrayView(bytes_).sliced(start, end - start));
+  }
+
+  void SkipLine() {
+    while (!AtEnd() && !IsLineEnd(bytes_[pos_])) ++pos_;
+    SkipLineEnd();
+  }
 
   void SkipLineEnd() {
     if (AtEnd()) return;

@@ -2,6 +2,8 @@
 
 #include <QCollator>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,7 +11,8 @@ namespace {
 int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 // Whatever shortcut the comparison takes, it must order names exactly as the locale's own collation
-// (ignoring case) does, also in locales with contractions such as Czech "ch" or Danish "aa".
+// (ignoring case) does, also in locales with contractions such as Czech "ch" or Danish "aa", and so must
+// the keys worked out once for a sort.
 TEST(NameCollation, OrdersAsTheLocaleDoes) {
   const QStringList names = {
       "Acme",
@@ -51,10 +54,18 @@ TEST(NameCollation, OrdersAsTheLocaleDoes) {
     QCollator reference(locale);
     reference.setCaseSensitivity(Qt::CaseInsensitive);
     const NameCollation collation(locale);
-    for (const QString& a : names) {
-      for (const QString& b : names) {
+    std::vector<const QString*> pointers;
+    for (const QString& name : names) pointers.push_back(&name);
+    const NameCollation::SortKeys keys(collation, pointers);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+      for (qsizetype j = 0; j < names.size(); ++j) {
+        const QString& a = names[i];
+        const QString& b = names[j];
         ASSERT_EQ(collation.Compare(a, b), Sign(reference.compare(a, b)))
             << locale.name().toStdString() << ": " << a.toStdString() << " / " << b.toStdString();
+        // The keys a sort works out once compare as the names do.
+        ASSERT_EQ(keys.Compare(size_t(i), size_t(j)), Sign(reference.compare(a, b)))
+            << "keys, " << locale.name().toStdString() << ": " << a.toStdString() << " / " << b.toStdString();
       }
     }
   }

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Start-up of the program beside a bare Qt main window with the same menu bar (bench/bare_window.cpp), on
+# one virtual screen: each started in turn RUNS times (9 by default), the program on a portfolio of 100
+# stocks whose histories hold 2,610 prices each. For each: the time from starting it to its window being
+# on the screen, and its resident memory 5 s after start; then the medians (with min and max) and the
+# ratio of the medians. Goals: the time within 1.2 times the bare window's, the memory within 8 MB of it.
+#   bench/startup.sh [folder of the built programs]        (build/bench/bin by default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=${1:-build/bench/bin}
+runs=${RUNS:-9}
+for program in ZelmoorStocks bare_window; do
+  [ -x "$bin/$program" ] || { echo "$bin/$program is missing: build it first (scripts/bench.sh builds it)" >&2; exit 1; }
+done
+command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || { echo "Xvfb and xwininfo are needed" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The portfolio and its Data folder: 100 stocks, each history 2,610 entries (ten years of trading days).
+python3 - "$work" <<'PYTHON'
+import os, sys
+work = sys.argv[1]
+data = os.path.join(work, "Data")
+os.makedirs(data)
+stocks = ["Stock %03d\tS%03d\t100\t12.5\t\t" % (i, i) for i in range(100)]
+with open(os.path.join(work, "Startup.sjp"), "w", newline="") as f:
+    f.write("Startup\r\n100\r\n" + "\r\n".join(stocks) + "\r\n15\r\n")
+entries = 2610
+quotes = ["%d" % entries] + ["%d/%d/2010\t4:00pm\t%d.25\t+0.125" % (1 + e % 12, 1 + e % 28, 10 + e % 90)
+                             for e in range(entries)]
+times = ["%d" % entries] + ["%.10f" % (40000 + e * 1.4) for e in range(entries)]
+for i in range(100):
+    for extension, lines in ((".SJS", quotes), (".SJT", times)):
+        with open(os.path.join(data, "S%03d%s" % (i, extension)), "w", newline="") as f:
+            f.write("\r\n".join(lines) + "\r\n")
+PYTHON
+
+display=""
+for n in $(seq 91 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
+done
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do xwininfo -display "$display" -root >/dev/null 2>&1 && break; sleep 0.05; done
+export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$work/config ZELMOOR_DATA_DIR=$work/Data
+
+# Prints "milliseconds-to-window kilobytes-resident" for one start of a program whose window has `title`.
+measure() {
+  local title=$1
+  shift
+  local start shown pid
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 &
+  pid=$!
+  until xwininfo -name "$title" 2>/dev/null | grep -q IsViewable; do
+    kill -0 "$pid" 2>/dev/null || { echo "$title did not start" >&2; exit 1; }
+    [ $(($(date +%s%N) - start)) -gt 30000000000 ] && { echo "$title shown no window in 30 s" >&2; exit 1; }
+    sleep 0.005
+  done
+  shown=$((($(date +%s%N) - start) / 1000000))
+  sleep "$(awk -v elapsed="$((($(date +%s%N) - start) / 1000000))" 'BEGIN { s = (5000 - elapsed) / 1000; print (s > 0 ? s : 0) }')"
+  echo "$shown $(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+: >"$work/bare"
+: >"$work/ours"
+for run in $(seq "$runs"); do
+  echo "run $run of $runs" >&2
+  measure "Bare Window" "$bin/bare_window" >>"$work/bare"
+  measure "Zelmoor Stocks - Startup" "$bin/ZelmoorStocks" "$work/Startup.sjp" >>"$work/ours"
+done
+
+python3 - "$work/ours" "$work/bare" <<'PYTHON'
+import statistics, sys
+def load(path):
+    rows = [line.split() for line in open(path) if line.strip()]
+    return [int(r[0]) for r in rows], [int(r[1]) / 1024 for r in rows]
+ours_ms, ours_mb = load(sys.argv[1])
+bare_ms, bare_mb = load(sys.argv[2])
+def figure(values, unit):
+    return "%.0f %s (%.0f to %.0f)" % (statistics.median(values), unit, min(values), max(values)) if unit == "ms" \
+        else "%.1f %s (%.1f to %.1f)" % (statistics.median(values), unit, min(values), max(values))
+print("| work | ours: median (min to max) | bare window: median (min to max) | ratio |")
+print("|---|---|---|---|")
+print("| window shown after | %s | %s | %.2fx |" % (figure(ours_ms, "ms"), figure(bare_ms, "ms"),
+                                                statistics.median(ours_ms) / statistics.median(bare_ms)))
+print("| resident memory 5 s after start | %s | %s | +%.1f MB |" % (figure(ours_mb, "MB"), figure(bare_mb, "MB"),
+                                                            statistics.median(ours_mb) - statistics.median(bare_mb)))
+PYTHON
