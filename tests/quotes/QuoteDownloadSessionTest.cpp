@@ -168,14 +168,14 @@ TEST_F(SessionTest, FailureAnswersGiveTheirMessageAndStoreNothingWrong) {
                           {},
                           Messages::QuoteSourceKeyRefused(name, {}).chopped(1),
                           0});
-    // An unknown symbol is refused by every source, the classic one too (its line carries no price).
+    // An unknown symbol is refused by every source, the classic one too (its line carries no price); the
+    // message names the symbol as the source was asked for it.
+    const QString asked = ServiceSymbol(*FindBuiltInQuoteSource(name), L("NOPE"));
     failures.push_back({"unknown symbol",
                         [](QuoteServiceOptions& o) { o.UnknownSymbols = {"NOPE"}; },
                         {},
                         Messages::QuoteSourceUnknownSymbol(
-                            name, ServiceSymbol(Local(c.source), L("NOPE")) == L("NOPE")
-                                      ? L("NOPE")
-                                      : Messages::SymbolAskedAs(ServiceSymbol(Local(c.source), L("NOPE")), L("NOPE"))),
+                            name, asked == L("NOPE") ? asked : Messages::SymbolAskedAs(asked, L("NOPE"))),
                         1});
 
     for (const Failure& f : failures) {
