@@ -311,5 +311,6 @@ void TStatusDialog::ShowMessage(const QString& message) {
   lblStatus->setText(message);
   show();
   raise();
-  QApplication::processEvents();
+  // Painted now, without letting other events run: the work that follows holds the window's thread.
+  repaint();
 }

@@ -394,7 +394,7 @@ TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesid
     EXPECT_EQ(
         Shown(UiTest::Texts(UiTest::Kind::Message)),
         Shown({L("The own symbol \"ZAF DE\" cannot hold a blank."),
-               L("The own symbol \"ZAF/DE\" cannot hold \"/\": symbols hold only letters, digits and . - ^ = _.")}));
+               L("The own symbol \"ZAF/DE\" cannot hold \"/\": symbols hold only letters, digits and . - ^ = _ &.")}));
     EXPECT_EQ(grid->item(0, TfrmQuoteSources::OwnSymbolColumn)->text(), QString());
     grid->item(0, TfrmQuoteSources::OwnSymbolColumn)->setText(L(" ZAF.DE  "));
     EXPECT_EQ(grid->item(0, TfrmQuoteSources::AskedAsColumn)->text(), L("ZAF.DE"));

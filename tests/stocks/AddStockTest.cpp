@@ -95,7 +95,7 @@ TEST_F(AddStockTest, OKStopsAtTheFirstWrongFieldAndChangesNothing) {
        "The company name cannot hold a character that the portfolio file cannot hold."},
       {{"Globex", "G\tX", "", ""}, "The stock symbol cannot hold a TAB."},
       {{"Globex", "G/X", "", ""},
-       "The stock symbol cannot hold \"/\": symbols hold only letters, digits and . - ^ = _."},
+       "The stock symbol cannot hold \"/\": symbols hold only letters, digits and . - ^ = _ &."},
       {{"Globex", "..", "", ""}, nullptr},  // checked below: the symbol cannot name history files
       {{"Globex", "GLX", "12.3.4", "x"}, "12.3.4 is not a valid purchase price."},
       {{"Globex", "GLX", "1,5", ""}, "1,5 is not a valid purchase price."},

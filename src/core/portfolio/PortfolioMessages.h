@@ -29,7 +29,7 @@ inline QString StockSymbolCannotNameFiles() {
 }
 inline QString SymbolBlankProblem() { return QStringLiteral("a blank"); }
 inline QString SymbolCharacterProblem(QChar c) {
-  return QStringLiteral("\"%1\": symbols hold only letters, digits and . - ^ = _").arg(c);
+  return QStringLiteral("\"%1\": symbols hold only letters, digits and . - ^ = _ &").arg(c);
 }
 
 }  // namespace Messages

@@ -5,12 +5,12 @@
 
 namespace {
 
-// Every quote service writes symbols with these: "BRK-B", "BRK.B", "^GSPC", "EURUSD=X", "aapl.us". A
-// symbol also names history files, so nothing a file name or a query string cannot carry gets in.
+// Every quote service writes symbols with these: "BRK-B", "BRK.B", "^GSPC", "EURUSD=X", "aapl.us", "M&M.NS".
+// A symbol also names history files, so nothing a file name cannot carry gets in; requests escape "&".
 bool IsSymbolCharacter(QChar c) {
   const char16_t u = c.unicode();
   return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'.' || u == u'-' ||
-         u == u'^' || u == u'=' || u == u'_';
+         u == u'^' || u == u'=' || u == u'_' || u == u'&';
 }
 
 // The history files are named after the symbol: never a path of its own. The checked characters rule this

@@ -26,11 +26,11 @@ TEST(StockEntry, StopsAtTheFirstWrongFieldWithItsMessage) {
       {{"Globex", "G\tX", "", ""}, "The stock symbol cannot hold a TAB."},
       {{"Globex", " ab c ", "", ""}, "The stock symbol cannot hold a blank."},
       {{"Globex", "G/X", "", ""},
-       "The stock symbol cannot hold \"/\": symbols hold only letters, digits and . - ^ = _."},
+       "The stock symbol cannot hold \"/\": symbols hold only letters, digits and . - ^ = _ &."},
       {{"Globex", "GLX+", "", ""},
-       "The stock symbol cannot hold \"+\": symbols hold only letters, digits and . - ^ = _."},
+       "The stock symbol cannot hold \"+\": symbols hold only letters, digits and . - ^ = _ &."},
       {{"Globex", "GL\u00C9", "", ""},
-       "The stock symbol cannot hold \"\u00C9\": symbols hold only letters, digits and . - ^ = _."},
+       "The stock symbol cannot hold \"\u00C9\": symbols hold only letters, digits and . - ^ = _ &."},
       {{"Globex", "..", "", ""}, Messages::StockSymbolCannotNameFiles()},
       {{"Globex", "GLX", "12.3.4", "x"}, "12.3.4 is not a valid purchase price."},
       {{"Globex", "GLX", "1,5", ""}, "1,5 is not a valid purchase price."},
@@ -56,6 +56,7 @@ TEST(StockEntry, StoresTheTrimmedSymbolAndTheRoundedFigures) {
       {{"Globex", "BRK-B", "12.355", "40"}, {"Globex", "BRK-B", 123600, 40}},
       {{"Globex", "EURUSD=X", "0.015", ""}, {"Globex", "EURUSD=X", 200, 0}},
       {{"Globex", "aapl.us", "-3.5", ""}, {"Globex", "aapl.us", -35000, 0}},
+      {{"Globex", "M&M.NS", "", ""}, {"Globex", "M&M.NS", 0, 0}},
   };
   for (const auto& c : cases) {
     const StockEntryCheck check = CheckStockEntry(c.typed, stocks, nullptr, QLatin1Char('.'));
