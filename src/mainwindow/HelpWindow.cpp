@@ -9,11 +9,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,11 +101,15 @@ THelpWindow::THelpWindow(const QString& helpFile, const QString& contentsFile, Q
   auto* splitter = new QSplitter;
   splitter->addWidget(tvContents);
   splitter->addWidget(txtTopic);
-  splitter->setSizes({220, 560});
+  // The contents are as wide as their longest title, so that none is cut short.
+  const QAbstractItemView* contents = tvContents;
+  const int contentsWidth = std::max(220, contents->sizeHintForColumn(0) + 2 * tvContents->frameWidth() +
+                                              tvContents->verticalScrollBar()->sizeHint().width());
+  splitter->setSizes({contentsWidth, 560});
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(splitter);
-  Ui::FitOnScreen(*this, {820, 600});
+  Ui::FitOnScreen(*this, {contentsWidth + 600, 600});
 }
 
 void THelpWindow::keyPressEvent(QKeyEvent* event) {

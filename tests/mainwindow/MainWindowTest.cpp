@@ -601,6 +601,23 @@ TEST_F(MainWindowTest, EditingKeysStayWithTextAndDateFieldsAndRunTheMenuElsewher
   EXPECT_FALSE(main.isVisible());
 }
 
+// The contents are as wide as their longest title, which would otherwise end in "...".
+TEST_F(MainWindowTest, HelpContentsShowEveryTitleWhole) {
+  Start();
+  QDir(app.Path()).mkdir(QStringLiteral("Help"));
+  for (const QString& name : {QStringLiteral("Zelmoor Stocks Help.hlp"), QStringLiteral("Zelmoor Stocks Help.cnt")}) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZELMOOR_HELP_DIR "/") + name, app.File(QStringLiteral("Help/") + name)));
+  }
+  ShowHelp(nullptr, app.File(QStringLiteral("Help/Zelmoor Stocks Help.hlp")), QStringLiteral("Overview"));
+  THelpWindow* help = CurrentHelpWindow();
+  ASSERT_NE(help, nullptr);
+  help->show();
+  QCoreApplication::processEvents();
+  const QAbstractItemView* contents = help->tvContents;
+  EXPECT_LE(contents->sizeHintForColumn(0), help->tvContents->viewport()->width());
+  help->close();
+}
+
 TEST_F(MainWindowTest, HelpHighlightsTheTopicItShows) {
   TfrmMainMenu& main = Start();
   QDir(app.Path()).mkdir(QStringLiteral("Help"));
