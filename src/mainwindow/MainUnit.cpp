@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "Dialogs.h"
+#include "ElidedLabel.h"
 #include "ErrorReport.h"
 #include "GraphCommands.h"
 #include "HelpWindow.h"
@@ -120,7 +121,7 @@ void TfrmMainMenu::BuildLayout() {
   figures->setVerticalSpacing(2);
   const auto addFigure = [&](int row, const QString& caption, const QString& name) {
     figures->addWidget(new QLabel(caption), row, 0);
-    auto* value = new QLabel;
+    auto* value = new ElidedLabel;
     value->setObjectName(name);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     figures->addWidget(value, row, 1);

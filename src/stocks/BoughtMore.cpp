@@ -21,7 +21,7 @@ TfrmBoughtMore::TfrmBoughtMore(MainServices& main, QWidget* parent)
     : QDialog(parent), main_(main), stock_(StockDialog::SelectedStock(main)) {
   setObjectName(QStringLiteral("frmBoughtMore"));
   Ui::SetHelpTopic(*this, QStringLiteral("StockBoughtMore"));
-  lblStockName = NamedLabel(QStringLiteral("lblStockName"), stock_->Name, this);
+  lblStockName = StockDialog::StockNameLabel(stock_->Name, this);
   edtShares = NamedEdit(QStringLiteral("edtShares"), this);
   edtPricePerShare = NamedEdit(QStringLiteral("edtPricePerShare"), this);
   btnOK = NamedButton(QStringLiteral("btnOK"), QStringLiteral("OK"), this);

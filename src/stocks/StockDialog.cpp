@@ -1,6 +1,7 @@
 #include "StockDialog.h"
 
 #include "Dialogs.h"
+#include "ElidedLabel.h"
 #include "MainServices.h"
 #include "StockMessages.h"
 #include "base/AppError.h"
@@ -16,6 +17,12 @@
 QLabel* StockDialog::NamedLabel(const QString& name, const QString& caption, QWidget* parent) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(name);
+  return label;
+}
+
+QLabel* StockDialog::StockNameLabel(const QString& stockName, QWidget* parent) {
+  auto* label = new ElidedLabel(stockName, parent);
+  label->setObjectName(QStringLiteral("lblStockName"));
   return label;
 }
 
@@ -49,8 +56,9 @@ void StockDialog::Finish(QDialog& dialog, const QString& caption) {
   dialog.setWindowTitle(caption);
   dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   dialog.setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-  dialog.setFixedSize(dialog.sizeHint());
-  Ui::CentreOnScreen(dialog);
+  // The size the controls ask for, or what the screen has room for (long names are cut then).
+  Ui::FitOnScreen(dialog, dialog.sizeHint());
+  dialog.setFixedSize(dialog.size());
 }
 
 StockPtr StockDialog::SelectedStock(MainServices& main) {

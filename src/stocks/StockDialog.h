@@ -21,6 +21,8 @@ namespace StockDialog {
 QLabel* NamedLabel(const QString& name, const QString& caption, QWidget* parent);
 QLineEdit* NamedEdit(const QString& name, QWidget* parent);
 QPushButton* NamedButton(const QString& name, const QString& caption, QWidget* parent);
+// The stock's name, `lblStockName`, cut to the room there is: a long name does not widen the dialog.
+QLabel* StockNameLabel(const QString& stockName, QWidget* parent);
 
 // The fields above, OK and Cancel at the bottom right; Cancel closes the dialog without changes.
 void LayOut(QDialog& dialog, QGridLayout* fields, QPushButton* ok, QPushButton* cancel);

@@ -21,7 +21,7 @@ TfrmStockSplit::TfrmStockSplit(MainServices& main, QWidget* parent)
     : QDialog(parent), main_(main), stock_(StockDialog::SelectedStock(main)) {
   setObjectName(QStringLiteral("frmStockSplit"));
   Ui::SetHelpTopic(*this, QStringLiteral("StockSplit"));
-  lblStockName = NamedLabel(QStringLiteral("lblStockName"), stock_->Name, this);
+  lblStockName = StockDialog::StockNameLabel(stock_->Name, this);
   edtLeftNumber = NamedEdit(QStringLiteral("edtLeftNumber"), this);
   edtRightNumber = NamedEdit(QStringLiteral("edtRightNumber"), this);
   btnOK = NamedButton(QStringLiteral("btnOK"), QStringLiteral("OK"), this);
