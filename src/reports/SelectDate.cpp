@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 TfrmSelectDate::TfrmSelectDate(TGlobals& globals, QWidget* parent) : QDialog(parent), globals_(globals) {
   setObjectName(QStringLiteral("frmSelectDate"));
   Ui::SetHelpTopic(*this, QStringLiteral("ReportPastQuotes"));
@@ -25,7 +27,8 @@ TfrmSelectDate::TfrmSelectDate(TGlobals& globals, QWidget* parent) : QDialog(par
   TheDate->setDisplayFormat(globals.UserLocale.ShortDateFormat);
   TheDate->setCalendarPopup(true);
   TheDate->setDate(Clock::Today());
-  TheDate->setGeometry(8, 28, 197, 22);
+  // As high as its text needs, should the font need more than the form's 22 pixels.
+  TheDate->setGeometry(8, 28, 197, std::max(22, TheDate->minimumSizeHint().height()));
 
   btnOK = new QPushButton(QStringLiteral("OK"), this);
   btnOK->setObjectName(QStringLiteral("btnOK"));
