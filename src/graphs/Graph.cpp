@@ -142,6 +142,7 @@ void TfrmGraphs::BuildLayout() {
   btnSixMonth = Button(pnlOptions, QStringLiteral("btnSixMonth"), QStringLiteral("6 Months"), 2, ThirdRow);
   btnYear = Button(pnlOptions, QStringLiteral("btnYear"), QStringLiteral("1 Years"), 3, ThirdRow);
   btnTwoYear = Button(pnlOptions, QStringLiteral("btnTwoYear"), QStringLiteral("2 Years"), 4, ThirdRow);
+  KeepPlacedControlsInSight(pnlOptions);
 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

@@ -72,6 +72,7 @@ void TReportWindow::BuildToolbar() {
   btnFitWidth = ToolButton(Panel1, QStringLiteral("btnFitWidth"), QStringLiteral("Width"), 243, 41, small);
   btnNext = ToolButton(Panel1, QStringLiteral("btnNext"), QStringLiteral("Next"), 301, 41, small);
   btnPrev = ToolButton(Panel1, QStringLiteral("btnPrev"), QStringLiteral("Prev"), 343, 41, small);
+  KeepPlacedControlsInSight(Panel1);
 
   connect(Button1, &QPushButton::clicked, this, &TReportWindow::Button1Click);
   connect(btnPrint, &QPushButton::clicked, this, &TReportWindow::btnPrintClick);

@@ -51,6 +51,11 @@ QMdiSubWindow* ShowMdiChild(QMdiArea* area, QWidget* form, QSize clientSize) {
   return frame;
 }
 
+void KeepPlacedControlsInSight(QWidget* panel) {
+  const QMargins margins = panel->contentsMargins();
+  panel->setMinimumWidth(panel->childrenRect().right() + 1 + margins.right());
+}
+
 void CloseMdiWindow(QWidget* form) {
   if (!form) return;
   if (QMdiSubWindow* frame = MdiFrameOf(form)) {

@@ -29,6 +29,9 @@ class TMdiChildForm : public QWidget {
 
 // Puts a form into the MDI area with the given client size and shows it; returns its frame.
 QMdiSubWindow* ShowMdiChild(QMdiArea* area, QWidget* form, QSize clientSize);
+// A panel whose controls sit at fixed places is made no narrower than its rightmost control: a window too
+// small for it keeps that width, and the MDI area scrolls instead of cutting the control off.
+void KeepPlacedControlsInSight(QWidget* panel);
 // The MDI frame around a form, or null.
 QMdiSubWindow* MdiFrameOf(QWidget* form);
 // Closes a form and its MDI frame.

@@ -75,8 +75,8 @@ bool ShowsText(const QWidget& control) {
          qobject_cast<const QComboBox*>(&control);
 }
 
-// The shown controls of a window that are smaller than their text needs. The cells and editors of tables
-// and Qt's own parts of a control are left to Qt.
+// The shown controls of a window that are smaller than their text needs or lie beyond their parent. The cells and
+// editors of tables and Qt's own parts of a control are left to Qt.
 QStringList Clipped(const QWidget& window) {
   QStringList clipped;
   for (const QWidget* control : window.findChildren<QWidget*>()) {
@@ -87,6 +87,10 @@ QStringList Clipped(const QWidget& window) {
       inTable = inTable || qobject_cast<const QAbstractItemView*>(up) || qobject_cast<const QAbstractSpinBox*>(up);
     }
     if (inTable) continue;
+    const QWidget* parent = control->parentWidget();
+    if (parent && !parent->rect().contains(control->geometry())) {
+      clipped.append(QStringLiteral("%1 beyond its parent %2").arg(Describe(*control), Describe(*parent)));
+    }
     const QSize needed = Needed(*control);
     if (needed.width() > control->width() || needed.height() > control->height()) {
       clipped.append(QStringLiteral("%1 needs %2x%3").arg(Describe(*control)).arg(needed.width()).arg(needed.height()));
