@@ -351,7 +351,8 @@ class GraphsCommandTest : public TestSupport::UiFixture {
     main = TestSupport::StartMainWindow(folder.Path());
     // The About box greets the shown window once.
     UiTest::QueueModal([](QDialog& about) { about.reject(); });
-    main->show();
+    // Maximised, as the program opens it: the graph windows then have the room they ask for.
+    main->showMaximized();
     QApplication::processEvents();
     main->Globals().PortfolioStocks.Add(
         std::make_shared<TStock>(TStock{QStringLiteral("Acme"), QStringLiteral("ACME"), 0, 0}));

@@ -74,7 +74,8 @@ class ReportsFixture : public TestSupport::UiFixture {
     main = TestSupport::StartMainWindow(folder.Path());
     // The About box opens once the main window shows.
     UiTest::QueueModal([](QDialog& about) { about.accept(); });
-    main->show();
+    // Maximised, as the program opens it: the report windows then have the room they ask for.
+    main->showMaximized();
     QApplication::processEvents();
 
     Globals().PortfolioName = QStringLiteral("My Stocks");
