@@ -74,6 +74,8 @@ void TfrmSingleStock::BuildLayout() {
   grdQuotes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   grdQuotes->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdQuotes->setWordWrap(false);
+  // Tab leaves the grid for the dates and buttons below it; the arrow keys move from cell to cell.
+  grdQuotes->setTabKeyNavigation(false);
 
   Label1 = ArialLabel(QStringLiteral("Label1"), QStringLiteral("Dates For Report"));
   Label2 = ArialLabel(QStringLiteral("Label2"), QStringLiteral("From:"));

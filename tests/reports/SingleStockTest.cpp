@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,19 @@ TEST_F(SingleStockTest, RegistryRules) {
   Click(window, QStringLiteral("btnClose"));
   EXPECT_EQ(ChildWindowCount(), 0);
   EXPECT_EQ(Registry().IndexOf(QStringLiteral("Single Stock List - Acme Widgets")), -1);
+}
+
+// Tab leaves the grid for the dates and buttons below it; the arrow keys move inside the grid.
+TEST_F(SingleStockTest, TabLeavesTheGrid) {
+  TfrmSingleStock* window = OpenSingleStock(QStringLiteral("Acme Widgets"));
+  ASSERT_NE(window, nullptr);
+  main->activateWindow();
+  window->grdQuotes->setFocus();
+  window->grdQuotes->setCurrentCell(0, 0);
+  QTest::keyClick(window->grdQuotes, Qt::Key_Down);
+  EXPECT_EQ(window->grdQuotes->currentRow(), 1);
+  QTest::keyClick(window->grdQuotes, Qt::Key_Tab);
+  EXPECT_TRUE(window->StartDate->hasFocus());
 }
 
 }  // namespace
