@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <array>
@@ -105,4 +106,29 @@ void SaveStockCurrency(const QuoteHistoryStore& store, const QString& symbol, co
   HistoryCommit commit(folder);
   commit.Replace(CurrencyFilePath(folder, symbol), {bytes});
   commit.Commit();
+}
+
+QString UserCurrencyFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/Zelmoor Technologies/Zelmoor Stocks Currency.txt");
+}
+
+QString LoadUserCurrency(const QString& file) {
+  if (QFileInfo::exists(file)) {
+    try {
+      const QStringList lines = ReadAnsiLines(file);
+      const auto unit = lines.isEmpty() ? std::nullopt : CurrencyUnitOf(lines.front());
+      if (unit && !unit->IsMinorUnit()) return unit->Code;
+    } catch (const AppError&) {
+      // A setting that cannot be read is the same as none: the system's currency.
+    }
+  }
+  return SystemCurrencyCode();
+}
+
+void SaveUserCurrency(const QString& code, const QString& file) {
+  const CurrencyUnit unit = CheckedCurrencyUnit(code);
+  if (unit.IsMinorUnit()) throw AppError(Messages::UnknownCurrencyCode(code));
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  WriteFilesAtomically({{file, EncodeAnsiLines({unit.Code})}});
 }

@@ -41,3 +41,12 @@ CurrencyUnit StockCurrencyOr(const QuoteHistoryStore& store, const QString& symb
 // Stores the unit of a symbol by a history commit under the Data folder's lock. Throws AppError for an
 // unknown code (nothing is written) or when the file cannot be written (the old one stays whole).
 void SaveStockCurrency(const QuoteHistoryStore& store, const QString& symbol, const QString& code);
+
+// The user's currency: every total is in it. Kept in the user's configuration folder, one line, the code;
+// the system locale's currency until the user chooses one.
+QString UserCurrencyFile();
+// The stored currency, or the system's when none is stored or the file holds no currency proper.
+QString LoadUserCurrency(const QString& file = UserCurrencyFile());
+// Throws AppError for a code that is not a currency proper (nothing is written) or when the file cannot be
+// written (the old one stays whole).
+void SaveUserCurrency(const QString& code, const QString& file = UserCurrencyFile());

@@ -294,8 +294,10 @@ QString RateUsedText(const QString& from, const QString& to, const AppliedRate& 
 }
 
 QuoteReportMoney CurrenciesOfRows(const QuoteReportRows& rows, const PortfolioStockList& stocks,
-                                  const QuoteHistoryStore& store, const QString& userCurrency, qint32 day) {
-  const CurrencyUnit user = CheckedCurrencyUnit(userCurrency);
+                                  const QuoteHistoryStore& store, const QString& totalsCurrency, qint32 day,
+                                  const QString& unstoredCurrency) {
+  const CurrencyUnit user = CheckedCurrencyUnit(totalsCurrency);
+  const CurrencyUnit unstored = unstoredCurrency.isEmpty() ? user : CheckedCurrencyUnit(unstoredCurrency);
   const int count = std::min<int>(stocks.Count(), int(rows.Names.size()) - 1);
   std::vector<RowMoney> money(size_t(std::max(count, 0)));
   QStringList problems;
@@ -303,7 +305,7 @@ QuoteReportMoney CurrenciesOfRows(const QuoteReportRows& rows, const PortfolioSt
   for (int i = 0; i < count; ++i) {
     const QString& symbol = stocks.Stock(i)->Symbol;
     try {
-      money[size_t(i)].Unit = CanHaveHistory(symbol) ? StockCurrencyOr(store, symbol, user.Code) : user;
+      money[size_t(i)].Unit = CanHaveHistory(symbol) ? StockCurrencyOr(store, symbol, unstored.Code) : unstored;
     } catch (const AppError& error) {
       problems.append(error.Message());
     }

@@ -93,11 +93,13 @@ struct QuoteReportMoney {
 QuoteReportRows BuildLatestQuotesRows(const PortfolioStockList& stocks, const QuoteHistoryStore& store);
 QuoteReportRows BuildPastQuotesRows(const PortfolioStockList& stocks, const QuoteHistoryStore& store, qint32 day);
 
-// Each stock row's unit and the rate of `day` (or the latest before it) into `userCurrency`, and the notes
-// under the totals; nothing when every stock is in the user's currency. Throws AppError for an unknown
-// `userCurrency`.
+// Each stock row's unit and the rate of `day` (or the latest before it) into `totalsCurrency`, and the
+// notes under the totals; nothing when every stock is in that currency. A stock without a stored unit is
+// in `unstoredCurrency` (the user's currency; `totalsCurrency` when empty). Throws AppError for an
+// unknown code.
 QuoteReportMoney CurrenciesOfRows(const QuoteReportRows& rows, const PortfolioStockList& stocks,
-                                  const QuoteHistoryStore& store, const QString& userCurrency, qint32 day);
+                                  const QuoteHistoryStore& store, const QString& totalsCurrency, qint32 day,
+                                  const QString& unstoredCurrency = {});
 // "1 EUR = 1.0832 USD", with the rate's day where it is older than `day`.
 QString RateUsedText(const QString& from, const QString& to, const AppliedRate& rate, qint32 day, const Locale& locale);
 
