@@ -50,6 +50,7 @@ const std::vector<CommandOption>& CommandOptions() {
       {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("report")},
       {QStringLiteral("csv"), QStringLiteral("FILE"), QStringLiteral("export-history")},
       {QStringLiteral("source"), QStringLiteral("NAME"), QStringLiteral("get-quotes")},
+      {QStringLiteral("base-currency"), QStringLiteral("CODE"), QStringLiteral("report")},
   };
   return options;
 }
@@ -77,7 +78,7 @@ QString HelpText(const QString& program) {
   return QStringLiteral(
              "Usage: %1 [PORTFOLIO]\n"
              "       %1 -- FILE\n"
-             "       %1 --report KIND --pdf FILE PORTFOLIO\n"
+             "       %1 --report KIND --pdf FILE PORTFOLIO [--base-currency CODE]\n"
              "       %1 --export-history SYMBOL --csv FILE\n"
              "       %1 --get-quotes PORTFOLIO [--source NAME]\n"
              "       %1 --help-window\n"
@@ -88,8 +89,9 @@ QString HelpText(const QString& program) {
              "The window needs a display; the commands run without a window and need none.\n"
              "\n"
              "Commands:\n"
-             "  --report KIND --pdf FILE PORTFOLIO\n"
+             "  --report KIND --pdf FILE PORTFOLIO [--base-currency CODE]\n"
              "      Prints a report of the portfolio to the PDF file FILE: the pages the report's window prints.\n"
+             "      Totals are in the user's currency (chosen in Portfolio Options), or in CODE (USD, EUR, ...).\n"
              "      KIND is one of:\n"
              "        stock-list             the stocks with their shares, price paid and cost\n"
              "        latest                 every stock valued at its latest quote, with totals\n"

@@ -7,8 +7,11 @@
 #include "ReportLayer.h"
 #include "SingleStockQR.h"
 #include "StockListQR.h"
+#include "base/Clock.h"
 #include "files/FileMessages.h"
 #include "files/TextFile.h"
+#include "history/Currencies.h"
+#include "history/HistoryMessages.h"
 #include "portfolio/Portfolio.h"
 #include "portfolio/PortfolioFile.h"
 #include "reportrows/ReportRows.h"
@@ -101,7 +104,7 @@ std::unique_ptr<ReportDefinition> SingleStockReportOf(const ReportRequest& reque
 
 // The report over the portfolio in `globals`, titled as its window titles it.
 std::unique_ptr<ReportDefinition> MakeReport(const ReportRequest& request, const TGlobals& globals,
-                                             const QuoteHistoryStore& store) {
+                                             const QuoteHistoryStore& store, const QString& totalsCurrency) {
   switch (request.Report) {
     case ReportRequest::Kind::StockList: {
       auto report = std::make_unique<StockListReport>(globals);
@@ -110,10 +113,13 @@ std::unique_ptr<ReportDefinition> MakeReport(const ReportRequest& request, const
     }
     case ReportRequest::Kind::Latest:
     case ReportRequest::Kind::Past: {
-      QuoteReportRows rows = request.Report == ReportRequest::Kind::Latest
-                                 ? BuildLatestQuotesRows(globals.PortfolioStocks, store)
-                                 : BuildPastQuotesRows(globals.PortfolioStocks, store, request.Day);
-      auto report = std::make_unique<LatestQuotesReport>(globals, std::move(rows));
+      const bool latest = request.Report == ReportRequest::Kind::Latest;
+      QuoteReportRows rows = latest ? BuildLatestQuotesRows(globals.PortfolioStocks, store)
+                                    : BuildPastQuotesRows(globals.PortfolioStocks, store, request.Day);
+      const qint32 day = latest ? DayOf(DateTimeToValue(Clock::Now())) : request.Day;
+      QuoteReportMoney money =
+          CurrenciesOfRows(rows, globals.PortfolioStocks, store, totalsCurrency, day, LoadUserCurrency());
+      auto report = std::make_unique<LatestQuotesReport>(globals, std::move(rows), std::move(money));
       report->QRLatest.Title = globals.PortfolioName;
       return report;
     }
@@ -146,6 +152,15 @@ QByteArray PdfBytes(Report& report, const QString& target) {
   return bytes;
 }
 
+// The currency of the totals: --base-currency for this run, else the user's.
+QString UserCurrencyOf(const CommandContext& context) {
+  const QString option = QStringLiteral("base-currency");
+  if (!context.Parser.isSet(option)) return LoadUserCurrency();
+  const CurrencyUnit unit = CheckedCurrencyUnit(context.Parser.value(option));
+  if (unit.IsMinorUnit()) throw AppError(Messages::UnknownCurrencyCode(context.Parser.value(option)));
+  return unit.Code;
+}
+
 }  // namespace
 
 int ReportCommand(const CommandContext& context) {
@@ -154,8 +169,9 @@ int ReportCommand(const CommandContext& context) {
   const QString pdf = context.RequiredValue(command, QStringLiteral("pdf"));
   const QString portfolio = context.PortfolioArgument(command);
   const ReportRequest request = ParseReportKind(kind);
+  const QString totalsCurrency = UserCurrencyOf(context);
   const TGlobals globals = LoadPortfolio(portfolio, context);
-  const std::unique_ptr<ReportDefinition> report = MakeReport(request, globals, context.HistoryStore());
+  const std::unique_ptr<ReportDefinition> report = MakeReport(request, globals, context.HistoryStore(), totalsCurrency);
   WriteOutputFile(pdf, PdfBytes(report->TheReport(), pdf), context.Out);
   return Done;
 }

@@ -7,6 +7,7 @@
 #include "QuoteWindowMessages.h"
 #include "base/Numbers.h"
 #include "download/QuoteSourceSettings.h"
+#include "history/Currencies.h"
 #include "sources/QuoteSourcePlan.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,8 +27,8 @@ constexpr int MinimumMinutes = 5;
 constexpr int MaximumMinutes = 120;
 
 // The outer size of the form is 271 x 153; with a dialog frame of 3 pixels and a caption bar of 19 the
-// client area is this.
-constexpr QSize ClientSize(265, 128);
+// client area is this, and a row below for the user's currency.
+constexpr QSize ClientSize(265, 128 + 28);
 
 QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -118,6 +120,15 @@ void TfrmOptions::BuildLayout() {
   grid->addWidget(Label2, 1, 0);
   grid->addWidget(spnMinutes, 1, 1);
   grid->addWidget(Label3, 1, 2);
+  lblCurrency = NamedLabel(QStringLiteral("lblCurrency"), QStringLiteral("Your currency:"), panel);
+  edtCurrency = new QLineEdit(panel);
+  edtCurrency->setObjectName(QStringLiteral("edtCurrency"));
+  edtCurrency->setMaxLength(3);
+  edtCurrency->setFixedWidth(56);
+  edtCurrency->setToolTip(QStringLiteral("Every total is in this currency: a code such as USD, EUR or GBP"));
+  lblCurrency->setBuddy(edtCurrency);
+  grid->addWidget(lblCurrency, 2, 0);
+  grid->addWidget(edtCurrency, 2, 1);
   grid->setColumnStretch(2, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -142,7 +153,8 @@ void TfrmOptions::BuildLayout() {
   layout->addWidget(panel);
 
   setTabOrder(cbxAutoDownload, spnMinutes);
-  setTabOrder(spnMinutes, btnOK);
+  setTabOrder(spnMinutes, edtCurrency);
+  setTabOrder(edtCurrency, btnOK);
   setTabOrder(btnOK, btnCancel);
 
   connect(cbxAutoDownload, &QCheckBox::toggled, this, [this] { cbxAutoDownloadClick(); });
@@ -156,6 +168,7 @@ void TfrmOptions::FormCreate() {
   spnMinutes->setValue(std::clamp(interval, MinimumMinutes, MaximumMinutes));
   cbxAutoDownload->setChecked(interval > 0);
   cbxAutoDownloadClick();
+  edtCurrency->setText(LoadUserCurrency());
 }
 
 void TfrmOptions::cbxAutoDownloadClick() {
@@ -182,7 +195,18 @@ void TfrmOptions::UpdateLimitWarning() {
   setFixedSize(ClientSize.width(), ClientSize.height() + room);
 }
 
+bool TfrmOptions::SaveCurrency() {
+  const QString typed = edtCurrency->text().trimmed();
+  if (typed.compare(LoadUserCurrency(), Qt::CaseInsensitive) == 0) return true;
+  const auto error = ErrorOf([&typed] { SaveUserCurrency(typed); });
+  if (!error) return true;
+  Ui::ShowError(this, *error);
+  edtCurrency->setFocus();
+  return false;
+}
+
 void TfrmOptions::btnOKClick() {
+  if (!SaveCurrency()) return;
   TGlobals& globals = main_.Globals();
   globals.PortfolioSaved = false;
   globals.DownloadInterval = cbxAutoDownload->isChecked() ? spnMinutes->Value() : 0;

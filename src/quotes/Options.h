@@ -13,6 +13,7 @@
 class MainServices;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 // A spin edit as the program has always had it: typing takes digits, signs and the decimal separator;
@@ -52,12 +53,17 @@ class TfrmOptions : public QDialog {
   QLabel* Label3 = nullptr;  // "Minutes."
   // Shown while the interval chosen would ask the quote source for more requests a day than it allows.
   QLabel* lblLimitWarning = nullptr;
+  // The user's currency, the one of every total ("USD", "EUR", ...).
+  QLabel* lblCurrency = nullptr;
+  QLineEdit* edtCurrency = nullptr;
   QPushButton* btnOK = nullptr;
   QPushButton* btnCancel = nullptr;
 
  private:
   void BuildLayout();
   void UpdateLimitWarning();
+  // Stores the currency typed when it changed; false, with the reason shown, when it cannot be.
+  bool SaveCurrency();
 
   MainServices& main_;
   // The source Get Quotes uses; none when the settings name none that can be used.

@@ -5,15 +5,19 @@
 #include "MainServices.h"
 #include "WindowRegistry.h"
 
-LatestQuotesReport::LatestQuotesReport(const TGlobals& globals, QuoteReportRows rows)
-    : globals_(globals), rows_(std::move(rows)) {
+namespace {
+constexpr double StockColumnWidth = 1.45;
+}  // namespace
+
+LatestQuotesReport::LatestQuotesReport(const TGlobals& globals, QuoteReportRows rows, QuoteReportMoney money)
+    : globals_(globals), rows_(std::move(rows)), money_(std::move(money)) {
   QRLatest.Margins = {0.25, 0.25, 0.25, 0.5};
   QRLatest.FontPoints = 9;
   QRLatest.DateLocale = globals.UserLocale;
   StringsBand& band = QRLatest.Band;
   band.Height = 0.25;
-  band.Items = rows_.Names;
-  QRLatest.AddColumn(QStringLiteral("Stock"), band.Expression, 0.05, 1.45);
+  band.Items = rows_.Names + money_.Notes;
+  QRLatest.AddColumn(QStringLiteral("Stock"), band.Expression, 0.05, StockColumnWidth);
   QRLatest.AddColumn(QStringLiteral("Date Updated"), lblDate, 1.55, 0.9);
   QRLatest.AddColumn(QStringLiteral("Last Trade"), lblLastTrade, 2.5, 0.75);
   QRLatest.AddColumn(QStringLiteral("Last Price"), lblPrice, 3.25, 0.7, Qt::AlignRight);
@@ -36,7 +40,13 @@ void LatestQuotesReport::QRLatestBeforePrint() {
 }
 
 void LatestQuotesReport::QRStringsBand1BeforePrint(int index) {
-  const QuoteReportRow row = QuoteReportRowAt(index, rows_, globals_.PortfolioStocks, totals_, globals_.UserLocale);
+  if (index >= rows_.Names.size()) {
+    NoteRow();
+    return;
+  }
+  QRLatest.Band.Expression.Width = StockColumnWidth;
+  const QuoteReportRow row =
+      QuoteReportRowAt(index, rows_, money_, globals_.PortfolioStocks, totals_, globals_.UserLocale);
   QRLatest.Band.TopLine = row.TopLine;
   lblDate.Caption = row.Date;
   lblLastTrade.Caption = row.LastTrade;
@@ -49,9 +59,18 @@ void LatestQuotesReport::QRStringsBand1BeforePrint(int index) {
   for (ReportLabel* label : {&lblShares, &lblBought, &lblWorth, &lblPlusMinus}) label->Bold = row.Bold;
 }
 
-TfrmLatest::TfrmLatest(MainServices& main, QuoteReportRows rows, QWidget* parent)
+void LatestQuotesReport::NoteRow() {
+  QRLatest.Band.TopLine = false;
+  QRLatest.Band.Expression.Width = QRLatest.BodyWidth() - QRLatest.Band.Expression.Left;
+  for (ReportLabel* label : QRLatest.Band.Labels) {
+    label->Caption.clear();
+    label->Bold = false;
+  }
+}
+
+TfrmLatest::TfrmLatest(MainServices& main, QuoteReportRows rows, QuoteReportMoney money, QWidget* parent)
     : TReportWindow(&main.Registry(), QStringLiteral("Latest Quotes"), parent),
-      LatestQuotesReport(main.Globals(), std::move(rows)) {
+      LatestQuotesReport(main.Globals(), std::move(rows), std::move(money)) {
   setObjectName(QStringLiteral("frmLatest"));
   Ui::SetHelpTopic(*this, QStringLiteral("ReportLatestQuotes"));
 }

@@ -15,7 +15,7 @@ struct TGlobals;
 class LatestQuotesReport : public ReportDefinition {
  public:
   // Reads the portfolio and its locale from `globals` at every run.
-  LatestQuotesReport(const TGlobals& globals, QuoteReportRows rows);
+  LatestQuotesReport(const TGlobals& globals, QuoteReportRows rows, QuoteReportMoney money = {});
 
   Report& TheReport() override { return QRLatest; }
 
@@ -38,7 +38,11 @@ class LatestQuotesReport : public ReportDefinition {
 
  private:
   const TGlobals& globals_;
+  void NoteRow();
+
   QuoteReportRows rows_;
+  // The currencies of the rows; its notes print under the totals, across the page.
+  QuoteReportMoney money_;
   QuoteReportTotals totals_;
 };
 
@@ -46,7 +50,7 @@ class TfrmLatest : public TReportWindow, public LatestQuotesReport {
   Q_OBJECT
 
  public:
-  TfrmLatest(MainServices& main, QuoteReportRows rows, QWidget* parent = nullptr);
+  TfrmLatest(MainServices& main, QuoteReportRows rows, QuoteReportMoney money = {}, QWidget* parent = nullptr);
 
  protected:
   Report& TheReport() override { return QRLatest; }

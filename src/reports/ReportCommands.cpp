@@ -11,14 +11,15 @@
 #include "WindowMessages.h"
 #include "WindowRegistry.h"
 #include "base/Clock.h"
+#include "history/Currencies.h"
 #include "reportrows/ReportRows.h"
 
 namespace {
 
 // Opens a quotes report under its caption, or brings forward the one already open under it.
-void OpenQuotesReport(MainServices& main, const QString& caption, QuoteReportRows rows) {
+void OpenQuotesReport(MainServices& main, const QString& caption, QuoteReportRows rows, QuoteReportMoney money) {
   OpenRegisteredWindow(main, caption, TReportWindow::ClientSize(), [&] {
-    auto* form = new TfrmLatest(main, std::move(rows));
+    auto* form = new TfrmLatest(main, std::move(rows), std::move(money));
     form->QRLatest.Title = main.Globals().PortfolioName;
     return form;
   });
@@ -54,8 +55,12 @@ void Reports::LatestQuotes1Click(MainServices& main) {
   const TGlobals& globals = main.Globals();
   if (globals.PortfolioStocks.IsEmpty()) return;
   QuoteReportRows rows = BuildLatestQuotesRows(globals.PortfolioStocks, main.HistoryStore());
-  const QString stamp = DateTimeText(DateTimeToValue(Clock::Now()), globals.UserLocale);
-  OpenQuotesReport(main, QStringLiteral("Latest Quotes (") + stamp + QLatin1Char(')'), std::move(rows));
+  const DateTimeValue now = DateTimeToValue(Clock::Now());
+  QuoteReportMoney money =
+      CurrenciesOfRows(rows, globals.PortfolioStocks, main.HistoryStore(), LoadUserCurrency(), DayOf(now));
+  const QString stamp = DateTimeText(now, globals.UserLocale);
+  OpenQuotesReport(main, QStringLiteral("Latest Quotes (") + stamp + QLatin1Char(')'), std::move(rows),
+                   std::move(money));
 }
 
 void Reports::PastQuotes1Click(MainServices& main) {
@@ -69,6 +74,8 @@ void Reports::PastQuotes1Click(MainServices& main) {
   if (globals.PastQuoteDate == 0) return;
   QuoteReportRows rows =
       BuildPastQuotesRows(globals.PortfolioStocks, main.HistoryStore(), DayOf(globals.PastQuoteDate));
+  QuoteReportMoney money = CurrenciesOfRows(rows, globals.PortfolioStocks, main.HistoryStore(), LoadUserCurrency(),
+                                            DayOf(globals.PastQuoteDate));
   const QString day = ShortDateText(globals.PastQuoteDate, globals.UserLocale);
-  OpenQuotesReport(main, QStringLiteral("Past Quotes (") + day + QLatin1Char(')'), std::move(rows));
+  OpenQuotesReport(main, QStringLiteral("Past Quotes (") + day + QLatin1Char(')'), std::move(rows), std::move(money));
 }

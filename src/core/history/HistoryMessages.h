@@ -34,4 +34,25 @@ inline QString QuotesNotStored(const QString& symbol, const QString& path, const
   return QStringLiteral("The quotes of %1 (%2) were not stored: %3").arg(symbol, path, reason);
 }
 
+// Currencies and exchange rates.
+inline QString UnknownCurrencyCode(const QString& code) {
+  return QStringLiteral(
+             "\"%1\" is not a known currency code.  Use a code of ISO 4217 such as USD or EUR, or one "
+             "of the minor units GBp, GBX, ZAc and ILA")
+      .arg(code);
+}
+inline QString DamagedCurrencyFile(const QString& path, const QString& detail) {
+  return QStringLiteral("The currency file \"%1\" is damaged: %2").arg(path, detail);
+}
+inline QString RateNotPositive(const QString& pair, const QString& rate) {
+  return QStringLiteral("The exchange rate %1 of %2 is not a positive number").arg(rate, pair);
+}
+inline QString RateAbsurd(const QString& pair, const QString& rate, const QString& before) {
+  return QStringLiteral("The exchange rate %1 of %2 differs from the one before it (%3) by a factor of 1,000 or more")
+      .arg(rate, pair, before);
+}
+inline QString NotAnExchangeRateSymbol(const QString& symbol) {
+  return QStringLiteral("\"%1\" does not name an exchange rate (the form is EURUSD=X)").arg(symbol);
+}
+
 }  // namespace Messages

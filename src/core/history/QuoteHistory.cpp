@@ -271,11 +271,18 @@ void QuoteHistoryStore::AppendQuote(const QString& symbol, const QString& entry)
 }
 
 void QuoteHistoryStore::InsertQuoteByDay(const QString& symbol, qint32 day, const QString& entry) const {
-  ChangeHistory(*this, symbol, [this, day, &entry](QuoteHistoryLines& lines) {
-    qsizetype k = lines.RetrievalTimes.size() - 1;
-    while (k >= 1 && day < DayOfRetrievalTime(lines.RetrievalTimes[k], locale_)) --k;
-    lines.RetrievalTimes.insert(k + 1, QString::number(day));
-    lines.QuoteLines.insert(k + 1, entry);
+  InsertQuotesByDay(symbol, [day, &entry](const QuoteHistoryLines&) { return std::vector<DayEntry>{{day, entry}}; });
+}
+
+void QuoteHistoryStore::InsertQuotesByDay(
+    const QString& symbol, const std::function<std::vector<DayEntry>(const QuoteHistoryLines&)>& choose) const {
+  ChangeHistory(*this, symbol, [this, &choose](QuoteHistoryLines& lines) {
+    for (const DayEntry& inserted : choose(lines)) {
+      qsizetype k = lines.RetrievalTimes.size() - 1;
+      while (k >= 1 && inserted.Day < DayOfRetrievalTime(lines.RetrievalTimes[k], locale_)) --k;
+      lines.RetrievalTimes.insert(k + 1, QString::number(inserted.Day));
+      lines.QuoteLines.insert(k + 1, inserted.Entry);
+    }
     SetHeadersToEntryCount(lines);
     return QString();
   });

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // Both lists include their header at index 0.
 struct QuoteHistoryLines {
@@ -84,6 +85,14 @@ class QuoteHistoryStore {
   void AppendQuote(const QString& symbol, const QString& entry) const;
   // Inserts a quote for a whole day after every entry of that day or earlier.
   void InsertQuoteByDay(const QString& symbol, qint32 day, const QString& entry) const;
+  // Inserts the quotes `choose` picks, each as InsertQuoteByDay does, by one commit: `choose` is handed the
+  // history as it stands while the folder is locked, so what it picks cannot be overtaken by another program.
+  struct DayEntry {
+    qint32 Day;
+    QString Entry;
+  };
+  void InsertQuotesByDay(const QString& symbol,
+                         const std::function<std::vector<DayEntry>(const QuoteHistoryLines&)>& choose) const;
 
   // Mends a damaged history: the entries both files hold (as many as the shorter has) are kept with
   // headers that count them; each damaged file is first kept beside it under a new name (returned).

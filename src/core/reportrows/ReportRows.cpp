@@ -4,6 +4,7 @@
 #include "files/FileMessages.h"
 #include "files/FilePlatform.h"
 #include "files/TextFile.h"
+#include "reportrows/ReportRowMessages.h"
 
 #include <QFileInfo>
 
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -36,6 +39,25 @@ Currency SaturatingSubtract(Currency a, Currency b) {
   Currency result = 0;
   if (__builtin_sub_overflow(a, b, &result)) return Saturated(b > 0);
   return result;
+}
+
+// An amount in a minor unit as an amount of its currency, rounded to the nearest 1/10000.
+Currency InCurrencyProper(Currency amount, int unitsPerCurrency) {
+  if (unitsPerCurrency == 1) return amount;
+  return Currency(std::llround(static_cast<long double>(amount) / unitsPerCurrency));
+}
+
+// An amount of one currency in another at `factor`, stopping at the ends of the range.
+Currency Converted(Currency amount, double factor) {
+  const long double value = std::round(static_cast<long double>(amount) * factor);
+  if (value >= static_cast<long double>(std::numeric_limits<Currency>::max())) return Saturated(false);
+  if (value <= static_cast<long double>(std::numeric_limits<Currency>::min())) return Saturated(true);
+  return Currency(value);
+}
+
+// " GBp" after a figure whose unit is not the user's currency, nothing after one that is.
+QString CodeSuffix(const QString& code, const QString& userCurrency) {
+  return code == userCurrency ? QString() : QLatin1Char(' ') + code;
 }
 
 // ---- Quote lines ----
@@ -229,8 +251,103 @@ QuoteReportRows BuildPastQuotesRows(const PortfolioStockList& stocks, const Quot
   return rows;
 }
 
+namespace {
+
+// A stock row of a report of several currencies: the price and the price paid in the stock's unit, the
+// worth and the profit or loss in its currency, each named where it is not the user's; the totals get
+// them at the row's rate, or nothing when the row has none.
+void MoneyRow(QuoteReportRow& row, const Holding& holding, const QuoteFields& fields, const QuoteReportRows& rows,
+              const QuoteReportMoney& currencies, int index, QuoteReportTotals& totals, const Locale& locale) {
+  const QChar separator = locale.DecimalSeparator;
+  const RowMoney money = size_t(index) < currencies.Rows.size() ? currencies.Rows[size_t(index)] : RowMoney{};
+  const int perCurrency = money.Unit ? money.Unit->UnitsPerCurrency : 1;
+  const QString unitSuffix = money.Unit ? CodeSuffix(money.Unit->Code, currencies.UserCurrency) : QStringLiteral(" ?");
+  const QString currencySuffix = money.Unit ? CodeSuffix(money.Unit->Currency, currencies.UserCurrency) : unitSuffix;
+  const Currency price = ParseQuoteAmount(fields.Price, locale).value_or(0);
+  const Currency cost = InCurrencyProper(SaturatingMultiply(holding.Shares, holding.Paid), perCurrency);
+  const Currency worth = InCurrencyProper(SaturatingMultiply(holding.Shares, price), perCurrency);
+  const Currency plusMinus = SaturatingSubtract(worth, cost);
+  if (rows.Lines.value(index) != NoDataLine()) row.Price += unitSuffix;
+  row.Shares = QString::number(holding.Shares);
+  row.Bought = CurrencyToShortestText(holding.Paid, separator) + unitSuffix;
+  row.Worth = CurrencyToFixed2After8SignificantText(worth, separator) + currencySuffix;
+  row.PlusMinus = CurrencyToFixed2After8SignificantText(plusMinus, separator) + currencySuffix;
+  totals.Shares += holding.Shares;
+  if (!money.Unit || !money.Rate) return;
+  totals.Worth = SaturatingAdd(totals.Worth, Converted(worth, money.Rate->Factor));
+  totals.PlusMinus = SaturatingAdd(totals.PlusMinus, Converted(plusMinus, money.Rate->Factor));
+}
+
+QString RateFactorText(double factor, QChar separator) {
+  QString text = QString::number(factor, 'g', 6);
+  text.replace(QLatin1Char('.'), separator);
+  return text;
+}
+
+}  // namespace
+
+QString RateUsedText(const QString& from, const QString& to, const AppliedRate& rate, qint32 day,
+                     const Locale& locale) {
+  const QString used = Messages::RateUsed(from, RateFactorText(rate.Factor, locale.DecimalSeparator), to);
+  if (rate.Day >= day) return used;
+  return Messages::RateOfEarlierDay(used, ShortDateText(DateTimeValue(rate.Day), locale));
+}
+
+QuoteReportMoney CurrenciesOfRows(const QuoteReportRows& rows, const PortfolioStockList& stocks,
+                                  const QuoteHistoryStore& store, const QString& totalsCurrency, qint32 day,
+                                  const QString& unstoredCurrency) {
+  const CurrencyUnit user = CheckedCurrencyUnit(totalsCurrency);
+  const CurrencyUnit unstored = unstoredCurrency.isEmpty() ? user : CheckedCurrencyUnit(unstoredCurrency);
+  const int count = std::min<int>(stocks.Count(), int(rows.Names.size()) - 1);
+  std::vector<RowMoney> money(size_t(std::max(count, 0)));
+  QStringList problems;
+  bool allInUserCurrency = true;
+  for (int i = 0; i < count; ++i) {
+    const QString& symbol = stocks.Stock(i)->Symbol;
+    try {
+      money[size_t(i)].Unit = CanHaveHistory(symbol) ? StockCurrencyOr(store, symbol, unstored.Code) : unstored;
+    } catch (const AppError& error) {
+      problems.append(error.Message());
+    }
+    allInUserCurrency = allInUserCurrency && money[size_t(i)].Unit && money[size_t(i)].Unit->Code == user.Code;
+  }
+  if (allInUserCurrency) return {};
+
+  ExchangeRates rates(store);
+  std::map<QString, AppliedRate> used;     // by currency
+  std::map<QString, QStringList> leftOut;  // names by currency without a rate
+  QStringList unknown;
+  for (int i = 0; i < count; ++i) {
+    RowMoney& row = money[size_t(i)];
+    if (!row.Unit) {
+      unknown.append(rows.Names.at(i));
+      continue;
+    }
+    row.Rate = rates.RateOf(row.Unit->Currency, user.Code, day);
+    if (!row.Rate) {
+      leftOut[row.Unit->Currency].append(rows.Names.at(i));
+    } else if (row.Unit->Currency != user.Code) {
+      used.emplace(row.Unit->Currency, *row.Rate);
+    }
+  }
+  const Locale& locale = store.UserLocale();
+  QStringList notes;
+  if (!used.empty()) notes.append(Messages::TotalsInCurrency(user.Code));
+  for (const auto& [currency, rate] : used) notes.append(RateUsedText(currency, user.Code, rate, day, locale));
+  for (const auto& [currency, names] : leftOut) notes.append(Messages::LeftOutNoRate(currency, user.Code, names));
+  if (!unknown.isEmpty()) notes.append(Messages::LeftOutNoCurrency(unknown));
+  notes.append(problems);
+  notes.append(rates.Problems());
+  return {std::move(money), user.Code, notes};
+}
+
 QuoteReportRow QuoteReportRowAt(int index, const QuoteReportRows& rows, const PortfolioStockList& stocks,
                                 QuoteReportTotals& totals, const Locale& locale) {
+  return QuoteReportRowAt(index, rows, QuoteReportMoney(), stocks, totals, locale);
+}
+
+QuoteReportRow QuoteReportRowAt(int index, const QuoteReportRows& rows, const QuoteReportMoney& money,
+                                const PortfolioStockList& stocks, QuoteReportTotals& totals, const Locale& locale) {
   QuoteReportRow row;
   const int last = int(rows.Names.size()) - 1;
   if (index < 0 || index > last) return row;
@@ -242,6 +359,10 @@ QuoteReportRow QuoteReportRowAt(int index, const QuoteReportRows& rows, const Po
   row.Change = fields.Change;
   row.TopLine = index == 0 || index == last;
 
+  if (index < last && !money.Rows.empty()) {
+    MoneyRow(row, HoldingOfRow(index, rows, stocks), fields, rows, money, index, totals, locale);
+    return row;
+  }
   if (index < last) {
     const Holding holding = HoldingOfRow(index, rows, stocks);
     const Currency price = ParseQuoteAmount(fields.Price, locale).value_or(0);
@@ -260,6 +381,10 @@ QuoteReportRow QuoteReportRowAt(int index, const QuoteReportRows& rows, const Po
   row.Shares = QString::number(totals.Shares);
   row.Worth = CurrencyToFixed2After8SignificantText(RoundToEvenCents(totals.Worth), separator);
   row.PlusMinus = CurrencyToFixed2After8SignificantText(RoundToEvenCents(totals.PlusMinus), separator);
+  if (!money.Rows.empty()) {
+    row.Worth += QLatin1Char(' ') + money.UserCurrency;
+    row.PlusMinus += QLatin1Char(' ') + money.UserCurrency;
+  }
   row.Bold = true;
   return row;
 }

@@ -7,6 +7,8 @@
 #include "base/DateTime.h"
 #include "base/Locale.h"
 #include "base/Numbers.h"
+#include "history/Currencies.h"
+#include "history/ExchangeRates.h"
 #include "history/QuoteHistory.h"
 #include "portfolio/Portfolio.h"
 
@@ -61,6 +63,14 @@ struct Holding {
   Currency Paid = 0;
 };
 
+// The money of a stock row: the unit its prices are in and the rate that turns its currency into the
+// user's. Without a rate the row is shown in its own currency and left out of the totals; without a
+// unit (its currency file is damaged) the same.
+struct RowMoney {
+  std::optional<CurrencyUnit> Unit;
+  std::optional<AppliedRate> Rate;
+};
+
 // The rows a quotes report is opened with: one name and one quote line per stock, then the totals row.
 struct QuoteReportRows {
   QStringList Names;
@@ -70,8 +80,28 @@ struct QuoteReportRows {
   std::vector<Holding> Holdings;
 };
 
+// The currencies of a quotes report's rows.
+struct QuoteReportMoney {
+  // One per stock row, or none at all when every stock is quoted in the user's currency: the report
+  // then prints exactly as a report of one currency always has.
+  std::vector<RowMoney> Rows;
+  QString UserCurrency;
+  // The lines printed under the totals: the rates used, the rows left out of the totals and why.
+  QStringList Notes;
+};
+
 QuoteReportRows BuildLatestQuotesRows(const PortfolioStockList& stocks, const QuoteHistoryStore& store);
 QuoteReportRows BuildPastQuotesRows(const PortfolioStockList& stocks, const QuoteHistoryStore& store, qint32 day);
+
+// Each stock row's unit and the rate of `day` (or the latest before it) into `totalsCurrency`, and the
+// notes under the totals; nothing when every stock is in that currency. A stock without a stored unit is
+// in `unstoredCurrency` (the user's currency; `totalsCurrency` when empty). Throws AppError for an
+// unknown code.
+QuoteReportMoney CurrenciesOfRows(const QuoteReportRows& rows, const PortfolioStockList& stocks,
+                                  const QuoteHistoryStore& store, const QString& totalsCurrency, qint32 day,
+                                  const QString& unstoredCurrency = {});
+// "1 EUR = 1.0832 USD", with the rate's day where it is older than `day`.
+QString RateUsedText(const QString& from, const QString& to, const AppliedRate& rate, qint32 day, const Locale& locale);
 
 // Sums of the rows printed so far in one run of a quotes report.
 struct QuoteReportTotals {
@@ -100,6 +130,11 @@ struct QuoteReportRow {
 // A price that is not a number is valued as 0, like a stock without data.
 QuoteReportRow QuoteReportRowAt(int index, const QuoteReportRows& rows, const PortfolioStockList& stocks,
                                 QuoteReportTotals& totals, const Locale& locale);
+// The same for a report of several currencies: a stock row's price and price paid in the stock's unit,
+// its worth and +/- in its currency, each with its code where it is not the user's; the totals in the
+// user's currency at each row's rate, without the rows that have none.
+QuoteReportRow QuoteReportRowAt(int index, const QuoteReportRows& rows, const QuoteReportMoney& money,
+                                const PortfolioStockList& stocks, QuoteReportTotals& totals, const Locale& locale);
 
 // ---- Single stock history ----
 
