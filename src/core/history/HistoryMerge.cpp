@@ -1,0 +1,210 @@
+#include "history/HistoryMerge.h"
+
+#include "base/DateTime.h"
+#include "files/TextFile.h"
+#include "history/HistoryCommit.h"
+#include "history/HistoryMessages.h"
+#include "history/QuoteCsv.h"
+#include "history/QuoteNumbers.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// Closes are kept in ten-thousandths, the precision the program holds money in.
+constexpr qint64 Scale = 10000;
+constexpr qint64 MostScaled = qint64(922337203685477) * Scale / 1000;  // far beyond any price, far from overflow
+
+std::optional<qint64> ScaledAmount(const QString& text) {
+  static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+  if (!decimal.match(text).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const long double value = text.toDouble(&ok);
+  const long double scaled = std::round(value * Scale);
+  if (!ok || !std::isfinite(double(scaled)) || std::fabs(double(scaled)) > double(MostScaled)) return std::nullopt;
+  return qint64(scaled);
+}
+
+QString ScaledText(qint64 scaled) {
+  const bool negative = scaled < 0;
+  const qint64 magnitude = negative ? -scaled : scaled;
+  QString text = QString::number(magnitude / Scale);
+  const qint64 fraction = magnitude % Scale;
+  if (fraction != 0) {
+    QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
+    while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
+    text += QLatin1Char('.') + digits;
+  }
+  return negative ? QLatin1Char('-') + text : text;
+}
+
+QString Difference(const QString& close, const QString& previous) {
+  const auto a = ScaledAmount(close);
+  const auto b = ScaledAmount(previous);
+  if (!a || !b) return QStringLiteral("0");
+  return ScaledText(*a - *b);
+}
+
+// The newest stored price of a day before `day`, to compute the first new entry's change from.
+QString StoredCloseBefore(const QuoteHistoryLines& stored, const std::vector<qint32>& days, qint32 day) {
+  qint32 best = 0;
+  qsizetype found = -1;
+  for (qsizetype i = 0; i < qsizetype(days.size()); ++i) {
+    if (days[size_t(i)] < day && (found < 0 || days[size_t(i)] >= best)) {
+      best = days[size_t(i)];
+      found = i;
+    }
+  }
+  if (found < 0) return {};
+  return SplitQuoteLine(stored.QuoteLines.value(found + 1)).Price;
+}
+
+struct NewEntry {
+  qint32 day;
+  QString quoteLine;
+  QString retrievalTime;
+};
+
+}  // namespace
+
+QList<DailyClose> ClosesAsTraded(const QList<DailyClose>& closes, const QList<StockSplitEvent>& splits) {
+  QList<DailyClose> traded;
+  traded.reserve(closes.size());
+  for (const DailyClose& close : closes) {
+    const auto scaled = ScaledAmount(close.Close);
+    if (!scaled) continue;
+    long double factor = 1;
+    for (const StockSplitEvent& split : splits) {
+      if (split.Day > close.Day) factor *= split.Ratio;
+    }
+    traded.append({close.Day, ScaledText(qint64(std::llround(double(*scaled * factor))))});
+  }
+  return traded;
+}
+
+QString DailyQuoteLine(QDate day, QTime closeTime, const QString& close, const QString& change) {
+  const QString time = QTime(closeTime.hour(), closeTime.minute()).toString(QStringLiteral("h:mmap"));
+  const QString date = QStringLiteral("%1/%2/%3").arg(day.month()).arg(day.day()).arg(day.year());
+  return date + QLatin1Char('\t') + time + QLatin1Char('\t') + close + QLatin1Char('\t') + change;
+}
+
+DailyMerge MergeDailyCloses(const QuoteHistoryLines& stored, const QList<DailyClose>& closes, QTime closeTime,
+                            const Locale& locale) {
+  std::vector<qint32> storedDays;
+  storedDays.reserve(size_t(stored.RetrievalTimes.size()));
+  for (qsizetype i = 1; i < stored.RetrievalTimes.size(); ++i)
+    storedDays.push_back(DayOfRetrievalTime(stored.RetrievalTimes[i], locale));
+  std::vector<qint32> sortedDays = storedDays;
+  std::sort(sortedDays.begin(), sortedDays.end());
+
+  std::vector<NewEntry> fresh;
+  QString previous;
+  for (const DailyClose& close : closes) {
+    const qint32 day = DayOf(DateToValue(close.Day));
+    const QString before = previous.isEmpty() ? StoredCloseBefore(stored, storedDays, day) : previous;
+    previous = close.Close;
+    if (std::binary_search(sortedDays.begin(), sortedDays.end(), day)) continue;
+    const QString change = before.isEmpty() ? QStringLiteral("0") : Difference(close.Close, before);
+    fresh.push_back({day, DailyQuoteLine(close.Day, closeTime, close.Close, change),
+                     RetrievalTimeText(DateTimeToValue(close.Day, closeTime), locale)});
+  }
+
+  DailyMerge merge;
+  const qsizetype storedCount = stored.QuoteLines.size() - 1;
+  const qsizetype room = std::max<qsizetype>(0, QuoteHistoryStore::OverflowLength - 1 - storedCount);
+  const size_t overflowing = fresh.size() > size_t(room) ? fresh.size() - size_t(room) : 0;
+  for (size_t i = 0; i < overflowing; ++i)
+    merge.Overflow.append(OverflowLine(fresh[i].retrievalTime, fresh[i].quoteLine));
+
+  // Stored entries keep their order; each new one goes before the first stored entry of a later day.
+  merge.Lines.QuoteLines.reserve(stored.QuoteLines.size() + qsizetype(fresh.size()));
+  merge.Lines.RetrievalTimes.reserve(stored.RetrievalTimes.size() + qsizetype(fresh.size()));
+  merge.Lines.QuoteLines.append(QString());
+  merge.Lines.RetrievalTimes.append(QString());
+  size_t next = overflowing;
+  const auto addNewBefore = [&](std::optional<qint32> day) {
+    while (next < fresh.size() && (!day || fresh[next].day < *day)) {
+      merge.Lines.QuoteLines.append(fresh[next].quoteLine);
+      merge.Lines.RetrievalTimes.append(fresh[next].retrievalTime);
+      ++merge.Added;
+      ++next;
+    }
+  };
+  for (qsizetype i = 1; i < stored.QuoteLines.size(); ++i) {
+    addNewBefore(storedDays[size_t(i - 1)]);
+    merge.Lines.QuoteLines.append(stored.QuoteLines[i]);
+    merge.Lines.RetrievalTimes.append(stored.RetrievalTimes[i]);
+  }
+  addNewBefore(std::nullopt);
+  merge.Lines.QuoteLines[0] = QString::number(merge.Lines.QuoteLines.size() - 1);
+  merge.Lines.RetrievalTimes[0] = QString::number(merge.Lines.RetrievalTimes.size() - 1);
+  return merge;
+}
+
+QDate NewestStoredDay(const QuoteHistoryStore& store, const QString& symbol) {
+  const QuoteHistoryLines lines = store.LoadQuoteHistory(symbol);
+  std::optional<qint32> newest;
+  for (qsizetype i = 1; i < lines.RetrievalTimes.size(); ++i) {
+    const qint32 day = DayOfRetrievalTime(lines.RetrievalTimes[i], store.UserLocale());
+    if (!newest || day > *newest) newest = day;
+  }
+  return newest ? DateOf(*newest) : QDate();
+}
+
+std::vector<DailyHistoryOutcome> StoreDailyHistories(const QuoteHistoryStore& store,
+                                                     const std::vector<DailyHistory>& histories) {
+  struct Prepared {
+    QuoteHistoryPaths paths;
+    QByteArray quotes;
+    QByteArray times;
+    QByteArray overflow;
+  };
+  std::vector<DailyHistoryOutcome> outcomes(histories.size());
+  std::vector<std::optional<Prepared>> prepared(histories.size());
+  const QString& folder = store.DataDirectory();
+  const DataFolderLock lock(folder);
+  DataFolder::Recover(folder);
+  // Every history read and encoded before the first temporary is written: reading a damaged history
+  // tidies the folder, which would drop temporaries of this commit.
+  for (size_t i = 0; i < histories.size(); ++i) {
+    const DailyHistory& history = histories[i];
+    DailyHistoryOutcome& outcome = outcomes[i];
+    outcome.Symbol = history.Symbol;
+    try {
+      CheckSymbolCanNameFile(history.Symbol);
+      const QuoteHistoryLines stored = store.LoadQuoteHistory(history.Symbol);
+      const QList<DailyClose> traded =
+          ClosesAsTraded(history.Closes, history.SplitAdjusted ? history.Splits : QList<StockSplitEvent>());
+      const DailyMerge merge = MergeDailyCloses(stored, traded, history.CloseTime, store.UserLocale());
+      if (merge.Added == 0 && merge.Overflow.isEmpty()) continue;
+      prepared[i] = Prepared{store.PathsOf(history.Symbol), EncodeAnsiLines(merge.Lines.QuoteLines),
+                             EncodeAnsiLines(merge.Lines.RetrievalTimes),
+                             merge.Overflow.isEmpty() ? QByteArray() : EncodeAnsiLines(merge.Overflow)};
+      outcome.Added = merge.Added;
+      outcome.Overflow = int(merge.Overflow.size());
+    } catch (const AppError& error) {
+      outcome.Error = error.Message();
+    }
+  }
+  HistoryCommit commit(folder);
+  for (size_t i = 0; i < histories.size(); ++i) {
+    if (!prepared[i]) continue;
+    const size_t mark = commit.Mark();
+    try {
+      if (!prepared[i]->overflow.isEmpty()) commit.Append(prepared[i]->paths.OverflowFile, prepared[i]->overflow);
+      commit.Replace(prepared[i]->paths.QuoteFile, {prepared[i]->quotes});
+      commit.Replace(prepared[i]->paths.RetrievalTimeFile, {prepared[i]->times});
+    } catch (const AppError& error) {
+      commit.DiscardFrom(mark);
+      outcomes[i].Error = error.Message();
+      outcomes[i].Added = 0;
+      outcomes[i].Overflow = 0;
+    }
+  }
+  if (!commit.IsEmpty()) commit.Commit();
+  return outcomes;
+}
