@@ -620,6 +620,7 @@ QuoteSource QuoteSourceAt(const QuoteSource& source, const QString& address) {
   QuoteSource relocated = source;
   relocated.Url = moved(source.Url);
   for (QuoteFirstRequest& first : relocated.FirstRequests) first.Url = moved(first.Url);
+  if (relocated.History) relocated.History->Url = moved(relocated.History->Url);
   return relocated;
 }
 
