@@ -115,7 +115,8 @@ int GetHistoryCommand(const CommandContext& context) {
     ++kept;
     const int added = outcome == stored.end() ? 0 : outcome->Added;
     const int overflow = outcome == stored.end() ? 0 : outcome->Overflow;
-    lines += Messages::GetHistoryStored(symbol.Symbol, added, overflow) + QLatin1Char('\n');
+    const int dividends = outcome == stored.end() ? 0 : outcome->Dividends;
+    lines += Messages::GetHistoryStored(symbol.Symbol, added, overflow, dividends) + QLatin1Char('\n');
   }
   for (const QString& symbol : download.NotAsked)
     lines += Messages::GetHistoryNothing(symbol, Messages::GetQuotesStoppedFirst()) + QLatin1Char('\n');

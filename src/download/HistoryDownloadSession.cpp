@@ -9,7 +9,8 @@
 std::vector<DailyHistory> HistoryDownloadResult::Histories() const {
   std::vector<DailyHistory> histories;
   for (const HistorySymbolOutcome& symbol : Symbols) {
-    if (symbol.Received && !symbol.History.Closes.isEmpty()) histories.push_back(symbol.History);
+    if (symbol.Received && (!symbol.History.Closes.isEmpty() || !symbol.History.Dividends.isEmpty()))
+      histories.push_back(symbol.History);
   }
   return histories;
 }
@@ -122,7 +123,7 @@ void HistoryDownloadSession::Answered(const PlannedQuoteRequest& request, const 
       outcome.History.Splits = answer.Splits;
       outcome.History.SplitAdjusted = answer.SplitAdjusted;
       outcome.History.CloseTime = answer.CloseTime;
-      outcome.Dividends = answer.Dividends;
+      outcome.History.Dividends = answer.Dividends;
     } else {
       outcome.Message = answer.Message;
       if (answer.Kind == QuoteAnswerKind::LimitReached || answer.Kind == QuoteAnswerKind::KeyRefused ||

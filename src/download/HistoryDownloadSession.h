@@ -38,9 +38,8 @@ struct HistoryDownloadItem {
 struct HistorySymbolOutcome {
   QString Symbol;
   bool Received = false;  // its closes, splits or dividends came
-  DailyHistory History;   // what to store
-  QList<DividendEvent> Dividends;
-  QString Message;  // why nothing came; empty when Received
+  DailyHistory History;   // what to store, its dividends included
+  QString Message;        // why nothing came; empty when Received
 };
 
 struct HistoryDownloadResult {

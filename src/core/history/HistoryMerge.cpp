@@ -1,12 +1,15 @@
 #include "history/HistoryMerge.h"
 
 #include "base/DateTime.h"
+#include "files/FolderNames.h"
 #include "files/TextFile.h"
 #include "history/HistoryCommit.h"
 #include "history/HistoryMessages.h"
 #include "history/QuoteCsv.h"
 #include "history/QuoteNumbers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -145,6 +148,38 @@ DailyMerge MergeDailyCloses(const QuoteHistoryLines& stored, const QList<DailyCl
   return merge;
 }
 
+QString DividendsFile(const QuoteHistoryStore& store, const QString& symbol) {
+  CheckSymbolCanNameFile(symbol);
+  const QString name = FolderNames::Resolve(store.DataDirectory(), symbol + QStringLiteral(".SJD"));
+  return QDir(store.DataDirectory()).filePath(name);
+}
+
+QList<DividendEvent> LoadDividends(const QuoteHistoryStore& store, const QString& symbol) {
+  const QString path = DividendsFile(store, symbol);
+  if (!QFileInfo::exists(path)) return {};
+  QList<DividendEvent> dividends;
+  const QStringList lines = DecodeAnsiLines(ReadFileBytes(path));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QStringList fields = lines[i].split(QLatin1Char('\t'));
+    const QDate day = QDate::fromString(fields.value(0), Qt::ISODate);
+    if (fields.size() < 2 || !day.isValid() || !ScaledAmount(fields[1]))
+      throw AppError(Messages::DamagedDividends(path, i + 1));
+    dividends.append({day, fields[1], fields.value(2)});
+  }
+  return dividends;
+}
+
+QList<DividendEvent> MergeDividends(const QList<DividendEvent>& stored, const QList<DividendEvent>& fresh) {
+  QList<DividendEvent> merged = stored;
+  for (const DividendEvent& dividend : fresh) {
+    const bool known = std::any_of(merged.begin(), merged.end(),
+                                   [&dividend](const DividendEvent& each) { return each.Day == dividend.Day; });
+    if (!known) merged.append(dividend);
+  }
+  std::stable_sort(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.Day < b.Day; });
+  return merged;
+}
+
 QDate NewestStoredDay(const QuoteHistoryStore& store, const QString& symbol) {
   const QuoteHistoryLines lines = store.LoadQuoteHistory(symbol);
   std::optional<qint32> newest;
@@ -162,6 +197,8 @@ std::vector<DailyHistoryOutcome> StoreDailyHistories(const QuoteHistoryStore& st
     QByteArray quotes;
     QByteArray times;
     QByteArray overflow;
+    QString dividendsFile;  // empty: no dividend to add
+    QByteArray dividends;
   };
   std::vector<DailyHistoryOutcome> outcomes(histories.size());
   std::vector<std::optional<Prepared>> prepared(histories.size());
@@ -180,12 +217,30 @@ std::vector<DailyHistoryOutcome> StoreDailyHistories(const QuoteHistoryStore& st
       const QList<DailyClose> traded =
           ClosesAsTraded(history.Closes, history.SplitAdjusted ? history.Splits : QList<StockSplitEvent>());
       const DailyMerge merge = MergeDailyCloses(stored, traded, history.CloseTime, store.UserLocale());
-      if (merge.Added == 0 && merge.Overflow.isEmpty()) continue;
-      prepared[i] = Prepared{store.PathsOf(history.Symbol), EncodeAnsiLines(merge.Lines.QuoteLines),
-                             EncodeAnsiLines(merge.Lines.RetrievalTimes),
-                             merge.Overflow.isEmpty() ? QByteArray() : EncodeAnsiLines(merge.Overflow)};
+      const QList<DividendEvent> storedDividends =
+          history.Dividends.isEmpty() ? QList<DividendEvent>() : LoadDividends(store, history.Symbol);
+      const QList<DividendEvent> dividends = MergeDividends(storedDividends, history.Dividends);
+      const int newDividends = int(dividends.size() - storedDividends.size());
+      if (merge.Added == 0 && merge.Overflow.isEmpty() && newDividends == 0) continue;
+      Prepared ready;
+      ready.paths = store.PathsOf(history.Symbol);
+      if (merge.Added > 0 || !merge.Overflow.isEmpty()) {
+        ready.quotes = EncodeAnsiLines(merge.Lines.QuoteLines);
+        ready.times = EncodeAnsiLines(merge.Lines.RetrievalTimes);
+      }
+      if (!merge.Overflow.isEmpty()) ready.overflow = EncodeAnsiLines(merge.Overflow);
+      if (newDividends > 0) {
+        QStringList lines;
+        for (const DividendEvent& dividend : dividends)
+          lines.append(dividend.Day.toString(Qt::ISODate) + QLatin1Char('\t') + dividend.Amount + QLatin1Char('\t') +
+                       dividend.Currency);
+        ready.dividendsFile = DividendsFile(store, history.Symbol);
+        ready.dividends = EncodeAnsiLines(lines);
+      }
+      prepared[i] = std::move(ready);
       outcome.Added = merge.Added;
       outcome.Overflow = int(merge.Overflow.size());
+      outcome.Dividends = newDividends;
     } catch (const AppError& error) {
       outcome.Error = error.Message();
     }
@@ -196,13 +251,17 @@ std::vector<DailyHistoryOutcome> StoreDailyHistories(const QuoteHistoryStore& st
     const size_t mark = commit.Mark();
     try {
       if (!prepared[i]->overflow.isEmpty()) commit.Append(prepared[i]->paths.OverflowFile, prepared[i]->overflow);
-      commit.Replace(prepared[i]->paths.QuoteFile, {prepared[i]->quotes});
-      commit.Replace(prepared[i]->paths.RetrievalTimeFile, {prepared[i]->times});
+      if (!prepared[i]->quotes.isEmpty()) {
+        commit.Replace(prepared[i]->paths.QuoteFile, {prepared[i]->quotes});
+        commit.Replace(prepared[i]->paths.RetrievalTimeFile, {prepared[i]->times});
+      }
+      if (!prepared[i]->dividendsFile.isEmpty()) commit.Replace(prepared[i]->dividendsFile, {prepared[i]->dividends});
     } catch (const AppError& error) {
       commit.DiscardFrom(mark);
       outcomes[i].Error = error.Message();
       outcomes[i].Added = 0;
       outcomes[i].Overflow = 0;
+      outcomes[i].Dividends = 0;
     }
   }
   if (!commit.IsEmpty()) commit.Commit();

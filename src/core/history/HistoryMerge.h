@@ -48,6 +48,7 @@ struct DailyHistory {
   QList<StockSplitEvent> Splits;
   bool SplitAdjusted = false;  // the closes are divided by every split after their day
   QTime CloseTime{16, 0};      // the session's close in the exchange's zone
+  QList<DividendEvent> Dividends;
 };
 
 // The closes as traded: each multiplied by the ratios of the splits dated after its day (a split on the
@@ -71,16 +72,26 @@ DailyMerge MergeDailyCloses(const QuoteHistoryLines& stored, const QList<DailyCl
 
 struct DailyHistoryOutcome {
   QString Symbol;
-  int Added = 0;     // entries stored in the history
-  int Overflow = 0;  // entries written to the overflow file
-  QString Error;     // not empty: nothing was stored for this symbol
+  int Added = 0;      // entries stored in the history
+  int Overflow = 0;   // entries written to the overflow file
+  int Dividends = 0;  // dividends added to the dividends file
+  QString Error;      // not empty: nothing was stored for this symbol
 };
 
 // The day of the newest stored entry (by retrieval time), or an invalid date for a symbol without entries.
 QDate NewestStoredDay(const QuoteHistoryStore& store, const QString& symbol);
 
-// Stores every history by one commit under the data folder's lock. A symbol whose history is damaged or
-// cannot name a file is refused alone. Throws AppError when the commit as a whole fails (the folder is
+// Dividends are kept per symbol beside its history, in Symbol.SJD: one line per dividend, oldest first,
+//   ex-date (yyyy-MM-dd) TAB amount per share TAB currency (empty when the source names none)
+// with CR LF after every line. A day keeps the dividend first stored for it. A missing file is no dividends.
+QString DividendsFile(const QuoteHistoryStore& store, const QString& symbol);
+// Throws AppError naming the file and line that cannot be read.
+QList<DividendEvent> LoadDividends(const QuoteHistoryStore& store, const QString& symbol);
+// The stored dividends with those of new days added, oldest first.
+QList<DividendEvent> MergeDividends(const QList<DividendEvent>& stored, const QList<DividendEvent>& fresh);
+
+// Stores every history (and its dividends) by one commit under the data folder's lock. A symbol whose history is
+// damaged or cannot name a file is refused alone. Throws AppError when the commit as a whole fails (the folder is
 // locked by another program, the disk refuses): then no history has changed.
 std::vector<DailyHistoryOutcome> StoreDailyHistories(const QuoteHistoryStore& store,
                                                      const std::vector<DailyHistory>& histories);

@@ -34,4 +34,11 @@ inline QString QuotesNotStored(const QString& symbol, const QString& path, const
   return QStringLiteral("The quotes of %1 (%2) were not stored: %3").arg(symbol, path, reason);
 }
 
+// The dividends kept beside a quote history.
+inline QString DamagedDividends(const QString& path, qsizetype line) {
+  return QStringLiteral("The dividends file \"%1\" is damaged: line %2 is not a day, a tab and an amount")
+      .arg(path)
+      .arg(line);
+}
+
 }  // namespace Messages

@@ -114,7 +114,7 @@ TEST(StoreDailyHistories, StoresEveryHistoryOnceAndRefusesADamagedOneAlone) {
   TempFolder folder;
   TestSupport::WriteBytes(folder.File(L("BROKEN.SJS")), "2\r\n3/1/2024\t4:00pm\t1\t0\r\n");
   const QuoteHistoryStore store(folder.Path(), Locale::UnitedStates());
-  DailyHistory acme{L("ACME"), {{D(2024, 3, 4), L("10")}, {D(2024, 3, 5), L("11")}}, {}, false, QTime(16, 0)};
+  DailyHistory acme{L("ACME"), {{D(2024, 3, 4), L("10")}, {D(2024, 3, 5), L("11")}}, {}, false, QTime(16, 0), {}};
   DailyHistory broken = acme;
   broken.Symbol = L("BROKEN");
   const auto first = StoreDailyHistories(store, {acme, broken});
@@ -131,6 +131,30 @@ TEST(StoreDailyHistories, StoresEveryHistoryOnceAndRefusesADamagedOneAlone) {
   const auto again = StoreDailyHistories(store, {acme});
   EXPECT_EQ(again[0].Added, 0);
   EXPECT_EQ(store.LoadQuoteHistory(L("ACME")).QuoteLines.size(), 3);
+}
+
+TEST(StoreDailyHistories, KeepsDividendsBesideTheHistoryOncePerDay) {
+  TempFolder folder;
+  const QuoteHistoryStore store(folder.Path(), Locale::UnitedStates());
+  TestSupport::WriteBytes(folder.File(L("ACME.SJD")), "2024-02-15\t0.24\tUSD\r\n");
+  DailyHistory acme{L("ACME"), {{D(2024, 3, 4), L("10")}}, {}, false, QTime(16, 0), {}};
+  // The stored day keeps its amount; a new day goes in day order.
+  acme.Dividends = {{D(2024, 2, 15), L("0.25"), L("USD")}, {D(2024, 1, 10), L("0.22"), L("USD")}};
+  const auto first = StoreDailyHistories(store, {acme});
+  EXPECT_EQ(first[0].Dividends, 1);
+  EXPECT_EQ(TestSupport::ReadBytes(folder.File(L("ACME.SJD"))),
+            QByteArray("2024-01-10\t0.22\tUSD\r\n2024-02-15\t0.24\tUSD\r\n"));
+  EXPECT_EQ(LoadDividends(store, L("ACME")),
+            (QList<DividendEvent>{{D(2024, 1, 10), L("0.22"), L("USD")}, {D(2024, 2, 15), L("0.24"), L("USD")}}));
+  EXPECT_EQ(StoreDailyHistories(store, {acme})[0].Dividends, 0);
+
+  // A damaged dividends file refuses its symbol and is left as it was.
+  TestSupport::WriteBytes(folder.File(L("ACME.SJD")), "yesterday\t1\r\n");
+  acme.Closes = {{D(2024, 3, 5), L("11")}};
+  const auto damaged = StoreDailyHistories(store, {acme});
+  EXPECT_TRUE(damaged[0].Error.contains(L("ACME.SJD"))) << damaged[0].Error.toStdString();
+  EXPECT_EQ(store.LoadQuoteHistory(L("ACME")).QuoteLines.size(), 2);
+  EXPECT_EQ(TestSupport::ReadBytes(folder.File(L("ACME.SJD"))), QByteArray("yesterday\t1\r\n"));
 }
 
 }  // namespace

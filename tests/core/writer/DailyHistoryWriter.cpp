@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
   for (qint64 k = first; count == 0 || k < first + count; ++k) {
     std::vector<DailyHistory> run;
     for (const QString& symbol : symbols) {
-      DailyHistory history{symbol, {}, {}, false, QTime(16, 0)};
+      DailyHistory history{symbol, {}, {}, false, QTime(16, 0), {}};
       for (qint64 d = k * DaysPerRun; d < (k + 1) * DaysPerRun; ++d)
         history.Closes.append({base.addDays(d), QString::number(d + 1)});
       run.push_back(history);
