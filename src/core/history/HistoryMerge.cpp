@@ -66,6 +66,43 @@ QString StoredCloseBefore(const QuoteHistoryLines& stored, const std::vector<qin
   return SplitQuoteLine(stored.QuoteLines.value(found + 1)).Price;
 }
 
+// The retrieval time of a day at a fixed time of day. Its text is the day's number followed by the same
+// decimals for every day whose number has as many digits, so each length is formatted once: formatting
+// every one of a few thousand days through the locale was most of a merge's time.
+class RetrievalTimeTexts {
+ public:
+  RetrievalTimeTexts(QTime time, const Locale& locale) : time_(time), locale_(locale) {}
+
+  QString Of(QDate day) {
+    const qint32 number = DayOf(DateToValue(day));
+    const QString digits = QString::number(number);
+    if (number <= 0) return RetrievalTimeText(DateTimeToValue(day, time_), locale_);
+    if (digits.size() != digitCount_) {
+      const QString text = RetrievalTimeText(DateTimeToValue(day, time_), locale_);
+      digitCount_ = digits.size();
+      decimals_ = text.mid(digits.size());
+      cacheable_ = text.startsWith(digits) && !NearRoundingHalf(digits.size());
+      if (!cacheable_) return text;
+    }
+    if (!cacheable_) return RetrievalTimeText(DateTimeToValue(day, time_), locale_);
+    return digits + decimals_;
+  }
+
+  // Whether the time of day, written with the decimals left beside this many digits of 15, lies so near a
+  // rounding half that one day's number could round it up and another's down.
+  bool NearRoundingHalf(qsizetype digits) const {
+    const long double fraction = (time_.hour() * 3600.0L + time_.minute() * 60.0L + time_.second()) / 86400.0L;
+    const long double scaled = fraction * std::pow(10.0L, (long double)(15 - digits));
+    return std::fabs(double(scaled - std::floor(scaled) - 0.5L)) < 0.01;
+  }
+
+  QTime time_;
+  const Locale& locale_;
+  qsizetype digitCount_ = -1;
+  bool cacheable_ = false;
+  QString decimals_;
+};
+
 struct NewEntry {
   qint32 day;
   QString quoteLine;
@@ -105,6 +142,8 @@ DailyMerge MergeDailyCloses(const QuoteHistoryLines& stored, const QList<DailyCl
   std::sort(sortedDays.begin(), sortedDays.end());
 
   std::vector<NewEntry> fresh;
+  fresh.reserve(size_t(closes.size()));
+  RetrievalTimeTexts times(closeTime, locale);
   QString previous;
   for (const DailyClose& close : closes) {
     const qint32 day = DayOf(DateToValue(close.Day));
@@ -112,8 +151,7 @@ DailyMerge MergeDailyCloses(const QuoteHistoryLines& stored, const QList<DailyCl
     previous = close.Close;
     if (std::binary_search(sortedDays.begin(), sortedDays.end(), day)) continue;
     const QString change = before.isEmpty() ? QStringLiteral("0") : Difference(close.Close, before);
-    fresh.push_back({day, DailyQuoteLine(close.Day, closeTime, close.Close, change),
-                     RetrievalTimeText(DateTimeToValue(close.Day, closeTime), locale)});
+    fresh.push_back({day, DailyQuoteLine(close.Day, closeTime, close.Close, change), times.Of(close.Day)});
   }
 
   DailyMerge merge;

@@ -157,4 +157,23 @@ TEST(StoreDailyHistories, KeepsDividendsBesideTheHistoryOncePerDay) {
   EXPECT_EQ(TestSupport::ReadBytes(folder.File(L("ACME.SJD"))), QByteArray("yesterday\t1\r\n"));
 }
 
+TEST(MergeDailyCloses, WritesEachRetrievalTimeAsTheStoreWritesIt) {
+  // Every day of forty years (a decade per history) at close times whose decimals round every way, in both separators.
+  for (const Locale& locale : {Locale::UnitedStates(), Locale::Germany()}) {
+    for (const QTime time : {QTime(16, 0), QTime(17, 30), QTime(23, 59), QTime(9, 31), QTime(0, 0)}) {
+      for (int decade = 1990; decade < 2030; decade += 10) {
+        QList<DailyClose> closes;
+        for (QDate day(decade, 1, 1); day < QDate(decade + 10, 1, 1); day = day.addDays(1))
+          closes.append({day, L("1")});
+        const DailyMerge merge = MergeDailyCloses(Lines({}, {}), closes, time, locale);
+        ASSERT_EQ(merge.Lines.RetrievalTimes.size(), closes.size() + 1);
+        for (qsizetype i = 0; i < closes.size(); ++i) {
+          ASSERT_EQ(merge.Lines.RetrievalTimes[i + 1], RetrievalTimeText(DateTimeToValue(closes[i].Day, time), locale))
+              << closes[i].Day.toString(Qt::ISODate).toStdString() << " " << time.toString().toStdString();
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
