@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +21,24 @@ namespace {
 constexpr qint64 Scale = 10000;
 constexpr qint64 MostScaled = qint64(922337203685477) * Scale / 1000;  // far beyond any price, far from overflow
 
+// A plain decimal: digits with an optional sign and fraction ("-12.5"); checked by hand, as a regular
+// expression was most of the time of a run's thousands of closes.
+bool IsPlainDecimal(const QString& text) {
+  qsizetype i = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+  const auto digitsFrom = [&text](qsizetype& at) {
+    const qsizetype start = at;
+    while (at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9')) ++at;
+    return at > start;
+  };
+  if (!digitsFrom(i)) return false;
+  if (i == text.size()) return true;
+  if (text[i] != QLatin1Char('.')) return false;
+  ++i;
+  return digitsFrom(i) && i == text.size();
+}
+
 std::optional<qint64> ScaledAmount(const QString& text) {
-  static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-  if (!decimal.match(text).hasMatch()) return std::nullopt;
+  if (!IsPlainDecimal(text)) return std::nullopt;
   bool ok = false;
   const long double value = text.toDouble(&ok);
   const long double scaled = std::round(value * Scale);
