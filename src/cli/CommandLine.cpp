@@ -34,6 +34,7 @@ const std::vector<Command>& Commands() {
       {QStringLiteral("report"), QStringLiteral("KIND"), &ReportCommand},
       {QStringLiteral("export-history"), QStringLiteral("SYMBOL"), &ExportHistoryCommand},
       {QStringLiteral("get-quotes"), QString(), &GetQuotesCommand},
+      {QStringLiteral("get-history"), QString(), &GetHistoryCommand},
   };
   return commands;
 }
@@ -42,15 +43,16 @@ const std::vector<Command>& Commands() {
 struct CommandOption {
   QString Name;
   QString ValueName;
-  QString Command;
+  QStringList Commands;  // the commands that take it
 };
 
 const std::vector<CommandOption>& CommandOptions() {
   static const std::vector<CommandOption> options = {
-      {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("report")},
-      {QStringLiteral("csv"), QStringLiteral("FILE"), QStringLiteral("export-history")},
-      {QStringLiteral("source"), QStringLiteral("NAME"), QStringLiteral("get-quotes")},
-      {QStringLiteral("base-currency"), QStringLiteral("CODE"), QStringLiteral("report")},
+      {QStringLiteral("pdf"), QStringLiteral("FILE"), {QStringLiteral("report")}},
+      {QStringLiteral("csv"), QStringLiteral("FILE"), {QStringLiteral("export-history")}},
+      {QStringLiteral("source"), QStringLiteral("NAME"), {QStringLiteral("get-quotes"), QStringLiteral("get-history")}},
+      {QStringLiteral("from"), QStringLiteral("YYYY-MM-DD"), {QStringLiteral("get-history")}},
+      {QStringLiteral("base-currency"), QStringLiteral("CODE"), {QStringLiteral("report")}},
   };
   return options;
 }
@@ -81,6 +83,7 @@ QString HelpText(const QString& program) {
              "       %1 --report KIND --pdf FILE PORTFOLIO [--base-currency CODE]\n"
              "       %1 --export-history SYMBOL --csv FILE\n"
              "       %1 --get-quotes PORTFOLIO [--source NAME]\n"
+             "       %1 --get-history PORTFOLIO [--from YYYY-MM-DD] [--source NAME]\n"
              "       %1 --help-window\n"
              "       %1 --help | --version\n"
              "\n"
@@ -105,6 +108,10 @@ QString HelpText(const QString& program) {
              "      Downloads the quotes of every stock of the portfolio and stores them as Get Quotes does, from\n"
              "      the quote source Get Quotes uses, or from the source NAME (as the Quote Sources window names\n"
              "      it). Writes one line per symbol: stored, unchanged, refused or not downloaded, and why.\n"
+             "  --get-history PORTFOLIO [--from YYYY-MM-DD] [--source NAME]\n"
+             "      Downloads the past daily closes of every stock of the portfolio from that source and adds the\n"
+             "      days its quote history lacks, from DATE on, or from the day after its newest entry, or five\n"
+             "      years back. Writes one line per symbol with the number of days stored.\n"
              "  --help-window  Opens the help window alone (as the desktop menu's help entry does).\n"
              "  -h, --help     Shows this help.\n"
              "  -v, --version  Shows the version.\n"
@@ -140,8 +147,8 @@ const Command& ChosenCommand(const QCommandLineParser& parser) {
     chosen = &command;
   }
   for (const CommandOption& option : CommandOptions()) {
-    if (parser.isSet(option.Name) && (!chosen || chosen->Name != option.Command)) {
-      throw UsageError(Messages::CommandLineOptionWithoutCommand(Dashed(option.Name), Dashed(option.Command)));
+    if (parser.isSet(option.Name) && (!chosen || !option.Commands.contains(chosen->Name))) {
+      throw UsageError(Messages::CommandLineOptionWithoutCommand(Dashed(option.Name), Dashed(option.Commands.front())));
     }
   }
   if (!chosen) throw UsageError(Messages::CommandLineUnexpectedArgument(parser.positionalArguments().value(0)));

@@ -56,4 +56,20 @@ inline QString WindowWithoutDisplay(const QString& platform) {
 }
 inline QString CannotWriteStandardOutput() { return QStringLiteral("The standard output cannot be written"); }
 
+// --get-history: one line per symbol.
+inline QString GetHistoryStored(const QString& symbol, int days, int overflow, int dividends) {
+  QString text = QStringLiteral("%1: %2 %3 stored")
+                     .arg(symbol)
+                     .arg(days)
+                     .arg(days == 1 ? QStringLiteral("day") : QStringLiteral("days"));
+  if (overflow > 0) text += QStringLiteral(", %1 older in the overflow file (the history is full)").arg(overflow);
+  if (dividends > 0)
+    text += QStringLiteral(", %1 %2").arg(dividends).arg(dividends == 1 ? QStringLiteral("dividend")
+                                                                        : QStringLiteral("dividends"));
+  return text;
+}
+inline QString GetHistoryNothing(const QString& symbol, const QString& reason) {
+  return QStringLiteral("%1: nothing stored: %2").arg(symbol, reason);
+}
+
 }  // namespace Messages

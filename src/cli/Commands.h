@@ -48,6 +48,8 @@ int ReportCommand(const CommandContext& context);
 int ExportHistoryCommand(const CommandContext& context);
 // --get-quotes PORTFOLIO [--source NAME]
 int GetQuotesCommand(const CommandContext& context);
+// --get-history PORTFOLIO [--from YYYY-MM-DD] [--source NAME]
+int GetHistoryCommand(const CommandContext& context);
 
 // Writes `bytes` to the file at `path`, replacing an older file only once the new one is whole; "-" is
 // the standard output, `out`.

@@ -55,4 +55,11 @@ inline QString NotAnExchangeRateSymbol(const QString& symbol) {
   return QStringLiteral("\"%1\" does not name an exchange rate (the form is EURUSD=X)").arg(symbol);
 }
 
+// The dividends kept beside a quote history.
+inline QString DamagedDividends(const QString& path, qsizetype line) {
+  return QStringLiteral("The dividends file \"%1\" is damaged: line %2 is not a day, a tab and an amount")
+      .arg(path)
+      .arg(line);
+}
+
 }  // namespace Messages

@@ -69,6 +69,7 @@ QString NameList(const NamedValue<Enum> (&names)[N]) {
 class Reader {
  public:
   explicit Reader(QString origin) : origin_(std::move(origin)) {}
+  const QString& Origin() const { return origin_; }
 
   [[noreturn]] void Fail(const QString& problem) const {
     throw AppError(Messages::QuoteSourceDescriptionUnusable(origin_, problem));
@@ -234,7 +235,7 @@ QuoteFirstRequest ReadFirstRequest(const Reader& r, const QJsonObject& o, int in
 QuoteSource ReadSource(const Reader& r, const QJsonObject& root) {
   r.OnlyKnownFields(root, {},
                     {"version", "name", "url", "symbolsPerRequest", "symbolSeparator", "symbolCase", "symbolSuffix",
-                     "key", "limits", "request", "firstRequests", "answer"});
+                     "key", "limits", "request", "firstRequests", "answer", "history"});
   QuoteSource s;
   s.Name = r.Text(root, {}, "name", true);
   s.Url = r.Text(root, {}, "url", true);
@@ -282,6 +283,7 @@ QuoteSource ReadSource(const Reader& r, const QJsonObject& root) {
 
   const QList<QJsonObject> refusals = r.Objects(answer, QStringLiteral("answer"), "refusals");
   for (int i = 0; i < refusals.size(); ++i) s.Refusals.append(ReadRefusal(r, refusals[i], i));
+  if (r.Has(root, "history")) s.History = HistoryRequestFromJson(r.Object(root, {}, "history"), r.Origin());
   return s;
 }
 
@@ -551,6 +553,7 @@ QByteArray QuoteSourceToJson(const QuoteSource& s) {
     answer.insert(QStringLiteral("refusals"), refusals);
   }
   root.insert(QStringLiteral("answer"), answer);
+  if (s.History) root.insert(QStringLiteral("history"), HistoryRequestToJson(*s.History));
   return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -617,6 +620,7 @@ QuoteSource QuoteSourceAt(const QuoteSource& source, const QString& address) {
   QuoteSource relocated = source;
   relocated.Url = moved(source.Url);
   for (QuoteFirstRequest& first : relocated.FirstRequests) first.Url = moved(first.Url);
+  if (relocated.History) relocated.History->Url = moved(relocated.History->Url);
   return relocated;
 }
 

@@ -7,6 +7,8 @@
 // new description, never new code. Descriptions travel as small JSON files (QuoteSourceToJson,
 // QuoteSourceFromJson), so that users can share a fix when a service changes its answer.
 
+#include "sources/HistoryRequest.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -117,6 +119,7 @@ struct QuoteSource {
   QString TimeZone;  // IANA name of the zone for a Unix time when the answer names none
   QuoteUnknownSymbolSigns UnknownSymbol;
   QList<QuoteRefusalRule> Refusals;
+  std::optional<HistoryRequest> History;  // how past daily closes are asked for, where the service gives them
 
   bool operator==(const QuoteSource&) const = default;
 };

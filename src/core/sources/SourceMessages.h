@@ -106,4 +106,18 @@ inline QString QuoteSourceFirstRequestFailed(const QString& source, const QStrin
       .arg(source, variable, detail);
 }
 
+// Past prices (histories) from quote sources.
+inline QString HistoryNotOffered(const QString& source, const QStringList& sourcesWithHistories) {
+  return QStringLiteral("The quote source %1 gives no past prices.  Sources that do: %2.")
+      .arg(source, sourcesWithHistories.join(QStringLiteral(", ")));
+}
+inline QString HistoryUnreadable(const QString& source, const QString& symbol, const QString& detail) {
+  return QStringLiteral("The past prices of %1 from the quote source %2 cannot be read (%3); none were stored.")
+      .arg(symbol, source, detail);
+}
+inline QString HistoryHoldsNoPrices(const QString& source, const QString& symbol) {
+  return QStringLiteral("The answer of the quote source %1 holds no past prices for %2; none were stored.")
+      .arg(source, symbol);
+}
+
 }  // namespace Messages
