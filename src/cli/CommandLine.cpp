@@ -39,7 +39,7 @@ const std::vector<Command>& Commands() {
   return commands;
 }
 
-// An option that only one command takes.
+// An option that only some commands take.
 struct CommandOption {
   QString Name;
   QString ValueName;
