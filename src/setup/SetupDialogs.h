@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <atomic>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -102,7 +104,10 @@ class TCopyDialog : public TSetupDialog {
  public:
   explicit TCopyDialog(QWidget* parent);
   void ShowStep(const InstallStep& step);
+  // Read by the copy's own thread.
   bool CancelRequested() const { return cancelRequested_; }
+  // Cancels without asking, as when the setup's window goes away during the copy.
+  void Cancel() { cancelRequested_ = true; }
 
   QLabel* lblStep = nullptr;
   QProgressBar* prgCopy = nullptr;
@@ -111,7 +116,7 @@ class TCopyDialog : public TSetupDialog {
   void reject() override;
 
  private:
-  bool cancelRequested_ = false;
+  std::atomic<bool> cancelRequested_ = false;
 };
 
 // The end of the setup: installed, or not installed and why.
