@@ -98,11 +98,22 @@ void TForm1::RunInstallation() {
 }
 
 void TForm1::FinishCopy(const std::optional<QString>& failure) {
+  if (failure && Interruption() != 0) {  // rolled back as for Cancel
+    copier_.join();
+    EndByInterruption();
+  }
+  // The copy may end while Cancel's question is open; that question belongs to the copy dialog, so the end
+  // waits for its answer.
+  if (copyDialog_->Asking()) {
+    connect(
+        copyDialog_.get(), &TCopyDialog::QuestionAnswered, this, [this, failure] { FinishCopy(failure); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    return;
+  }
   copier_.join();
   copying_ = false;
   copyDialog_.reset();
   HideStatus();
-  if (failure && Interruption() != 0) EndByInterruption();  // rolled back as for Cancel
   TFinishDialog finish(this, !failure, failure.value_or(QString()));
   Ui::RunModal(finish);
   if (failure) {
