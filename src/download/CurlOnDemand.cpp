@@ -4,7 +4,9 @@
 // and pass each call on to libcurl's own, found once by name.
 //
 // The setopt functions take their value through "...": each reads it as the type the option stands for,
-// as libcurl itself does, and passes it on as that type.
+// as libcurl itself does, and passes it on as that type. Their last named parameter is an enum, as curl.h
+// declares it and libcurl's own definitions take it to va_start; the x86-64 and AArch64 ABIs pass it as an
+// int all the same.
 
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
@@ -14,6 +16,10 @@
 #include <cstdarg>
 
 #include <dlfcn.h>
+
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wvarargs"  // the enum before "...", see above
+#endif
 
 namespace {
 
@@ -52,6 +58,11 @@ auto ForwardOptionValue(long option, va_list arguments, Call call) {
   if (option < CURLOPTTYPE_OFF_T) return call(va_arg(arguments, void (*)()));
   if (option < CURLOPTTYPE_BLOB) return call(va_arg(arguments, curl_off_t));
   return call(va_arg(arguments, void*));
+}
+
+template <typename Value, typename Real>
+CURLSHcode PassShareValue(Real* real, CURLSH* share, CURLSHoption option, va_list arguments) {
+  return real(share, option, va_arg(arguments, Value));
 }
 
 extern "C" {
@@ -97,9 +108,9 @@ const char* curl_easy_strerror(CURLcode code) {
   return real ? real(code) : "libcurl cannot be loaded";
 }
 
-curl_slist* curl_slist_append(curl_slist* list, const char* text) {
+curl_slist* curl_slist_append(curl_slist* list, const char* data) {
   ZELMOOR_REAL(curl_slist_append);
-  return real ? real(list, text) : nullptr;
+  return real ? real(list, data) : nullptr;
 }
 
 void curl_slist_free_all(curl_slist* list) {
@@ -142,9 +153,9 @@ CURLMcode curl_multi_socket_action(CURLM* multi, curl_socket_t socket, int mask,
   return real ? real(multi, socket, mask, running) : CURLM_BAD_HANDLE;
 }
 
-CURLMsg* curl_multi_info_read(CURLM* multi, int* left) {
+CURLMsg* curl_multi_info_read(CURLM* multi_handle, int* msgs_in_queue) {
   ZELMOOR_REAL(curl_multi_info_read);
-  return real ? real(multi, left) : nullptr;
+  return real ? real(multi_handle, msgs_in_queue) : nullptr;
 }
 
 CURLSH* curl_share_init() {
@@ -168,14 +179,14 @@ CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
   switch (option) {
     case CURLSHOPT_SHARE:
     case CURLSHOPT_UNSHARE:
-      code = real(share, option, va_arg(arguments, int));
+      code = PassShareValue<int>(real, share, option, arguments);
       break;
     case CURLSHOPT_LOCKFUNC:
     case CURLSHOPT_UNLOCKFUNC:
-      code = real(share, option, va_arg(arguments, void (*)()));
+      code = PassShareValue<void (*)()>(real, share, option, arguments);
       break;
     case CURLSHOPT_USERDATA:
-      code = real(share, option, va_arg(arguments, void*));
+      code = PassShareValue<void*>(real, share, option, arguments);
       break;
     default:
       break;
