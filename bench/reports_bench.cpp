@@ -22,6 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -71,20 +73,43 @@ void BM_LatestQuotesRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * stockCount);
 }
 
-// The raw cost: the same 1,000 histories' files read by their exact names and split into lines.
-void BM_RawRead1000HistoriesByExactNames(benchmark::State& state) {
+// The first and the last line of a file of 4,096 bytes or more, read as plainly as can be: one block at each
+// end, each line found in its block and decoded.
+std::pair<QString, QString> RawFirstAndLastLine(const QString& path) {
+  constexpr qint64 block = 4096;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
+  const QByteArray head = file.read(block);
+  file.seek(file.size() - block);
+  QByteArray tail = file.read(block);
+  while (tail.endsWith('\n') || tail.endsWith('\r')) tail.chop(1);
+  const qsizetype firstEnd = head.indexOf('\r');
+  return {Ansi::Decode(QByteArrayView(head).first(firstEnd < 0 ? head.size() : firstEnd)),
+          Ansi::Decode(QByteArrayView(tail).sliced(tail.lastIndexOf('\n') + 1))};
+}
+
+// The raw cost: the same 1,000 histories' quote files opened by their exact names, and their first line and
+// last line read from a block at each end, as the report does.
+void BM_RawReadEndsOf1000HistoriesByExactNames(benchmark::State& state) {
   constexpr int stockCount = 1000;
   QTemporaryDir folder;
   QuoteHistoryStore store(folder.path(), Locale::UnitedStates());
   store.SaveQuoteHistory(QStringLiteral("S0"), LongHistory(LongestHistory));
-  const QString quotes = QDir(folder.path()).filePath(QStringLiteral("S0.SJS"));
-  const QString times = QDir(folder.path()).filePath(QStringLiteral("S0.SJT"));
-  for (auto _ : state) {
-    qsizetype lines = 0;
-    for (int i = 0; i < stockCount; ++i) {
-      lines += DecodeAnsiLines(ReadFileBytes(quotes)).size() + DecodeAnsiLines(ReadFileBytes(times)).size();
+  std::vector<QString> paths;
+  for (int i = 0; i < stockCount; ++i) {
+    paths.push_back(QDir(folder.path()).filePath(QStringLiteral("S%1.SJS").arg(i)));
+    if (i > 0) {
+      std::filesystem::create_hard_link(QDir(folder.path()).filePath(QStringLiteral("S0.SJS")).toStdString(),
+                                        paths.back().toStdString());
     }
-    benchmark::DoNotOptimize(lines);
+  }
+  for (auto _ : state) {
+    qsizetype characters = 0;
+    for (const QString& path : paths) {
+      const auto [first, last] = RawFirstAndLastLine(path);
+      characters += first.size() + last.size();
+    }
+    benchmark::DoNotOptimize(characters);
   }
 }
 
@@ -149,7 +174,7 @@ int main(int argc, char** argv) {
   // No dialog may wait for an answer while measuring.
   UiTest::SetTestMode(true);
   Bench::Pair("Latest Quotes rows, 1,000 stocks of 4,999 entries", BM_LatestQuotesRows,
-              BM_RawRead1000HistoriesByExactNames, Bench::In(benchmark::kMillisecond));
+              BM_RawReadEndsOf1000HistoriesByExactNames, Bench::In(benchmark::kMillisecond));
   Bench::Pair("Single stock window on 4,999 entries", BM_OpenSingleStockWindow, BM_RawTableOfTheHistoryShown,
               Bench::In(benchmark::kMillisecond));
   return Bench::RunBenchmarks(argc, argv);

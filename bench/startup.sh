@@ -41,13 +41,20 @@ for i in range(100):
             f.write("\r\n".join(lines) + "\r\n")
 PYTHON
 
+# A display far from the numbers screenshots and tests take (they start at 0 or in the nineties), tried
+# until a server of our own holds it: other programs on the machine may start screens at the same moment.
 display=""
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
+for _ in $(seq 20); do
+  n=$((400 + RANDOM % 500))
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do xwininfo -display ":$n" -root >/dev/null 2>&1 && break; sleep 0.05; done
+  if kill -0 "$xvfb" 2>/dev/null && xwininfo -display ":$n" -root >/dev/null 2>&1; then display=:$n; break; fi
+  kill "$xvfb" 2>/dev/null || true
+  xvfb=""
 done
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do xwininfo -display "$display" -root >/dev/null 2>&1 && break; sleep 0.05; done
+[ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$work/config ZELMOOR_DATA_DIR=$work/Data
 
 # Prints "milliseconds-to-window kilobytes-resident" for one start of a program whose window has `title`.

@@ -6,6 +6,7 @@
 
 #include "DesktopLocations.h"
 #include "SetupPlan.h"
+#include "files/DesktopValue.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,10 +24,6 @@ QString FirstExecArgument(const QString& exec);
 // A command of the plan with its placeholders expanded for the installation folder; quoted parts are quoted as
 // Exec arguments.
 QString ExpandCommand(const QList<SetupPlan::CommandPart>& parts, const QString& installFolder);
-
-// A value as a desktop entry stores it: backslash, line ends and tabs escaped, a leading blank as "\s".
-QString EscapeDesktopValue(const QString& value);
-QString UnescapeDesktopValue(const QString& value);
 
 using DesktopKeys = QList<std::pair<QString, QString>>;
 // "[Desktop Entry]" and the keys in their order, in UTF-8.

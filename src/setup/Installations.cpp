@@ -9,8 +9,6 @@
 
 namespace {
 
-QString Signature() { return QStringLiteral("Zelmoor installations 1"); }
-
 // The folder of the installation whose program the program's menu entry in `dataFolder` starts, or nothing.
 QString FolderStartedByMenuEntry(const QString& dataFolder) {
   const QString entry = dataFolder + QStringLiteral("/applications/") + SetupPlan::ProgramEntryName();
@@ -40,32 +38,6 @@ std::optional<RecordedInstallation> InstallationIn(const QString& folder, const 
 }
 
 }  // namespace
-
-QString InstallationsListPath(const QString& dataFolder) {
-  return dataFolder + QLatin1Char('/') + SetupPlan::InstallationsListName();
-}
-
-QByteArray InstallationsListText(const QStringList& folders) {
-  QString text = Signature() + QLatin1Char('\n');
-  for (const QString& folder : folders) text += EscapeDesktopValue(folder) + QLatin1Char('\n');
-  return text.toUtf8();
-}
-
-QStringList ReadInstallationsList(const QString& path) {
-  if (!QFileInfo(path).isFile()) return {};
-  QStringList lines;
-  try {
-    lines = SplitLines(QString::fromUtf8(ReadFileBytes(path)));
-  } catch (const AppError&) {
-    return {};
-  }
-  if (lines.isEmpty() || lines.front() != Signature()) return {};
-  QStringList folders;
-  for (const QString& line : lines.mid(1)) {
-    if (!line.isEmpty()) folders.append(UnescapeDesktopValue(line));
-  }
-  return folders;
-}
 
 QList<RecordedInstallation> OtherInstallations(const QString& dataFolder, const QString& exceptFolder) {
   QStringList candidates;

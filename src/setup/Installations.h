@@ -8,6 +8,7 @@
 
 #include "DesktopFiles.h"
 #include "UninstallRecord.h"
+#include "files/InstallationsList.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,11 +21,6 @@ struct RecordedInstallation {
   QString recordPath;
   UninstallRecord record;
 };
-
-QString InstallationsListPath(const QString& dataFolder);
-QByteArray InstallationsListText(const QStringList& folders);
-// The folders a list names; none when it is missing or is not a list.
-QStringList ReadInstallationsList(const QString& path);
 
 // The installations of `dataFolder` other than the one in `exceptFolder`, the latest last.
 QList<RecordedInstallation> OtherInstallations(const QString& dataFolder, const QString& exceptFolder);

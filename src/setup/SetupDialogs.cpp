@@ -262,7 +262,12 @@ void TCopyDialog::ShowStep(const InstallStep& step) {
 }
 
 void TCopyDialog::reject() {
-  if (!cancelRequested_ && Ui::Confirm(this, Messages::SetupAskCancel())) cancelRequested_ = true;
+  if (cancelRequested_ || asking_) return;
+  asking_ = true;
+  const bool cancel = Ui::Confirm(this, Messages::SetupAskCancel());
+  asking_ = false;
+  if (cancel) cancelRequested_ = true;
+  Q_EMIT QuestionAnswered();
 }
 
 TFinishDialog::TFinishDialog(QWidget* parent, bool installed, const QString& reason)

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <atomic>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -102,16 +104,25 @@ class TCopyDialog : public TSetupDialog {
  public:
   explicit TCopyDialog(QWidget* parent);
   void ShowStep(const InstallStep& step);
+  // Read by the copy's own thread.
   bool CancelRequested() const { return cancelRequested_; }
+  // Cancels without asking, as when the setup's window goes away during the copy.
+  void Cancel() { cancelRequested_ = true; }
+  // True while Cancel's question is open; QuestionAnswered follows once it has closed.
+  bool Asking() const { return asking_; }
 
   QLabel* lblStep = nullptr;
   QProgressBar* prgCopy = nullptr;
+
+ Q_SIGNALS:
+  void QuestionAnswered();
 
  protected:
   void reject() override;
 
  private:
-  bool cancelRequested_ = false;
+  std::atomic<bool> cancelRequested_ = false;
+  bool asking_ = false;
 };
 
 // The end of the setup: installed, or not installed and why.

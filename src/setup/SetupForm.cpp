@@ -7,10 +7,8 @@
 #include "SetupMessages.h"
 #include "SetupPlan.h"
 
-#include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -74,33 +72,62 @@ void TForm1::showEvent(QShowEvent* event) {
   if (started_) return;
   QTimer::singleShot(0, this, [this] {
     if (started_) return;
+    connect(this, &TForm1::InstallationEnded, this, &QWidget::close);
     RunInstallation();
-    close();
   });
 }
 
-bool TForm1::RunInstallation() {
+TForm1::~TForm1() {
+  // Closed while copying: the copy rolls back at its next step, as for Cancel.
+  if (copyDialog_) copyDialog_->Cancel();
+  if (copier_.joinable()) copier_.join();
+}
+
+void TForm1::RunInstallation() {
   started_ = true;
   showMaximized();
   ShowStatus(QStringLiteral("Preparing Zelmoor Stocks Setup..."));
   HideStatus();
   const std::optional<Choices> choices = RunDialogsBeforeCopying();
-  if (!choices) return false;
-
+  if (!choices) {
+    EndInstallation(false);
+    return;
+  }
   ShowStatus(QStringLiteral("Preparing to copy the files..."));
-  const std::optional<QString> failure = CopyFiles(*choices);
+  StartCopy(*choices);
+}
+
+void TForm1::FinishCopy(const std::optional<QString>& failure) {
+  if (failure && Interruption() != 0) {  // rolled back as for Cancel
+    copier_.join();
+    EndByInterruption();
+  }
+  // The copy may end while Cancel's question is open; that question belongs to the copy dialog, so the end
+  // waits for its answer.
+  if (copyDialog_->Asking()) {
+    connect(
+        copyDialog_.get(), &TCopyDialog::QuestionAnswered, this, [this, failure] { FinishCopy(failure); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    return;
+  }
+  copier_.join();
+  copying_ = false;
+  copyDialog_.reset();
   HideStatus();
-  if (failure && Interruption() != 0) EndByInterruption();  // rolled back as for Cancel
   TFinishDialog finish(this, !failure, failure.value_or(QString()));
   Ui::RunModal(finish);
-  if (failure) return false;
-
+  if (failure) {
+    EndInstallation(false);
+    return;
+  }
   ShowStatus(QStringLiteral("Updating the desktop's file types..."));
   Install1AfterNotifyGoodInstall();
   HideStatus();
   exitCode_ = 0;
-  return true;
+  EndInstallation(true);
 }
+
+void TForm1::EndInstallation(bool installed) { Q_EMIT InstallationEnded(installed); }
 
 void TForm1::Install1AfterNotifyGoodInstall() { ::Install1AfterNotifyGoodInstall(session_.locations); }
 
@@ -154,29 +181,35 @@ std::optional<TForm1::Choices> TForm1::RunDialogsBeforeCopying() {
 
 bool TForm1::AskToCancel() { return Ui::Confirm(this, Messages::SetupAskCancel()); }
 
-std::optional<QString> TForm1::CopyFiles(const Choices& choices) {
+void TForm1::StartCopy(const Choices& choices) {
   InstallRequest request;
   request.installFolder = choices.installFolder;
   request.menuFolder = choices.menuFolder;
   request.payloadRoot = session_.payloadRoot;
   request.locations = session_.locations;
-  TCopyDialog dialog(this);
-  // Shown without a loop of its own, since the copy runs here; still nothing else may be used meanwhile.
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
+  copyDialog_ = std::make_unique<TCopyDialog>(this);
+  // Shown without a loop of its own, since this thread's loop keeps running; still nothing else may be used.
+  copyDialog_->setWindowModality(Qt::ApplicationModal);
+  copyDialog_->show();
   HideStatus();
   copying_ = true;
-  const auto notCopying = qScopeGuard([this] { copying_ = false; });
-  try {
-    InstallProduct(request, [&dialog](const InstallStep& step) {
-      dialog.ShowStep(step);
-      QApplication::processEvents();
-      return !dialog.CancelRequested() && Interruption() == 0;
-    });
-  } catch (const AppError& error) {
-    return error.Message();
-  }
-  return std::nullopt;
+  // The dialog lives until the copier has been joined; the steps it is sent after that are dropped with it.
+  copier_ = std::thread([this, request, dialog = copyDialog_.get()] {
+    std::optional<QString> failure;
+    try {
+      InstallProduct(request, [dialog](const InstallStep& step) {
+        QMetaObject::invokeMethod(
+            dialog, [dialog, step] { dialog->ShowStep(step); }, Qt::QueuedConnection);
+        return !dialog->CancelRequested() && Interruption() == 0;
+      });
+    } catch (const AppError& error) {
+      failure = error.Message();
+    } catch (const std::exception& error) {
+      failure = QString::fromLocal8Bit(error.what());
+    }
+    QMetaObject::invokeMethod(
+        this, [this, failure] { FinishCopy(failure); }, Qt::QueuedConnection);
+  });
 }
 
 void TForm1::ShowStatus(const QString& message) {

@@ -14,7 +14,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+#include <thread>
+
+class TCopyDialog;
 
 // What the installation starts from.
 struct SetupSession {
@@ -44,9 +48,11 @@ class TForm1 : public QWidget {
 
  public:
   explicit TForm1(SetupSession session);
+  ~TForm1() override;
 
-  // The whole installation, from the welcome dialog to the end; false when nothing was installed.
-  bool RunInstallation();
+  // Starts the whole installation, from the welcome dialog to the end, which `InstallationEnded` tells. The
+  // files are copied on a thread of their own, so the window keeps answering and Cancel works meanwhile.
+  void RunInstallation();
   void Install1AfterNotifyGoodInstall();
 
   // True while the files are copied, when an interruption is taken as Cancel.
@@ -57,6 +63,10 @@ class TForm1 : public QWidget {
   const QStringList& StatusMessages() const { return statusMessages_; }
 
   T3DLabel* lblTitle = nullptr;
+
+ Q_SIGNALS:
+  // False when nothing was installed.
+  void InstallationEnded(bool installed);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -69,8 +79,10 @@ class TForm1 : public QWidget {
   };
   std::optional<Choices> RunDialogsBeforeCopying();
   bool AskToCancel();
-  // Copies with the copy dialog; the reason when the installation failed.
-  std::optional<QString> CopyFiles(const Choices& choices);
+  // Starts the copy under the copy dialog; FinishCopy follows in this thread with the reason of a failure.
+  void StartCopy(const Choices& choices);
+  void FinishCopy(const std::optional<QString>& failure);
+  void EndInstallation(bool installed);
   void ShowStatus(const QString& message);
   void HideStatus();
 
@@ -80,4 +92,6 @@ class TForm1 : public QWidget {
   int exitCode_ = 1;
   bool started_ = false;
   bool copying_ = false;
+  std::unique_ptr<TCopyDialog> copyDialog_;
+  std::thread copier_;
 };

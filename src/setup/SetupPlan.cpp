@@ -63,7 +63,6 @@ QList<CommandPart> HomePageCommandTemplate() { return {{QStringLiteral("xdg-open
 QString HelpWindowOption() { return QStringLiteral("--help-window"); }
 
 QString UninstallRecordName() { return QStringLiteral("uninstall.log"); }
-QString InstallationsListName() { return QStringLiteral("zelmoor-stocks/installations"); }
 
 QString PortfolioMimeType() { return QStringLiteral("application/x-zelmoor-stocks-portfolio"); }
 QString PortfolioTypeComment() { return QStringLiteral("Zelmoor Stocks Portfolio"); }

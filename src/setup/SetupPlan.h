@@ -60,8 +60,6 @@ QString HelpWindowOption();  // "--help-window"
 
 // The uninstall record, kept in the installation folder.
 QString UninstallRecordName();  // "uninstall.log"
-// The list of the installations that share a data folder's desktop files, below that data folder.
-QString InstallationsListName();  // "zelmoor-stocks/installations"
 
 // The portfolio file type.
 QString PortfolioMimeType();     // "application/x-zelmoor-stocks-portfolio"

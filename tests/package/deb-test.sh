@@ -52,6 +52,7 @@ scripts=$(ls "$work/control" | grep -v -x -e control -e md5sums || true)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 grep -q 'libqt6widgets6' <<<"$depends" || fail "the dependencies were not computed from the program"
+grep -q 'libcurl4' <<<"$depends" || fail "the package does not depend on libcurl4, which downloads load"
 dpkg-deb -c "$deb" | grep -o ' \./.*' | cut -c2- >"$work/contents"
 for entry in "./usr/bin/zelmoor-stocks -> ../lib/zelmoor-stocks/ZelmoorStocks" \
              ./usr/lib/zelmoor-stocks/ZelmoorStocks \

@@ -56,10 +56,7 @@ TEST(ExecLine, ArgumentsAreQuotedForTheDesktop) {
             QStringLiteral("\"/opt/Zelmoor Technologies/Zelmoor Stocks/ZelmoorStocks\" %f"));
 }
 
-TEST(DesktopValues, EscapedAndReadBackWhole) {
-  const QString value = QStringLiteral(" lead\\ing\ttab\nline\rend");
-  EXPECT_EQ(EscapeDesktopValue(value), QStringLiteral("\\slead\\\\ing\\ttab\\nline\\rend"));
-  EXPECT_EQ(UnescapeDesktopValue(EscapeDesktopValue(value)), value);
+TEST(DesktopValues, ExecQuotingUnderTheEscapes) {
   // The desktop file's escaping comes on top of the Exec quoting: a backslash ends up fourfold.
   EXPECT_TRUE(ProgramEntry(QStringLiteral("/a\\b"), true).contains(R"(Exec="/a\\\\b/ZelmoorStocks" %f)"));
 }
@@ -143,18 +140,6 @@ TEST(UninstallRecord, OddPathsSurviveTheRecord) {
   EXPECT_EQ(read.configFolder, record.configFolder);
   EXPECT_EQ(read.desktopFolder, record.desktopFolder);
   EXPECT_THROW(ParseUninstallRecord("File\t/etc/passwd\n", QStringLiteral("x")), AppError);
-}
-
-TEST(InstallationsList, OddFoldersSurviveAndAnythingElseNamesNone) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("installations"));
-  EXPECT_EQ(ReadInstallationsList(path), QStringList());
-  const QStringList folders = {QStringLiteral("/opt/a b"), QStringLiteral("/home/u/Odd\tFolder\\x\ny"),
-                               QStringLiteral(" /leading blank")};
-  SetupTest::WriteFile(path, InstallationsListText(folders));
-  EXPECT_EQ(ReadInstallationsList(path), folders);
-  SetupTest::WriteFile(path, "/home/u/.local/opt/Zelmoor Technologies/Zelmoor Stocks\n");
-  EXPECT_EQ(ReadInstallationsList(path), QStringList());
 }
 
 TEST(SetupArguments, OptionsAndMistakes) {

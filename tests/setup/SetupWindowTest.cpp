@@ -2,11 +2,15 @@
 // seam, and the installation goes into a throw-away home.
 
 #include "Dialogs.h"
+#include "InstallationWait.h"
 #include "SetupForm.h"
+#include "SetupMessages.h"
 #include "SetupPlan.h"
 #include "SetupSandbox.h"
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,7 +106,7 @@ TEST_F(SetupWindow, TheDialogsInTheirOrderInstallTheProgram) {
   EndOnSurprise();
 
   TForm1 form(Session());
-  EXPECT_TRUE(form.RunInstallation());
+  EXPECT_TRUE(SetupTest::RunToEnd(form));
   EXPECT_EQ(form.ExitCode(), 0);
   EXPECT_EQ(shown, QStringList({"dlgWelcome", "dlgLicense", "dlgReadme", "dlgDestination", "dlgProgramsFolder",
                                 "dlgComplete"}));
@@ -112,6 +116,47 @@ TEST_F(SetupWindow, TheDialogsInTheirOrderInstallTheProgram) {
   EXPECT_TRUE(SetupTest::ReadFile(sandbox.dataHome +
                                   QStringLiteral("/desktop-directories/zelmoor-stocks-menu-folder.directory"))
                   .contains("Name=Finance Tools\n"));
+}
+
+// Presses the copy dialog's Cancel the moment it shows, before the copy has taken its first step.
+class CancelCopyOnShow : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->objectName() == QStringLiteral("dlgCopy")) {
+      Click(static_cast<QWidget*>(watched), QStringLiteral("btnCancel"));
+    }
+    return false;
+  }
+};
+
+TEST_F(SetupWindow, CancelDuringTheCopyTakesEverythingBack) {
+  Next(QStringLiteral("dlgWelcome"));
+  Expect(QStringLiteral("dlgLicense"), [](QDialog& dialog) {
+    Child<QRadioButton>(&dialog, QStringLiteral("rbAccept"))->click();
+    Click(&dialog, QStringLiteral("btnNext"));
+  });
+  Next(QStringLiteral("dlgReadme"));
+  Next(QStringLiteral("dlgDestination"));
+  Next(QStringLiteral("dlgProgramsFolder"));
+  UiTest::QueueConfirm(true);  // the copy dialog's question
+  Expect(QStringLiteral("dlgIncomplete"), [](QDialog& dialog) {
+    EXPECT_TRUE(Child<QLabel>(&dialog, QStringLiteral("lblReason"))
+                    ->text()
+                    .contains(QStringLiteral("The installation was cancelled.")));
+    Click(&dialog, QStringLiteral("btnNext"));
+  });
+  EndOnSurprise();
+
+  const QStringList before = sandbox.Tree();
+  CancelCopyOnShow canceller;
+  qApp->installEventFilter(&canceller);
+  TForm1 form(Session());
+  EXPECT_FALSE(SetupTest::RunToEnd(form));
+  qApp->removeEventFilter(&canceller);
+  EXPECT_EQ(form.ExitCode(), 1);
+  EXPECT_FALSE(form.Copying());
+  EXPECT_EQ(UiTest::Texts(UiTest::Kind::Confirm), std::vector<QString>{Messages::SetupAskCancel()});
+  EXPECT_EQ(sandbox.Tree(), before);
 }
 
 TEST_F(SetupWindow, BackKeepsTheAnswersAndCancelAsksFirst) {
@@ -133,7 +178,7 @@ TEST_F(SetupWindow, BackKeepsTheAnswersAndCancelAsksFirst) {
 
   const QStringList before = sandbox.Tree();
   TForm1 form(Session());
-  EXPECT_FALSE(form.RunInstallation());
+  EXPECT_FALSE(SetupTest::RunToEnd(form));
   EXPECT_EQ(form.ExitCode(), 1);
   EXPECT_EQ(UiTest::Texts(UiTest::Kind::Confirm),
             std::vector<QString>(2, QStringLiteral("Setup is not complete.  Are you sure you want to cancel the "
@@ -174,7 +219,7 @@ TEST_F(SetupWindow, ADestinationThatCannotWorkKeepsTheDialogOpen) {
 
   const QStringList before = sandbox.Tree();
   TForm1 form(Session());
-  EXPECT_FALSE(form.RunInstallation());
+  EXPECT_FALSE(SetupTest::RunToEnd(form));
   EXPECT_EQ(form.ExitCode(), 1);
   EXPECT_EQ(
       UiTest::Texts(UiTest::Kind::Message),

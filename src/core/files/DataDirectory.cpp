@@ -1,6 +1,7 @@
 #include "files/DataDirectory.h"
 
 #include "base/AppError.h"
+#include "files/InstallationsList.h"
 #include "files/TextFile.h"
 
 #include <QCoreApplication>
@@ -21,42 +22,6 @@ bool IsUsableFolder(const QString& path) {
   if (!QDir().mkpath(path)) return false;
   const QFileInfo info(path);
   return info.isDir() && info.isWritable();
-}
-
-// A line of an installations list: the folder with the desktop files' escapes (\\s, \\n, \\t, \\r, \\\\).
-QString UnescapedListLine(const QString& line) {
-  QString text;
-  for (qsizetype i = 0; i < line.size(); ++i) {
-    if (line[i] != QLatin1Char('\\') || i + 1 == line.size()) {
-      text += line[i];
-      continue;
-    }
-    const QChar next = line[++i];
-    text += next == QLatin1Char('s')   ? QChar(u' ')
-            : next == QLatin1Char('n') ? QChar(u'\n')
-            : next == QLatin1Char('t') ? QChar(u'\t')
-            : next == QLatin1Char('r') ? QChar(u'\r')
-                                       : next;
-  }
-  return text;
-}
-
-QStringList ListedInstallations(const QString& desktopDataFolder) {
-  const QString list = desktopDataFolder + QStringLiteral("/zelmoor-stocks/installations");
-  if (!QFileInfo(list).isFile()) return {};
-  QStringList lines;
-  try {
-    lines = SplitLines(QString::fromUtf8(ReadFileBytes(list)));
-  } catch (const AppError&) {
-    return {};
-  }
-  if (lines.isEmpty() || lines.front() != QStringLiteral("Zelmoor installations 1")) return {};
-  QStringList folders;
-  for (const QString& line : lines.mid(1)) {
-    const QString folder = UnescapedListLine(line);
-    if (QDir::isAbsolutePath(folder)) folders.append(QDir::cleanPath(folder));
-  }
-  return folders;
 }
 
 }  // namespace
@@ -85,7 +50,9 @@ QString ProgramDirectory() {
 QStringList InstallationHistoryFolders(const QStringList& desktopDataFolders) {
   QStringList found;
   for (const QString& dataFolder : desktopDataFolders) {
-    for (const QString& installation : ListedInstallations(dataFolder)) {
+    for (const QString& listed : ReadInstallationsList(InstallationsListPath(dataFolder))) {
+      if (!QDir::isAbsolutePath(listed)) continue;
+      const QString installation = QDir::cleanPath(listed);
       if (!QFileInfo(installation + QStringLiteral("/uninstall.log")).isFile()) continue;
       const QString data = QDir::cleanPath(ResolvePathIgnoringCase(installation, QStringLiteral("Data")));
       if (!HoldsQuoteHistories(data)) continue;

@@ -8,6 +8,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace {
 
 // Reads the file the way the program always has: whole lines for the name and the count, then
@@ -30,23 +32,25 @@ class PortfolioReader {
   // One TAB-ended field. With `skipRest`, the character after the TAB (the writer's second TAB) and the
   // rest of the line are passed over too.
   QString ReadTabField(bool skipRest, int stockNumber, int stockCount) {
-    const qsizetype tab = bytes_.indexOf('\t', pos_);
-    if (tab < 0) {
-      throw AppError(QStringLiteral("The portfolio file ends inside stock %1 of the %2 it announces")
-                         .arg(stockNumber)
-                         .arg(stockCount));
+    const qsizetype start = pos_;
+    const qsizetype end = PassTabField(skipRest, stockNumber, stockCount);
+    return Text(start, end);
+  }
+
+  // A field that is only read as a number, decoded into a string that the next such field reuses: a
+  // portfolio of many stocks makes no string for each of them.
+  const QString& ReadNumberField(bool skipRest, int stockNumber, int stockCount) {
+    const qsizetype start = pos_;
+    const qsizetype end = PassTabField(skipRest, stockNumber, stockCount);
+    const QByteArrayView bytes = QByteArrayView(bytes_).sliced(start, end - start);
+    if (!std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      number_ = Ansi::Decode(bytes);
+      return number_;
     }
-    const QString field = Text(pos_, tab);
-    pos_ = tab + 1;
-    if (skipRest && !AtEnd()) {
-      if (IsLineEnd(bytes_[pos_])) {
-        SkipLineEnd();  // the line ended right after the single TAB
-      } else {
-        ++pos_;
-        SkipLine();
-      }
-    }
-    return field;
+    number_.resize(bytes.size());
+    QChar* out = number_.data();
+    for (const char c : bytes) *out++ = QLatin1Char(c);
+    return number_;
   }
 
   // One integer as a text file read takes it: blanks and line ends first, then up to 32 characters up to
@@ -64,6 +68,26 @@ class PortfolioReader {
 
  private:
   static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+  // Moves past a TAB-ended field (and with `skipRest` past the rest of its line); returns where it ends.
+  qsizetype PassTabField(bool skipRest, int stockNumber, int stockCount) {
+    const qsizetype tab = bytes_.indexOf('\t', pos_);
+    if (tab < 0) {
+      throw AppError(QStringLiteral("The portfolio file ends inside stock %1 of the %2 it announces")
+                         .arg(stockNumber)
+                         .arg(stockCount));
+    }
+    pos_ = tab + 1;
+    if (skipRest && !AtEnd()) {
+      if (IsLineEnd(bytes_[pos_])) {
+        SkipLineEnd();  // the line ended right after the single TAB
+      } else {
+        ++pos_;
+        SkipLine();
+      }
+    }
+    return tab;
+  }
 
   QString Text(qsizetype start, qsizetype end) const {
     return Ansi::Decode(QByteArrayView(bytes_).sliced(start, end - start));
@@ -86,6 +110,7 @@ class PortfolioReader {
 
   const QByteArray& bytes_;
   qsizetype pos_ = 0;
+  QString number_;
 };
 
 }  // namespace
@@ -98,15 +123,17 @@ PortfolioFileContents ParsePortfolio(const QByteArray& bytes, const Locale& loca
   const auto count = TextToInt32(countText);
   if (!count) throw AppError(Messages::NotValidIntegerValue(countText));
 
+  // Every stock takes four TABs at least: a count beyond that cannot be met and reserves nothing.
+  contents.Stocks.reserve(size_t(std::clamp<qsizetype>(*count, 0, bytes.size() / 4)));
   for (int i = 0; i < *count; ++i) {
     auto stock = std::make_shared<TStock>();
     stock->Name = reader.ReadTabField(false, i + 1, *count);
     stock->Symbol = reader.ReadTabField(false, i + 1, *count);
-    const QString sharesText = reader.ReadTabField(false, i + 1, *count);
+    const QString& sharesText = reader.ReadNumberField(false, i + 1, *count);
     const auto shares = TextToInt32(sharesText);
     if (!shares) throw AppError(Messages::NotValidIntegerValue(sharesText));
     stock->SharesOwned = *shares;
-    const QString priceText = reader.ReadTabField(true, i + 1, *count);
+    const QString& priceText = reader.ReadNumberField(true, i + 1, *count);
     const auto price = StoredTextToCurrency(priceText, locale.DecimalSeparator);
     if (!price) throw AppError(Messages::NotValidFloatingPointValue(priceText));
     stock->BoughtPrice = *price;
