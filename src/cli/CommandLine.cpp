@@ -49,7 +49,7 @@ const std::vector<CommandOption>& CommandOptions() {
   static const std::vector<CommandOption> options = {
       {QStringLiteral("pdf"), QStringLiteral("FILE"), QStringLiteral("report")},
       {QStringLiteral("csv"), QStringLiteral("FILE"), QStringLiteral("export-history")},
-      {QStringLiteral("source"), QStringLiteral("NAME"), QStringLiteral("get-quotes")},
+      {QStringLiteral("source"), QStringLiteral("NAME[,NAME...]"), QStringLiteral("get-quotes")},
   };
   return options;
 }
@@ -79,7 +79,7 @@ QString HelpText(const QString& program) {
              "       %1 -- FILE\n"
              "       %1 --report KIND --pdf FILE PORTFOLIO\n"
              "       %1 --export-history SYMBOL --csv FILE\n"
-             "       %1 --get-quotes PORTFOLIO [--source NAME]\n"
+             "       %1 --get-quotes PORTFOLIO [--source NAME[,NAME...]]\n"
              "       %1 --help-window\n"
              "       %1 --help | --version\n"
              "\n"
@@ -99,10 +99,11 @@ QString HelpText(const QString& program) {
              "  --export-history SYMBOL --csv FILE\n"
              "      Writes the quote history of SYMBOL to FILE as CSV: a header row, then one row per quote with\n"
              "      its retrieval time (ISO 8601), date, time, price and change.\n"
-             "  --get-quotes PORTFOLIO [--source NAME]\n"
-             "      Downloads the quotes of every stock of the portfolio and stores them as Get Quotes does, from\n"
-             "      the quote source Get Quotes uses, or from the source NAME (as the Quote Sources window names\n"
-             "      it). Writes one line per symbol: stored, unchanged, refused or not downloaded, and why.\n"
+             "  --get-quotes PORTFOLIO [--source NAME[,NAME...]]\n"
+             "      Downloads the quotes of every stock of the portfolio and stores them as Get Quotes does, along\n"
+             "      the order of quote sources Get Quotes uses, or along the sources NAME,... (as the Quote Sources\n"
+             "      window names them): a symbol the first cannot give goes to the next. Writes one line per\n"
+             "      symbol: stored (and from which source), unchanged, refused or not downloaded, and why.\n"
              "  --help-window  Opens the help window alone (as the desktop menu's help entry does).\n"
              "  -h, --help     Shows this help.\n"
              "  -v, --version  Shows the version.\n"

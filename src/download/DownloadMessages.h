@@ -22,6 +22,10 @@ inline QString GetQuotesUnchanged(const QString& symbol) {
 inline QString GetQuotesRefused(const QString& symbol, const QString& reason) {
   return QStringLiteral("%1: refused: %2").arg(symbol, reason);
 }
+// Which source gave a symbol's quote, after its line; nothing when none is known.
+inline QString AnsweredBy(const QString& line, const QString& source) {
+  return source.isEmpty() ? line : QStringLiteral("%1 (from %2)").arg(line, source);
+}
 inline QString GetQuotesNoQuoteInAnswer() { return QStringLiteral("the answer held no quote for it"); }
 inline QString GetQuotesNotDownloaded(const QString& symbol, const QString& reason) {
   return QStringLiteral("%1: not downloaded: %2").arg(symbol, reason);

@@ -32,6 +32,9 @@ long CurlHttpVersion(QuoteHttpVersion version) {
       return CURL_HTTP_VERSION_1_0;
     case QuoteHttpVersion::Http11:
       return CURL_HTTP_VERSION_1_1;
+    case QuoteHttpVersion::Http2:
+      // HTTP/2 where the service offers it over TLS, 1.1 otherwise (and always to a plain http:// address).
+      return CURL_HTTP_VERSION_2TLS;
     case QuoteHttpVersion::Default:
       break;
   }
@@ -81,6 +84,7 @@ class Transfer {
   QByteArray body_;
   QByteArray statusLine_;
   QByteArray contentType_;
+  QByteArray retryAfter_;
   bool bodyStarted_ = false;
   bool tooLarge_ = false;
   QString eventError_;
@@ -162,8 +166,11 @@ size_t Transfer::HeaderCallback(char* data, size_t size, size_t count, void* tra
   if (line.startsWith("HTTP/")) {
     self->statusLine_ = line.trimmed();
     self->contentType_.clear();
+    self->retryAfter_.clear();
   } else if (line.toLower().startsWith("content-type:")) {
     self->contentType_ = line.mid(13).trimmed();
+  } else if (line.toLower().startsWith("retry-after:")) {
+    self->retryAfter_ = line.mid(12).trimmed();
   }
   return size * count;
 }
@@ -206,6 +213,7 @@ HttpResult Transfer::Result(CURLcode code) const {
       result.Answer.Reason = StatusLineReason(statusLine_).toUtf8();
       result.Answer.ContentType = contentType_;
       result.Answer.Body = body_;
+      result.RetryAfter = retryAfter_;
       return result;
     }
     case CURLE_COULDNT_RESOLVE_HOST:

@@ -33,6 +33,7 @@ struct HttpResult {
   HttpFailure Failure = HttpFailure::None;
   QString Error;           // what failed, for the user; empty when an answer came
   QuoteHttpAnswer Answer;  // the answer as it came, whatever its status
+  QByteArray RetryAfter;   // the answer's Retry-After header, when it had one
 
   bool Answered() const { return Failure == HttpFailure::None; }
   // The service could not be reached, or did not answer in time: every further request would most likely

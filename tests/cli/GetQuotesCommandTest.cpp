@@ -112,7 +112,8 @@ TEST_F(GetQuotesCommandTest, StoresTheFilesTheWindowsDownloadStoresOfTheSameAnsw
 
   Finished finished = GetQuotes();
   EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
-  EXPECT_EQ(finished.out, "ZAF: stored, 1 new quote\nBML: stored, 1 new quote\n");
+  EXPECT_EQ(finished.out,
+            "ZAF: stored, 1 new quote (from Classic CSV quotes)\nBML: stored, 1 new quote (from Classic CSV quotes)\n");
   EXPECT_EQ(finished.err, QByteArray());
   ASSERT_EQ(DataFiles(), QDir(windowData.Path()).entryList(QDir::Files, QDir::Name));
   EXPECT_EQ(DataFiles(), (QStringList{L("BML.SJS"), L("BML.SJT"), L("ZAF.SJS"), L("ZAF.SJT")}));
@@ -131,7 +132,9 @@ TEST_F(GetQuotesCommandTest, StoresTheFilesTheWindowsDownloadStoresOfTheSameAnsw
   // The same answer again: nothing new.
   finished = GetQuotes();
   EXPECT_EQ(finished.status, 0);
-  EXPECT_EQ(finished.out, "ZAF: unchanged, its quote is stored already\nBML: unchanged, its quote is stored already\n");
+  EXPECT_EQ(finished.out,
+            "ZAF: unchanged, its quote is stored already (from Classic CSV quotes)\n"
+            "BML: unchanged, its quote is stored already (from Classic CSV quotes)\n");
   EXPECT_EQ(ReadBytes(data.File(L("ZAF.SJS"))), "1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n");
 }
 
@@ -224,7 +227,7 @@ TEST_F(GetQuotesCommandTest, ExitStatusesForWhatCouldNotBeDone) {
       EXPECT_EQ(finished.err, c.err) << c.what;
     }
     if (where == L("a refused symbol")) {
-      EXPECT_EQ(finished.out, "ZAF: stored, 1 new quote\nBML: refused: " +
+      EXPECT_EQ(finished.out, "ZAF: stored, 1 new quote (from Chart here)\nBML: refused: " +
                                   Messages::QuoteSourceUnknownSymbol(L("Chart here"), L("BML")).toUtf8() + "\n");
       EXPECT_EQ(finished.err, QByteArray());
       EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
@@ -243,7 +246,7 @@ TEST_F(GetQuotesCommandTest, TheClassicServiceRefusesAnUnknownSymbol) {
   WritePortfolio({{"Alpha Foods", L("ZAF")}, {"Globex", L("GLX")}});
   const Finished finished = GetQuotes();
   EXPECT_EQ(finished.status, 1) << finished.err.toStdString();
-  EXPECT_EQ(finished.out, "ZAF: stored, 1 new quote\nGLX: refused: " +
+  EXPECT_EQ(finished.out, "ZAF: stored, 1 new quote (from Classic CSV quotes)\nGLX: refused: " +
                               Messages::QuoteSourceUnknownSymbol(ClassicQuoteSourceName(), L("GLX")).toUtf8() + "\n");
   EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
 }

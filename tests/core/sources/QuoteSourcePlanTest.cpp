@@ -185,11 +185,11 @@ TEST(FirstRequests, AnAnswerWithoutAUsableValueIsRefused) {
       << "a page is never mistaken for the answer";
   EXPECT_EQ(ReadFirstRequestAnswer(source, 1, 200, "text/javascript", "var x={\"crumb\":\"Q7\"};").Value, L("Q7"));
 
-  EXPECT_TRUE(ShouldRenewFirstRequests(source, 401, false));
-  EXPECT_TRUE(ShouldRenewFirstRequests(source, 429, false));
-  EXPECT_FALSE(ShouldRenewFirstRequests(source, 401, true)) << "once per download";
-  EXPECT_FALSE(ShouldRenewFirstRequests(source, 404, false));
-  EXPECT_FALSE(ShouldRenewFirstRequests(Source("Yahoo Finance chart"), 401, false));
+  EXPECT_TRUE(ShouldRenewFirstRequests(source, 401, {}, false));
+  EXPECT_TRUE(ShouldRenewFirstRequests(source, 429, {}, false));
+  EXPECT_FALSE(ShouldRenewFirstRequests(source, 401, {}, true)) << "once per download";
+  EXPECT_FALSE(ShouldRenewFirstRequests(source, 404, {}, false));
+  EXPECT_FALSE(ShouldRenewFirstRequests(Source("Classic CSV quotes"), 401, {}, false));
 }
 
 TEST(DailyLimit, TheOptionsDialogLearnsWhetherAnIntervalWouldExceedIt) {

@@ -1,0 +1,214 @@
+// Downloads along an order of sources, each a local quote service on 127.0.0.1: which symbols the first
+// leaves to the next, what the user is told, and which source answered each symbol.
+
+#include "DownloadWait.h"
+#include "QuoteService.h"
+#include "base/AppError.h"
+#include "download/DownloadMessages.h"
+#include "download/QuoteDownloadReport.h"
+#include "download/QuoteOrderSession.h"
+#include "history/QuoteImport.h"
+#include "sources/SourceMessages.h"
+
+#include <QTcpServer>
+#include <QTimeZone>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString L(const char* text) { return QString::fromUtf8(text); }
+
+const QByteArray TestKey = "SECRETKEY42";
+
+QuoteServiceOptions Options(QuoteProtocol protocol) {
+  QuoteServiceOptions options;
+  options.Protocol = protocol;
+  options.MovePrices = false;
+  options.Now = [] { return QDateTime(QDate(2001, 3, 7), QTime(16, 1, 30), QTimeZone("America/New_York")); };
+  if (QuoteProtocolHasKey(protocol)) options.Key = TestKey;
+  return options;
+}
+
+// A clock whose waits pass at once, shared by every source of the download: the spacing shows in the
+// moments the requests start.
+struct InstantClock {
+  QDateTime now = QDateTime(QDate(2001, 3, 7), QTime(10, 0), QTimeZone::utc());
+  QList<QDateTime> starts;  // of the quote requests, all sources together
+  void Use(QuoteDownloadSetup& setup) {
+    setup.Now = [this] { return now; };
+    setup.After = [this](qint64 ms, std::function<void()> then) {
+      now = now.addMSecs(ms);
+      QTimer::singleShot(0, std::move(then));
+    };
+  }
+};
+
+// The symbols a service was asked for, in the order asked (one per request for these protocols).
+QStringList AskedSymbols(const QuoteService& service) {
+  QStringList symbols;
+  for (const ServedRequest& request : service.Requests()) {
+    const QString target = QString::fromLatin1(request.Target);
+    const QUrlQuery query(target.mid(target.indexOf(QLatin1Char('?')) + 1));
+    if (query.hasQueryItem(L("symbol")))
+      symbols.append(query.queryItemValue(L("symbol")));
+    else if (target.contains(L("/chart/")))
+      symbols.append(target.section(QLatin1Char('/'), -1).section(QLatin1Char('?'), 0, 0));
+  }
+  return symbols;
+}
+
+QString ClosedAddress() {
+  QTcpServer closed;
+  if (!closed.listen(QHostAddress::LocalHost)) return {};
+  const QString address = L("http://127.0.0.1:%1").arg(closed.serverPort());
+  closed.close();
+  return address;
+}
+
+struct Fallback {
+  const char* what;
+  QuoteProtocol protocol;  // of the first source
+  const char* source;      // its built-in description, at the first service's address
+  std::function<void(QuoteServiceOptions&, QuoteDownloadSetup&)> change;
+  bool someMarketsOnly;  // the first source's description says so
+  QStringList passed;    // the symbols the second source is asked for
+};
+
+// Every reason of a source sends the symbols it concerns to the next source; a symbol that a source of every
+// market does not know stays unknown.
+TEST(QuoteOrderSessionTest, SymbolsGoOnToTheNextSourceForEveryReasonOfTheSource) {
+  const QStringList all{L("ZAF"), L("BML"), L("NOPE")};
+  const Fallback cases[] = {
+      {"the limit",
+       QuoteProtocol::Finnhub,
+       "Finnhub",
+       [](QuoteServiceOptions& o, QuoteDownloadSetup&) { o.LimitAfter = 1; },
+       false,
+       {L("BML"), L("NOPE")}},
+      {"a refused key", QuoteProtocol::AlphaVantage, "Alpha Vantage",
+       [](QuoteServiceOptions&, QuoteDownloadSetup& s) { s.Key = L("WRONG"); }, false, all},
+      {"a missing key", QuoteProtocol::AlphaVantage, "Alpha Vantage",
+       [](QuoteServiceOptions&, QuoteDownloadSetup& s) { s.Key.clear(); }, false, all},
+      {"a service that cannot be reached", QuoteProtocol::YahooChart, "Yahoo Finance chart",
+       [](QuoteServiceOptions&, QuoteDownloadSetup& s) { s.Source = QuoteSourceAt(s.Source, ClosedAddress()); }, false,
+       all},
+      {"a server error", QuoteProtocol::Finnhub, "Finnhub",
+       [](QuoteServiceOptions& o, QuoteDownloadSetup&) { o.Status = 503; }, false, all},
+      {"an unknown symbol on a source of every market",
+       QuoteProtocol::Finnhub,
+       "Finnhub",
+       [](QuoteServiceOptions& o, QuoteDownloadSetup&) { o.UnknownSymbols = {"NOPE"}; },
+       false,
+       {}},
+      {"an unknown symbol on a source of some markets",
+       QuoteProtocol::Finnhub,
+       "Finnhub",
+       [](QuoteServiceOptions& o, QuoteDownloadSetup&) { o.UnknownSymbols = {"NOPE"}; },
+       true,
+       {L("NOPE")}},
+  };
+  for (const Fallback& c : cases) {
+    QuoteServiceOptions firstOptions = Options(c.protocol);
+    QuoteDownloadSetup first;
+    InstantClock clock;
+    first.Key = QString::fromLatin1(TestKey);
+    QuoteService firstService(firstOptions);
+    ASSERT_TRUE(firstService.Listen(0));
+    first.Source = QuoteSourceAt(*FindBuiltInQuoteSource(L(c.source)), firstService.Address());
+    first.Source.SomeMarketsOnly = c.someMarketsOnly;
+    // Retries of a limit would only repeat the same answer here.
+    first.Source.Retry = {};
+    c.change(firstOptions, first);
+    firstService.SetOptions(firstOptions);
+    clock.Use(first);
+
+    QuoteService secondService(Options(QuoteProtocol::TwelveData));
+    ASSERT_TRUE(secondService.Listen(0));
+    QuoteDownloadSetup second;
+    second.Source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Twelve Data")), secondService.Address());
+    second.Key = QString::fromLatin1(TestKey);
+    clock.Use(second);
+
+    QuoteOrderSession session({first, second});
+    const QuoteDownloadResult result = TestSupport::RunToEnd(session, all);
+    EXPECT_EQ(AskedSymbols(secondService), c.passed) << c.what;
+    for (const auto& [symbol, source] : result.AnsweredBy) {
+      const bool bySecond = c.passed.contains(symbol);
+      EXPECT_EQ(source, bySecond ? second.Source.Name : first.Source.Name) << c.what << ": " << symbol.toStdString();
+    }
+    QStringList answered;
+    for (const auto& answeredBy : result.AnsweredBy) answered.append(answeredBy.first);
+    const QStringList expected = c.passed.isEmpty() ? QStringList{L("ZAF"), L("BML")} : all;
+    EXPECT_EQ(QSet<QString>(answered.begin(), answered.end()), QSet<QString>(expected.begin(), expected.end()))
+        << c.what;
+    EXPECT_EQ(result.Messages.isEmpty(), !c.passed.isEmpty())
+        << c.what << ": " << result.Messages.join(L("\n")).toStdString();
+    EXPECT_EQ(result.RequestsBySource.value(second.Source.Name), int(c.passed.size())) << c.what;
+  }
+}
+
+// When no source of the order answers, the user hears why each one did not, the last one's reason first;
+// when none can even start, nothing is asked and the first one's reason is the error.
+TEST(QuoteOrderSessionTest, WhenNoSourceAnswersEveryReasonIsTold) {
+  QuoteServiceOptions limited = Options(QuoteProtocol::Finnhub);
+  limited.LimitAfter = 0;
+  QuoteService finnhub(limited);
+  ASSERT_TRUE(finnhub.Listen(0));
+  QuoteDownloadSetup first;
+  first.Source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Finnhub")), finnhub.Address());
+  first.Key = QString::fromLatin1(TestKey);
+  QuoteDownloadSetup second;
+  second.Source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), ClosedAddress());
+  InstantClock clock;
+  clock.Use(first);
+  clock.Use(second);
+
+  QuoteOrderSession session({first, second});
+  const QuoteDownloadResult result = TestSupport::RunToEnd(session, {L("ZAF"), L("BML")});
+  EXPECT_TRUE(result.Lines.isEmpty());
+  ASSERT_FALSE(result.StoppedBy.isEmpty());
+  EXPECT_TRUE(result.StoppedBy.startsWith(L("The quote source Yahoo Finance chart could not be reached")))
+      << result.StoppedBy.toStdString();
+  EXPECT_EQ(result.Messages.front(), result.StoppedBy);
+  EXPECT_TRUE(result.Messages.filter(L("The quote source Finnhub has reached its limit")).size() == 1)
+      << result.Messages.join(L("\n")).toStdString();
+  EXPECT_TRUE(result.NothingReceived());
+
+  QuoteDownloadSetup keyless;
+  keyless.Source = *FindBuiltInQuoteSource(L("Alpha Vantage"));
+  QuoteDownloadSetup keyless2;
+  keyless2.Source = *FindBuiltInQuoteSource(L("Twelve Data"));
+  QuoteOrderSession none({keyless, keyless2});
+  try {
+    none.Start({L("ZAF")});
+    ADD_FAILURE() << "a download without any source that can start must not start";
+  } catch (const AppError& error) {
+    EXPECT_EQ(error.Message(), Messages::QuoteSourceKeyMissing(keyless.Source.Name, keyless.Source.KeyHelpUrl));
+  }
+  EXPECT_FALSE(none.Running());
+}
+
+// The report names the source that gave each symbol's quote.
+TEST(QuoteOrderSessionTest, TheReportLinesNameTheSourceThatAnswered) {
+  QuoteDownloadResult download;
+  download.AnsweredBy = {{L("ZAF"), L("Stooq")}, {L("bml"), L("Finnhub")}};
+  QuoteImportResult import;
+  SymbolImport stored;
+  stored.Result = SymbolImport::Outcome::Stored;
+  stored.Symbol = L("ZAF");
+  stored.NewEntries = 1;
+  SymbolImport unchanged;
+  unchanged.Symbol = L("BML");
+  import.Symbols = {stored, unchanged};
+  const QList<SymbolReport> reports = ReportSymbols({L("ZAF"), L("BML")}, download, import);
+  ASSERT_EQ(reports.size(), 2);
+  EXPECT_EQ(SymbolReportLine(reports[0]), L("ZAF: stored, 1 new quote (from Stooq)"));
+  EXPECT_EQ(SymbolReportLine(reports[1]), L("BML: unchanged, its quote is stored already (from Finnhub)"));
+}
+
+}  // namespace
