@@ -111,6 +111,11 @@ Transfer::Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH
   // The cookie engine, with the cookies of this client's requests only.
   curl_easy_setopt(easy_, CURLOPT_SHARE, cookies);
   curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
+  if (request.FollowRedirects) {
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  }
   curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(HttpClient::MaxAnswerSize));
   if (connectSeconds_ > 0) curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(connectSeconds_) * 1000);
   // Every byte counts, of the headers as of the body (curl's own speed limit counts the body's alone): an

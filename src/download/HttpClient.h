@@ -24,6 +24,9 @@ struct HttpRequest {
   // request is given up; 0: it waits as long as it takes.
   int ConnectSeconds = 0;
   int StallSeconds = 0;
+  // Follows up to five redirections (a cookie page that sends the browser on to a consent page), keeping
+  // the cookies each one sets.
+  bool FollowRedirects = false;
 };
 
 // Why no answer came.

@@ -125,8 +125,10 @@ void QuoteDownloadSession::StartFirstRequests(int index) {
   HttpClient::Events events;
   events.RequestHeaderBegin = events_.Requesting;
   events.Finished = [this, index](const HttpResult& result) { FirstRequestAnswered(index, result); };
+  HttpRequest http = HttpRequestFor(request);
+  http.FollowRedirects = true;
   try {
-    client_->Start(HttpRequestFor(request), std::move(events));
+    client_->Start(http, std::move(events));
   } catch (const AppError& error) {
     renewing_ = false;
     Stop(error.Message());

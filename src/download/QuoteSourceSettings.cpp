@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -46,7 +47,8 @@ std::optional<QuoteSource> ReadDescription(const QString& json) {
 
 QString CompactJson(const QuoteSource& source) {
   // One line in the file: the indented form is for the files users share.
-  return QString::fromUtf8(QuoteSourceToJson(source)).simplified();
+  // Compacted as JSON, not as text: blanks inside the description's texts stay as they are.
+  return QString::fromUtf8(QJsonDocument::fromJson(QuoteSourceToJson(source)).toJson(QJsonDocument::Compact));
 }
 
 }  // namespace

@@ -151,8 +151,9 @@ TEST_F(GetQuotesCommandTest, SourceNamesTheSourceOfTheRun) {
   // The named source wins over ZELMOOR_QUOTE_URL.
   const Finished finished = GetQuotes({L("--source"), L("Chart here")});
   EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
-  EXPECT_EQ(service.Requests().size(), 2);
-  EXPECT_TRUE(service.Requests().front().Target.startsWith("/v8/finance/chart/"));
+  // The cookie and the crumb, then one request per symbol.
+  EXPECT_EQ(service.Requests().size(), 4);
+  EXPECT_TRUE(service.Requests().back().Target.startsWith("/v8/finance/chart/"));
   EXPECT_EQ(ReadBytes(data.File(L("ZAF.SJS"))), "1\r\n3/7/2001\t4:01pm\t31.05\t0.45\r\n");
 }
 

@@ -3,6 +3,7 @@
 
 #include "DownloadWait.h"
 #include "QuoteService.h"
+#include "TestSupport.h"
 #include "base/AppError.h"
 #include "download/DownloadMessages.h"
 #include "download/QuoteDownloadReport.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -191,6 +193,89 @@ TEST(QuoteOrderSessionTest, WhenNoSourceAnswersEveryReasonIsTold) {
     EXPECT_EQ(error.Message(), Messages::QuoteSourceKeyMissing(keyless.Source.Name, keyless.Source.KeyHelpUrl));
   }
   EXPECT_FALSE(none.Running());
+}
+
+// Yahoo as its web pages use it: the cookie, then the crumb, then the quotes with both; without them, or
+// asked too fast, the service refuses.
+TEST(QuoteOrderSessionTest, YahooIsAskedWithItsCookieAndCrumb) {
+  QuoteServiceOptions options = Options(QuoteProtocol::YahooChart);
+  options.RequireCrumb = true;
+  options.BurstLimit = 5;
+  QuoteService service(options);
+  ASSERT_TRUE(service.Listen(0));
+  QuoteDownloadSetup yahoo;
+  yahoo.Source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
+  InstantClock clock;
+  clock.Use(yahoo);
+  QuoteOrderSession session({yahoo});
+  const QuoteDownloadResult result = TestSupport::RunToEnd(session, {L("ZAF"), L("BML")});
+  EXPECT_TRUE(result.Messages.isEmpty()) << result.Messages.join(L("\n")).toStdString();
+  EXPECT_EQ(result.Lines.size(), 2);
+  ASSERT_EQ(service.Requests().size(), 4);
+  EXPECT_EQ(service.Requests()[0].Target, "/");
+  EXPECT_EQ(service.Requests()[1].Target, "/v1/test/getcrumb");
+  for (const ServedRequest& request : service.Requests().mid(2)) {
+    EXPECT_TRUE(request.Target.contains("&crumb=")) << request.Target.toStdString();
+    EXPECT_TRUE(request.Header("Cookie").contains(QuoteService::SessionCookie()));
+    EXPECT_TRUE(request.Header("User-Agent").startsWith("Mozilla/5.0"));
+    EXPECT_EQ(request.Header("Accept-Language"), "en-US,en;q=0.9");
+  }
+}
+
+// The measure of a first source that refuses every request with 429: every one of 100 symbols is stored
+// from the second, the first is asked at most three times for any symbol, and the second keeps its spacing.
+TEST(QuoteOrderSessionTest, AHundredSymbolsRefusedWith429AreAllStoredFromTheNextSource) {
+  QuoteServiceOptions refusing = Options(QuoteProtocol::YahooChart);
+  refusing.LimitAfter = 0;
+  QuoteService yahooService(refusing);
+  ASSERT_TRUE(yahooService.Listen(0));
+  QuoteService finnhubService(Options(QuoteProtocol::Finnhub));
+  ASSERT_TRUE(finnhubService.Listen(0));
+
+  InstantClock clock;
+  QuoteDownloadSetup yahoo;
+  yahoo.Source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), yahooService.Address());
+  clock.Use(yahoo);
+  QuoteDownloadSetup finnhub;
+  finnhub.Source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Finnhub")), finnhubService.Address());
+  finnhub.Key = QString::fromLatin1(TestKey);
+  clock.Use(finnhub);
+  QList<QDateTime> finnhubStarts;
+  QuoteDownloadEvents events;
+  events.RequestStarted = [&](const PlannedQuoteRequest& request, const QDateTime& at) {
+    if (request.Url.startsWith(finnhubService.Address())) finnhubStarts.append(at);
+  };
+
+  QStringList symbols;
+  for (int i = 0; i < 100; ++i) symbols.append(L("S%1").arg(i, 3, 10, QLatin1Char('0')));
+  QuoteOrderSession session({yahoo, finnhub}, events);
+  const QuoteDownloadResult result = TestSupport::RunToEnd(session, symbols);
+
+  TestSupport::TempFolder data;
+  QuoteHistoryStore store(data.Path(), Locale::UnitedStates());
+  PortfolioStockList stocks;
+  for (const QString& symbol : symbols) {
+    auto stock = std::make_shared<TStock>();
+    stock->Name = symbol;
+    stock->Symbol = symbol;
+    stocks.Add(stock);
+  }
+  const QuoteImportResult imported = ImportQuoteAnswer(result.Lines, stocks, store);
+  EXPECT_EQ(imported.StoredSymbols().size(), 100);
+  EXPECT_TRUE(result.Problems.isEmpty());
+  EXPECT_TRUE(result.Messages.isEmpty()) << result.Messages.join(L("\n")).toStdString();
+
+  QHash<QString, int> triesOfFirst;
+  for (const QString& symbol : AskedSymbols(yahooService)) ++triesOfFirst[symbol];
+  ASSERT_FALSE(triesOfFirst.isEmpty());
+  for (auto it = triesOfFirst.cbegin(); it != triesOfFirst.cend(); ++it)
+    EXPECT_LE(it.value(), 3) << it.key().toStdString();
+  EXPECT_EQ(finnhubStarts.size(), 100);
+  for (qsizetype i = 1; i < finnhubStarts.size(); ++i)
+    EXPECT_GE(finnhubStarts[i - 1].msecsTo(finnhubStarts[i]), 1000) << "request " << i;
+  std::printf("first source: %lld symbols asked, %lld requests; second source: %lld requests over %lld s\n",
+              qlonglong(triesOfFirst.size()), qlonglong(AskedSymbols(yahooService).size()),
+              qlonglong(finnhubStarts.size()), qlonglong(finnhubStarts.front().secsTo(finnhubStarts.back())));
 }
 
 // The report names the source that gave each symbol's quote.

@@ -371,7 +371,8 @@ void CheckRefusals(const Reader& r, const QuoteSource& s) {
   for (int i = 0; i < s.Refusals.size(); ++i) {
     const QuoteRefusalRule& rule = s.Refusals[i];
     const QString path = QStringLiteral("answer.refusals[%1]").arg(i);
-    if (!rule.At && rule.BodyText.isEmpty()) r.Fail(QStringLiteral("\"%1\" needs \"at\" or \"bodyText\"").arg(path));
+    if (!rule.At && rule.BodyText.isEmpty() && rule.Statuses.isEmpty())
+      r.Fail(QStringLiteral("\"%1\" needs \"at\", \"bodyText\" or \"statuses\"").arg(path));
     if (rule.At && !IsJsonPointer(*rule.At))
       r.Fail(QStringLiteral("\"%1.at\" must be a JSON Pointer such as \"/error\"").arg(path));
     if (!rule.At && (!rule.Equals.isEmpty() || !rule.Contains.isEmpty()))
