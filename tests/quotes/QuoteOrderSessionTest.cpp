@@ -5,9 +5,12 @@
 #include "QuoteService.h"
 #include "TestSupport.h"
 #include "base/AppError.h"
+#include "base/Clock.h"
 #include "download/DownloadMessages.h"
 #include "download/QuoteDownloadReport.h"
+#include "download/QuoteKeys.h"
 #include "download/QuoteOrderSession.h"
+#include "download/QuoteSourceSettings.h"
 #include "history/QuoteImport.h"
 #include "sources/SourceMessages.h"
 
@@ -276,6 +279,70 @@ TEST(QuoteOrderSessionTest, AHundredSymbolsRefusedWith429AreAllStoredFromTheNext
   std::printf("first source: %lld symbols asked, %lld requests; second source: %lld requests over %lld s\n",
               qlonglong(triesOfFirst.size()), qlonglong(AskedSymbols(yahooService).size()),
               qlonglong(finnhubStarts.size()), qlonglong(finnhubStarts.front().secsTo(finnhubStarts.back())));
+}
+
+// The requests made today count against a source's daily limit in the next download, whichever path made
+// them (the window and --get-quotes prepare and record alike): what the first can no longer ask goes to the
+// next source.
+TEST(QuoteOrderSessionTest, TheDaysCountCarriesOverToTheNextDownload) {
+  Clock::SetNowForTesting([] { return QDateTime(QDate(2001, 3, 7), QTime(16, 20)); });
+  qunsetenv("ZELMOOR_QUOTE_URL");
+  QuoteKeys::UseDesktopStore(false);
+  QuoteService service(Options(QuoteProtocol::Finnhub));
+  ASSERT_TRUE(service.Listen(0));
+  TestSupport::TempFolder folder;
+  QuoteSourceSettings settings(folder.File(L("settings.conf")));
+  for (const char* name : {"Limited", "Other"}) {
+    QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Finnhub")), service.Address());
+    source.Name = L(name);
+    source.RequestsPerMinute = 0;
+    source.RequestsPerDay = QString::fromLatin1(name) == L("Limited") ? 3 : 0;
+    settings.SaveUserSource({}, source);
+    settings.SetFileKey(source.Name, QString::fromLatin1(TestKey));
+  }
+  settings.SetSourceOrder({L("Limited"), L("Other")});
+  settings.AddRequestsMade(L("Limited"), Clock::Today(), 2);
+
+  const auto download = [&settings](const QStringList& symbols) {
+    QList<QuoteDownloadSetup> setups;
+    QObject receiver;
+    PrepareQuoteDownloads(settings, {}, &receiver, [&setups](const QList<QuoteDownloadSetup>& s) { setups = s; });
+    EXPECT_TRUE(QTest::qWaitFor([&setups] { return !setups.isEmpty(); }, TestSupport::DownloadWaitMs));
+    QuoteOrderSession session(setups);
+    QuoteDownloadResult result = TestSupport::RunToEnd(session, symbols);
+    RecordQuoteRequests(settings, setups, result);
+    return result;
+  };
+  const QuoteDownloadResult first = download({L("ZAF"), L("BML")});
+  EXPECT_EQ(first.AnsweredBy, (QList<std::pair<QString, QString>>{{L("ZAF"), L("Limited")}, {L("BML"), L("Other")}}));
+  EXPECT_EQ(settings.RequestsMadeOn(L("Limited"), Clock::Today()), 3);
+  const QuoteDownloadResult second = download({L("ZAF")});
+  EXPECT_EQ(second.AnsweredBy, (QList<std::pair<QString, QString>>{{L("ZAF"), L("Other")}}));
+  EXPECT_EQ(settings.RequestsMadeOn(L("Limited"), Clock::Today()), 3);
+  Clock::SetNowForTesting({});
+}
+
+// A whole order's daily allowance counts for the Options warning: a second source with room to spare lifts it.
+TEST(QuoteOrderSessionTest, TheWholeOrdersAllowanceDecidesWhetherAnIntervalFits) {
+  QuoteSource alpha = *FindBuiltInQuoteSource(L("Alpha Vantage"));              // 25 a day, one symbol a request
+  QuoteSource twelve = *FindBuiltInQuoteSource(L("Twelve Data"));               // 800 a day
+  const QuoteSource yahoo = *FindBuiltInQuoteSource(L("Yahoo Finance chart"));  // no daily limit
+  struct Case {
+    QList<QuoteSource> order;
+    int minutes;
+    int stocks;
+    bool exceeds;
+  };
+  const Case cases[] = {
+      {{alpha}, 60, 2, true},           // 48 a day
+      {{alpha, twelve}, 60, 2, false},  // 825 together
+      {{alpha, twelve}, 5, 3, true},    // 864 quotes a day
+      {{alpha, yahoo}, 5, 40, false},  {{}, 5, 40, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AutomaticDownloadExceedsDailyLimit(c.order, c.minutes, c.stocks), c.exceeds)
+        << c.order.size() << " sources, every " << c.minutes << " minutes, " << c.stocks << " stocks";
+  }
 }
 
 // The report names the source that gave each symbol's quote.

@@ -209,6 +209,19 @@ bool AutomaticDownloadExceedsDailyLimit(const QuoteSource& source, int intervalM
   return AutomaticDownloadRequestsPerDay(source, intervalMinutes, stockCount) > source.RequestsPerDay;
 }
 
+bool AutomaticDownloadExceedsDailyLimit(const QList<QuoteSource>& order, int intervalMinutes, int stockCount) {
+  if (order.size() == 1) return AutomaticDownloadExceedsDailyLimit(order.front(), intervalMinutes, stockCount);
+  if (intervalMinutes <= 0 || stockCount <= 0 || order.isEmpty()) return false;
+  const qint64 downloadsPerDay = (24 * 60 + intervalMinutes - 1) / intervalMinutes;
+  qint64 quotesPerDay = 0;  // what the sources give together in a day
+  for (const QuoteSource& source : order) {
+    if (source.RequestsPerDay <= 0) return false;
+    const qint64 perRequest = source.SymbolsPerRequest == 0 ? stockCount : source.SymbolsPerRequest;
+    quotesPerDay += qint64(source.RequestsPerDay) * perRequest;
+  }
+  return downloadsPerDay * stockCount > quotesPerDay;
+}
+
 QuoteRequestScheduler::QuoteRequestScheduler(int requestsPerMinute, int requestsPerDay, int madeToday,
                                              std::function<QDateTime()> now)
     : spacingMs_(requestsPerMinute > 0 ? (60000 + requestsPerMinute - 1) / requestsPerMinute : 0),

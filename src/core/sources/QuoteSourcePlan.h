@@ -88,6 +88,10 @@ qint64 AutomaticDownloadRequestsPerDay(const QuoteSource& source, int intervalMi
 // True when downloading every `intervalMinutes` minutes, all day, would ask the source for more requests a
 // day than its limit allows.
 bool AutomaticDownloadExceedsDailyLimit(const QuoteSource& source, int intervalMinutes, int stockCount);
+// The same for a download along an order of sources, where the symbols the first cannot give for its limit
+// go to the next: true when the quotes of a whole day of downloads are more than all of them together give
+// within their daily limits. A source without a daily limit never runs out.
+bool AutomaticDownloadExceedsDailyLimit(const QList<QuoteSource>& order, int intervalMinutes, int stockCount);
 
 // Spaces the requests of a download to a source's limits. Starts are spread evenly over the minute (one
 // every 60/limit seconds) rather than sent in a burst, and the day's count goes on from the requests already
