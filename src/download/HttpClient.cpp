@@ -106,8 +106,8 @@ Transfer::Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH
   curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, CurlHttpVersion(request.Version));
   curl_easy_setopt(easy_, CURLOPT_USERAGENT, agent.toUtf8().constData());
   curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-  // No proxy, also none from the environment: the request goes to the service itself.
-  curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+  // No CURLOPT_PROXY: libcurl takes http_proxy, https_proxy, all_proxy and no_proxy from the environment,
+  // as the desktop sets them for a user behind a company or school proxy.
   // The cookie engine, with the cookies of this client's requests only.
   curl_easy_setopt(easy_, CURLOPT_SHARE, cookies);
   curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
