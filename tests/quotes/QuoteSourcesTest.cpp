@@ -406,6 +406,21 @@ TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesid
     EXPECT_EQ(grid->item(0, TfrmQuoteSources::AskedAsColumn)->text(), L("ZAF.DE"));
     EXPECT_EQ(window.edtTestSymbol->text(), L("ZAF"));
 
+    // The symbol to test with is checked as a stock's is, before anything is asked.
+    UiTest::Reset();
+    const qsizetype asked = service.Requests().size();
+    for (const char* typed : {"ZAF DE", "ZAF/DE"}) {
+      window.edtTestSymbol->setText(L(typed));
+      Click(&window, L("btnTest"));
+    }
+    EXPECT_EQ(Shown(UiTest::Texts(UiTest::Kind::Message)),
+              Shown({L("The symbol \"ZAF DE\" to test with cannot hold a blank."),
+                     L("The symbol \"ZAF/DE\" to test with cannot hold \"/\": symbols hold only letters, digits and "
+                       ". - ^ = _ &.")}));
+    EXPECT_EQ(service.Requests().size(), asked);
+    EXPECT_TRUE(window.btnTest->isEnabled());
+    window.edtTestSymbol->setText(L("ZAF"));
+
     TestWith(window);
     EXPECT_TRUE(window.txtRawAnswer->toPlainText().startsWith(
         L("GET %1/v8/finance/chart/ZAF.DE?range=1d&interval=1d&crumb={crumb}\n\nHTTP 200 OK\nContent-Type: "
