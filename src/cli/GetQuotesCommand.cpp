@@ -98,6 +98,9 @@ int GetQuotesCommand(const CommandContext& context) {
   // What stopped the download is told once, as the window's message box tells it.
   if (!download.StoppedBy.isEmpty()) context.Err.write((Messages::ErrorReportText(download.StoppedBy) + '\n').toUtf8());
   const bool nothingKept = std::none_of(reports.begin(), reports.end(), Kept);
+  // Not a single quote from any source: the way out, as the window offers it.
+  if (nothingKept && download.Lines.isEmpty() && !download.Cancelled && !download.Abandoned)
+    context.Err.write((NoSourceAnsweredAdvice() + '\n').toUtf8());
   return nothingKept && (!download.StoppedBy.isEmpty() || download.NothingReceived()) ? NothingDone : Partly;
 }
 

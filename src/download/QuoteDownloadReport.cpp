@@ -162,6 +162,17 @@ QStringList DownloadMessages(const QuoteDownloadResult& download, const QuoteImp
   return messages;
 }
 
+QString NoSourceAnsweredAdvice() {
+  QStringList offers;
+  for (const QuoteSource& source : BuiltInQuoteSources()) {
+    if (source.KeyRequired && !source.KeyHelpUrl.isEmpty() &&
+        (source.RequestsPerDay > 0 || source.RequestsPerMinute > 0))
+      offers.append(
+          Messages::KeyedSourceOffer(source.Name, source.RequestsPerDay, source.RequestsPerMinute, source.KeyHelpUrl));
+  }
+  return Messages::NoSourceAnsweredAdvice(offers);
+}
+
 QStringList SymbolsToRefresh(const QuoteImportResult& import) {
   QStringList symbols;
   for (const SymbolImport& symbol : import.Symbols) {

@@ -13,6 +13,7 @@
 #include "base/BaseMessages.h"
 #include "base/Clock.h"
 #include "download/DownloadMessages.h"
+#include "download/QuoteDownloadReport.h"
 #include "download/QuoteDownloadSession.h"
 #include "download/QuoteSourceSettings.h"
 #include "files/FileMessages.h"
@@ -196,10 +197,11 @@ TEST_F(GetQuotesCommandTest, ExitStatusesForWhatCouldNotBeDone) {
            Messages::QuoteSourceUnreachable(ClassicQuoteSourceName(), Messages::CannotConnect(closedAddress.mid(7)))
                .toUtf8() +
            "\n",
+       // Nothing from any source: the way out follows the reason.
        Messages::ErrorReportText(
            Messages::QuoteSourceUnreachable(ClassicQuoteSourceName(), Messages::CannotConnect(closedAddress.mid(7))))
                .toUtf8() +
-           "\n"},
+           "\n" + NoSourceAnsweredAdvice().toUtf8() + "\n"},
       {"a missing key",
        {L("--source"), alpha},
        QString(),

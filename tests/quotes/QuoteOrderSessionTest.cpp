@@ -183,6 +183,11 @@ TEST(QuoteOrderSessionTest, WhenNoSourceAnswersEveryReasonIsTold) {
   EXPECT_TRUE(result.Messages.filter(L("The quote source Finnhub has reached its limit")).size() == 1)
       << result.Messages.join(L("\n")).toStdString();
   EXPECT_TRUE(result.NothingReceived());
+  // The way out names the sources that answer with a free key, their allowance and where the key is had.
+  const QString advice = NoSourceAnsweredAdvice();
+  for (const char* offer : {"Twelve Data (800 requests a day, key at https://twelvedata.com/apikey)",
+                            "Alpha Vantage (25 requests a day, key at ", "Finnhub (60 requests a minute, key at "})
+    EXPECT_TRUE(advice.contains(L(offer))) << advice.toStdString();
 
   QuoteDownloadSetup keyless;
   keyless.Source = *FindBuiltInQuoteSource(L("Alpha Vantage"));
