@@ -106,7 +106,7 @@ constexpr ProtocolShape Shapes[] = {
     {QuoteProtocol::AlphaVantage, "alphavantage", "/query", "apikey"},
     {QuoteProtocol::Finnhub, "finnhub", "/api/v1/quote", "token"},
     {QuoteProtocol::TwelveData, "twelvedata", "/quote", "apikey"},
-    {QuoteProtocol::Stooq, "stooq", "/q/l/", ""},
+    {QuoteProtocol::Stooq, "stooq", "/q/l/", "apikey"},
 };
 
 const ProtocolShape& ShapeOf(QuoteProtocol protocol) {
@@ -172,9 +172,18 @@ QByteArray KeyRefusedAnswer(QuoteProtocol protocol) {
                           QStringLiteral("**apikey** parameter is incorrect or not specified. You can get your free "
                                          "API key instantly following this link: https://twelvedata.com/apikey")},
                          {QStringLiteral("status"), QStringLiteral("error")}});
+    case QuoteProtocol::Stooq:
+      return HttpAnswer(200, "text/plain", "Invalid or missing apikey.");
     default:
       return ErrorAnswer(401);
   }
+}
+
+// The page Stooq has sent programs since July 2026 in place of the quotes: a browser check, with status 200.
+QByteArray BrowserCheckAnswer() {
+  return HttpAnswer(200, "text/html; charset=utf-8",
+                    "<!DOCTYPE html><html><head><title>stooq.com</title></head><body><noscript>Please enable "
+                    "JavaScript to continue.</noscript><script>/* checking your browser */</script></body></html>");
 }
 
 QByteArray CrumbRefusedAnswer(QuoteProtocol protocol) {
@@ -329,6 +338,15 @@ void QuoteService::ReleaseHeld() {
   }
 }
 
+bool QuoteService::TooFast() {
+  if (options_.BurstLimit <= 0) return false;
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  // A pause as long as the burst's own spacing lets the count start again.
+  if (lastQuoteRequest_.isValid() && lastQuoteRequest_.msecsTo(now) >= options_.BurstPauseMs) burst_ = 0;
+  lastQuoteRequest_ = now;
+  return ++burst_ > options_.BurstLimit;
+}
+
 QByteArray QuoteService::Crumb() const { return "Cr/umb." + QByteArray::number(crumbGeneration_); }
 
 QByteArray QuoteService::Respond(const ServedRequest& request) {
@@ -339,11 +357,13 @@ QByteArray QuoteService::Respond(const ServedRequest& request) {
   const QByteArray query = question < 0 ? QByteArray() : request.Target.mid(question + 1);
   const bool hasSession = request.Header("Cookie").contains(SessionCookie());
 
-  if (path == "/cookie") {
+  // "/" and "/v1/test/getcrumb" as Yahoo's fc.yahoo.com and query2 have them, for its built-in description.
+  if (path == "/cookie" || path == "/") {
     QByteArray answer = HttpAnswer(200, "text/plain", "ok\r\n");
     return answer.insert(answer.indexOf("\r\n") + 2, "Set-Cookie: " + SessionCookie() + "; Path=/\r\n");
   }
-  if (path == "/getcrumb") return hasSession ? HttpAnswer(200, "text/plain", Crumb()) : ErrorAnswer(401);
+  if (path == "/getcrumb" || path == "/v1/test/getcrumb")
+    return hasSession ? HttpAnswer(200, "text/plain", Crumb()) : ErrorAnswer(401);
   return QuoteAnswer(request, path, query);
 }
 
@@ -354,9 +374,11 @@ QByteArray QuoteService::QuoteAnswer(const ServedRequest& request, const QByteAr
     return ErrorAnswer(404);
   if (options_.Protocol == QuoteProtocol::Classic && !QueryValue(query, "s")) return ErrorAnswer(404);
 
+  if (options_.BrowserCheck) return BrowserCheckAnswer();
   if (options_.RequireCrumb &&
       (!request.Header("Cookie").contains(SessionCookie()) || QueryValue(query, "crumb") != Crumb()))
     return CrumbRefusedAnswer(options_.Protocol);
+  if (TooFast()) return LimitAnswer(options_.Protocol);
   if (options_.Key && *shape.keyParameter && QueryValue(query, shape.keyParameter) != *options_.Key)
     return KeyRefusedAnswer(options_.Protocol);
   ++quoteRequests_;
@@ -560,8 +582,10 @@ QByteArray QuoteService::TwelveDataAnswer(const QByteArray& symbol, const QDateT
 
 QByteArray QuoteService::StooqAnswer(const QByteArray& query, const QDateTime& now) {
   QByteArray body = QueryValue(query, "h") ? "Symbol,Date,Time,Open,High,Low,Close,Volume\r\n" : "";
-  const QByteArray date = now.date().toString(Qt::ISODate).toLatin1();
-  const QByteArray time = now.time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
+  // Stooq writes every market's times in Warsaw's.
+  const QDateTime warsaw = now.toTimeZone(QTimeZone("Europe/Warsaw"));
+  const QByteArray date = warsaw.date().toString(Qt::ISODate).toLatin1();
+  const QByteArray time = warsaw.time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
   for (const QByteArray& symbol : SymbolList(query, "s")) {
     const QByteArray name = symbol.toUpper();
     if (IsUnknown(name) || IsUnknown(QuoteKey(symbol))) {

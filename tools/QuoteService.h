@@ -9,10 +9,11 @@
 //   alphavantage  GET /query?function=GLOBAL_QUOTE&symbol=SYM&apikey=KEY     (JSON, "Global Quote")
 //   finnhub       GET /api/v1/quote?symbol=SYM&token=KEY                     (JSON, c d dp h l o pc t)
 //   twelvedata    GET /quote?symbol=SYM&apikey=KEY                           (JSON, close previous_close ...)
-//   stooq         GET /q/l/?s=sym1.us+sym2.us&f=sd2t2ohlcv&h&e=csv           (CSV with a header row)
+//   stooq         GET /q/l/?s=sym1.us+sym2.us&f=sd2t2ohlcv&h&e=csv&apikey=KEY (CSV with a header row, Warsaw's
+//                 times)
 // Each protocol answers an unknown symbol, a wrong key and its limit in that service's own form.
-// GET /cookie sets a session cookie and GET /getcrumb gives the crumb of that session, for services
-// whose quote requests need both (RequireCrumb).
+// GET /cookie (or /) sets a session cookie and GET /getcrumb (or /v1/test/getcrumb, as Yahoo has it) gives
+// the crumb of that session, for services whose quote requests need both (RequireCrumb).
 
 #include <QByteArray>
 #include <QDateTime>
@@ -56,6 +57,12 @@ struct QuoteServiceOptions {
   std::optional<QByteArray> Key;
   // Quote requests must carry the session cookie of /cookie and the crumb of /getcrumb.
   bool RequireCrumb = false;
+  // More than this many quote requests in a row, each within BurstPauseMs of the one before, get the
+  // protocol's limit answer (as Yahoo answers programs that ask without a pause). 0: no such limit.
+  int BurstLimit = 0;
+  int BurstPauseMs = 1000;
+  // Every quote request gets the browser-check web page, with status 200 (as Stooq answers programs).
+  bool BrowserCheck = false;
   // The moment the quotes are of; the computer's clock when empty. Its time zone is the exchange's.
   std::function<QDateTime()> Now;
   // False: every answer gives each symbol's quote as it stands (SetQuote), for answers a test can predict.
@@ -154,6 +161,8 @@ class QuoteService : public QObject {
   QByteArray StooqAnswer(const QByteArray& query, const QDateTime& now);
   // Whether the options name the symbol as one the service does not know (letter case ignored).
   bool IsUnknown(const QByteArray& symbol) const;
+  // Counts a quote request against the burst limit; true when it is one too many.
+  bool TooFast();
 
   QuoteServiceOptions options_;
   QTcpServer* server_;
@@ -165,6 +174,8 @@ class QuoteService : public QObject {
   QRandomGenerator random_;
   int quoteRequests_ = 0;
   int crumbGeneration_ = 1;
+  int burst_ = 0;
+  QDateTime lastQuoteRequest_;
   int open_ = 0;
   int mostOpen_ = 0;
 };

@@ -1,6 +1,7 @@
 // zelmoor-quote-service: the local quote service, for running the program without the internet.
 //   zelmoor-quote-service [--port N] [--protocol NAME] [--lines FILE] [--status CODE] [--delay MS]
-//                         [--limit-after N] [--unknown SYM,...] [--key KEY] [--crumb]
+//                         [--limit-after N] [--unknown SYM,...] [--key KEY] [--crumb] [--burst N]
+//                         [--browser-check]
 // then start the program with ZELMOOR_QUOTE_URL=http://127.0.0.1:N (the classic protocol), or point a quote
 // source at that address.
 
@@ -58,8 +59,14 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption crumbOption(
       QStringLiteral("crumb"),
       QStringLiteral("Refuse quote requests without the cookie of /cookie and the crumb of /getcrumb."));
+  const QCommandLineOption burstOption(
+      QStringLiteral("burst"),
+      QStringLiteral("Answer more than N quote requests in a row without a pause of a second with the limit answer."),
+      QStringLiteral("N"));
+  const QCommandLineOption browserCheckOption(
+      QStringLiteral("browser-check"), QStringLiteral("Answer every quote request with a browser-check web page."));
   parser.addOptions({portOption, protocolOption, linesOption, statusOption, delayOption, limitOption, unknownOption,
-                     keyOption, crumbOption});
+                     keyOption, crumbOption, burstOption, browserCheckOption});
   parser.process(application);
 
   bool ok = false;
@@ -100,6 +107,11 @@ int main(int argc, char* argv[]) {
     options.Key = parser.value(keyOption).toUtf8();
   }
   options.RequireCrumb = parser.isSet(crumbOption);
+  options.BrowserCheck = parser.isSet(browserCheckOption);
+  if (parser.isSet(burstOption)) {
+    options.BurstLimit = parser.value(burstOption).toInt(&ok);
+    if (!ok || options.BurstLimit < 1) Fail(QStringLiteral("--burst needs a number of requests"));
+  }
 
   QuoteService service(options);
   if (!service.Listen(quint16(port)))

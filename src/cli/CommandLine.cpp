@@ -50,7 +50,9 @@ const std::vector<CommandOption>& CommandOptions() {
   static const std::vector<CommandOption> options = {
       {QStringLiteral("pdf"), QStringLiteral("FILE"), {QStringLiteral("report")}},
       {QStringLiteral("csv"), QStringLiteral("FILE"), {QStringLiteral("export-history")}},
-      {QStringLiteral("source"), QStringLiteral("NAME"), {QStringLiteral("get-quotes"), QStringLiteral("get-history")}},
+      {QStringLiteral("source"),
+       QStringLiteral("NAME[,NAME...]"),
+       {QStringLiteral("get-quotes"), QStringLiteral("get-history")}},
       {QStringLiteral("from"), QStringLiteral("YYYY-MM-DD"), {QStringLiteral("get-history")}},
       {QStringLiteral("base-currency"), QStringLiteral("CODE"), {QStringLiteral("report")}},
   };
@@ -82,7 +84,7 @@ QString HelpText(const QString& program) {
              "       %1 -- FILE\n"
              "       %1 --report KIND --pdf FILE PORTFOLIO [--base-currency CODE]\n"
              "       %1 --export-history SYMBOL --csv FILE\n"
-             "       %1 --get-quotes PORTFOLIO [--source NAME]\n"
+             "       %1 --get-quotes PORTFOLIO [--source NAME[,NAME...]]\n"
              "       %1 --get-history PORTFOLIO [--from YYYY-MM-DD] [--source NAME]\n"
              "       %1 --help-window\n"
              "       %1 --help | --version\n"
@@ -104,12 +106,14 @@ QString HelpText(const QString& program) {
              "  --export-history SYMBOL --csv FILE\n"
              "      Writes the quote history of SYMBOL to FILE as CSV: a header row, then one row per quote with\n"
              "      its retrieval time (ISO 8601), date, time, price and change.\n"
-             "  --get-quotes PORTFOLIO [--source NAME]\n"
-             "      Downloads the quotes of every stock of the portfolio and stores them as Get Quotes does, from\n"
-             "      the quote source Get Quotes uses, or from the source NAME (as the Quote Sources window names\n"
-             "      it). Writes one line per symbol: stored, unchanged, refused or not downloaded, and why.\n"
+             "  --get-quotes PORTFOLIO [--source NAME[,NAME...]]\n"
+             "      Downloads the quotes of every stock of the portfolio and stores them as Get Quotes does, along\n"
+             "      the order of quote sources Get Quotes uses, or along the sources NAME,... (as the Quote Sources\n"
+             "      window names them): a symbol the first cannot give goes to the next. Writes one line per\n"
+             "      symbol: stored (and from which source), unchanged, refused or not downloaded, and why.\n"
              "  --get-history PORTFOLIO [--from YYYY-MM-DD] [--source NAME]\n"
-             "      Downloads the past daily closes of every stock of the portfolio from that source and adds the\n"
+             "      Downloads the past daily closes of every stock of the portfolio from the source Get Quotes uses\n"
+             "      first, or from the source NAME, and adds the\n"
              "      days its quote history lacks, from DATE on, or from the day after its newest entry, or five\n"
              "      years back. Writes one line per symbol with the number of days stored.\n"
              "  --help-window  Opens the help window alone (as the desktop menu's help entry does).\n"

@@ -1,13 +1,14 @@
-// --get-quotes PORTFOLIO [--source NAME]: the quotes of every stock of the portfolio, downloaded and stored
-// as "Get Quotes" does it (the same source, the same import and files, the data folder's lock), without a
-// window; one line per symbol on the standard output.
+// --get-quotes PORTFOLIO [--source NAME[,NAME...]]: the quotes of every stock of the portfolio, downloaded
+// and stored as "Get Quotes" does it (the same order of sources, the same import and files, the data
+// folder's lock), without a window; one line per symbol on the standard output, naming the source that
+// answered it.
 
 #include "CommandLineMessages.h"
 #include "Commands.h"
 #include "base/BaseMessages.h"
 #include "download/DownloadMessages.h"
 #include "download/QuoteDownloadReport.h"
-#include "download/QuoteDownloadSession.h"
+#include "download/QuoteOrderSession.h"
 #include "download/QuoteSourceSettings.h"
 #include "history/QuoteImport.h"
 #include "portfolio/PortfolioFile.h"
@@ -35,24 +36,25 @@ bool RunUntilEnded(const std::function<void(const std::function<void()>& ended)>
   return *ended;
 }
 
-// The source's setup, its key from the desktop's store included.
-QuoteDownloadSetup DownloadSetup(QuoteSourceSettings& settings, const QString& sourceName) {
+// The sources' setups, their keys from the desktop's store included.
+QList<QuoteDownloadSetup> DownloadSetups(QuoteSourceSettings& settings, const QStringList& sourceNames) {
   QObject receiver;
-  QuoteDownloadSetup setup;
+  QList<QuoteDownloadSetup> setups;
   const bool ready = RunUntilEnded([&](const std::function<void()>& ended) {
-    PrepareQuoteDownload(settings, sourceName, &receiver, [&setup, ended](const QuoteDownloadSetup& prepared) {
-      setup = prepared;
-      ended();
-    });
+    PrepareQuoteDownloads(settings, sourceNames, &receiver,
+                          [&setups, ended](const QList<QuoteDownloadSetup>& prepared) {
+                            setups = prepared;
+                            ended();
+                          });
   });
   if (!ready) throw AppError(Messages::GetQuotesStoppedFirst());
-  return setup;
+  return setups;
 }
 
-QuoteDownloadResult Download(const QuoteDownloadSetup& setup, const QStringList& symbols) {
-  QuoteDownloadSession session(setup);
+QuoteDownloadResult Download(const QList<QuoteDownloadSetup>& setups, const QStringList& symbols) {
+  QuoteOrderSession session(setups);
   const bool ended = RunUntilEnded([&](const std::function<void()>& end) {
-    QObject::connect(&session, &QuoteDownloadSession::Ended, &session, end);
+    QObject::connect(&session, &QuoteOrderSession::Ended, &session, end);
     session.Start(symbols);
   });
   // Asked to quit first: the requests still open are dropped, and nothing of them is stored.
@@ -69,17 +71,17 @@ bool Kept(const SymbolReport& report) {
 int GetQuotesCommand(const CommandContext& context) {
   const QString command = QStringLiteral("get-quotes");
   const QString path = context.PortfolioArgument(command);
-  const QString sourceName = context.Parser.value(QStringLiteral("source"));
+  const QStringList sourceNames = SourceNamesOfArgument(context.Parser.value(QStringLiteral("source")));
   const PortfolioFileContents portfolio = context.ReadPortfolio(path);
   PortfolioStockList stocks;
   stocks.Assign(portfolio.Stocks);
   const QStringList symbols = stocks.Symbols();
 
   QuoteSourceSettings settings;
-  const QuoteDownloadSetup setup = DownloadSetup(settings, sourceName);
-  QuoteDownloadResult download = Download(setup, symbols);
+  const QList<QuoteDownloadSetup> setups = DownloadSetups(settings, sourceNames);
+  QuoteDownloadResult download = Download(setups, symbols);
   const qsizetype messagesBefore = download.Messages.size();
-  RecordQuoteRequests(settings, setup, download);
+  RecordQuoteRequests(settings, setups, download);
   const QStringList settingsErrors = download.Messages.mid(messagesBefore);
   // Nothing is stored, and no history touched, when nothing came that could be.
   const QuoteImportResult imported = download.Lines.isEmpty() || download.Abandoned
@@ -96,6 +98,9 @@ int GetQuotesCommand(const CommandContext& context) {
   // What stopped the download is told once, as the window's message box tells it.
   if (!download.StoppedBy.isEmpty()) context.Err.write((Messages::ErrorReportText(download.StoppedBy) + '\n').toUtf8());
   const bool nothingKept = std::none_of(reports.begin(), reports.end(), Kept);
+  // Not a single quote from any source: the way out, as the window offers it.
+  if (nothingKept && download.Lines.isEmpty() && !download.Cancelled && !download.Abandoned)
+    context.Err.write((NoSourceAnsweredAdvice() + '\n').toUtf8());
   return nothingKept && (!download.StoppedBy.isEmpty() || download.NothingReceived()) ? NothingDone : Partly;
 }
 

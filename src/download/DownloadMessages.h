@@ -22,6 +22,23 @@ inline QString GetQuotesUnchanged(const QString& symbol) {
 inline QString GetQuotesRefused(const QString& symbol, const QString& reason) {
   return QStringLiteral("%1: refused: %2").arg(symbol, reason);
 }
+// Which source gave a symbol's quote, after its line; nothing when none is known.
+inline QString AnsweredBy(const QString& line, const QString& source) {
+  return source.isEmpty() ? line : QStringLiteral("%1 (from %2)").arg(line, source);
+}
+// What a user can do when no source of the order answered: the sources that answer with a free key.
+inline QString NoSourceAnsweredAdvice(const QStringList& keyedSources) {
+  return QStringLiteral(
+             "No quote source of the order gave a quote.  These sources give quotes with a free key: %1.  Get a key "
+             "at its address, enter it in %2, and put the source in the order.")
+      .arg(keyedSources.join(QStringLiteral("; ")), QuoteSourcesWindowHint());
+}
+// "Twelve Data (800 requests a day, key at https://twelvedata.com/apikey)".
+inline QString KeyedSourceOffer(const QString& source, int perDay, int perMinute, const QString& keyAt) {
+  const QString allowance = perDay > 0 ? QStringLiteral("%1 requests a day").arg(perDay)
+                                       : QStringLiteral("%1 requests a minute").arg(perMinute);
+  return QStringLiteral("%1 (%2, key at %3)").arg(source, allowance, keyAt);
+}
 inline QString GetQuotesNoQuoteInAnswer() { return QStringLiteral("the answer held no quote for it"); }
 inline QString GetQuotesNotDownloaded(const QString& symbol, const QString& reason) {
   return QStringLiteral("%1: not downloaded: %2").arg(symbol, reason);

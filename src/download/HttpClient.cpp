@@ -32,6 +32,9 @@ long CurlHttpVersion(QuoteHttpVersion version) {
       return CURL_HTTP_VERSION_1_0;
     case QuoteHttpVersion::Http11:
       return CURL_HTTP_VERSION_1_1;
+    case QuoteHttpVersion::Http2:
+      // HTTP/2 where the service offers it over TLS, 1.1 otherwise (and always to a plain http:// address).
+      return CURL_HTTP_VERSION_2TLS;
     case QuoteHttpVersion::Default:
       break;
   }
@@ -81,6 +84,7 @@ class Transfer {
   QByteArray body_;
   QByteArray statusLine_;
   QByteArray contentType_;
+  QByteArray retryAfter_;
   bool bodyStarted_ = false;
   bool tooLarge_ = false;
   QString eventError_;
@@ -102,11 +106,16 @@ Transfer::Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH
   curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, CurlHttpVersion(request.Version));
   curl_easy_setopt(easy_, CURLOPT_USERAGENT, agent.toUtf8().constData());
   curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-  // No proxy, also none from the environment: the request goes to the service itself.
-  curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+  // No CURLOPT_PROXY: libcurl takes http_proxy, https_proxy, all_proxy and no_proxy from the environment,
+  // as the desktop sets them for a user behind a company or school proxy.
   // The cookie engine, with the cookies of this client's requests only.
   curl_easy_setopt(easy_, CURLOPT_SHARE, cookies);
   curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
+  if (request.FollowRedirects) {
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  }
   curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(HttpClient::MaxAnswerSize));
   if (connectSeconds_ > 0) curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(connectSeconds_) * 1000);
   // Every byte counts, of the headers as of the body (curl's own speed limit counts the body's alone): an
@@ -162,8 +171,11 @@ size_t Transfer::HeaderCallback(char* data, size_t size, size_t count, void* tra
   if (line.startsWith("HTTP/")) {
     self->statusLine_ = line.trimmed();
     self->contentType_.clear();
+    self->retryAfter_.clear();
   } else if (line.toLower().startsWith("content-type:")) {
     self->contentType_ = line.mid(13).trimmed();
+  } else if (line.toLower().startsWith("retry-after:")) {
+    self->retryAfter_ = line.mid(12).trimmed();
   }
   return size * count;
 }
@@ -206,6 +218,7 @@ HttpResult Transfer::Result(CURLcode code) const {
       result.Answer.Reason = StatusLineReason(statusLine_).toUtf8();
       result.Answer.ContentType = contentType_;
       result.Answer.Body = body_;
+      result.RetryAfter = retryAfter_;
       return result;
     }
     case CURLE_COULDNT_RESOLVE_HOST:

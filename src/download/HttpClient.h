@@ -24,6 +24,9 @@ struct HttpRequest {
   // request is given up; 0: it waits as long as it takes.
   int ConnectSeconds = 0;
   int StallSeconds = 0;
+  // Follows up to five redirections (a cookie page that sends the browser on to a consent page), keeping
+  // the cookies each one sets.
+  bool FollowRedirects = false;
 };
 
 // Why no answer came.
@@ -33,6 +36,7 @@ struct HttpResult {
   HttpFailure Failure = HttpFailure::None;
   QString Error;           // what failed, for the user; empty when an answer came
   QuoteHttpAnswer Answer;  // the answer as it came, whatever its status
+  QByteArray RetryAfter;   // the answer's Retry-After header, when it had one
 
   bool Answered() const { return Failure == HttpFailure::None; }
   // The service could not be reached, or did not answer in time: every further request would most likely

@@ -10,6 +10,34 @@
 
 #include <algorithm>
 
+namespace {
+
+QuoteDownloadSetup SetupWithoutKey(const QuoteSourceSettings& settings, const QuoteSource& source) {
+  QuoteDownloadSetup setup;
+  setup.Source = source;
+  setup.OwnSymbols = settings.OwnSymbols(source.Name);
+  setup.RequestsMadeToday = settings.RequestsMadeOn(source.Name, Clock::Today());
+  return setup;
+}
+
+// Reads the keys of setups[index] and those after it, one after the other, then hands them all on.
+void ReadKeysFrom(QuoteSourceSettings& settings, QList<QuoteDownloadSetup> setups, qsizetype index, QObject* receiver,
+                  std::function<void(const QList<QuoteDownloadSetup>&)> ready) {
+  while (index < setups.size() && !QuoteSourceUsesKey(setups[index].Source)) ++index;
+  if (index >= setups.size()) {
+    ready(setups);
+    return;
+  }
+  const QString name = setups[index].Source.Name;
+  QuoteKeys(settings).Read(name, receiver,
+                           [&settings, setups, index, receiver, ready = std::move(ready)](const QString& key) mutable {
+                             setups[index].Key = key;
+                             ReadKeysFrom(settings, std::move(setups), index + 1, receiver, std::move(ready));
+                           });
+}
+
+}  // namespace
+
 bool QuoteSourceUsesKey(const QuoteSource& source) {
   const QString placeholder = QStringLiteral("{key}");
   return source.KeyRequired || source.Url.contains(placeholder) ||
@@ -19,10 +47,7 @@ bool QuoteSourceUsesKey(const QuoteSource& source) {
 
 void PrepareQuoteDownload(QuoteSourceSettings& settings, const QString& sourceName, QObject* receiver,
                           std::function<void(const QuoteDownloadSetup&)> ready) {
-  QuoteDownloadSetup setup;
-  setup.Source = DownloadSource(settings, sourceName);
-  setup.OwnSymbols = settings.OwnSymbols(setup.Source.Name);
-  setup.RequestsMadeToday = settings.RequestsMadeOn(setup.Source.Name, Clock::Today());
+  QuoteDownloadSetup setup = SetupWithoutKey(settings, DownloadSource(settings, sourceName));
   if (!QuoteSourceUsesKey(setup.Source)) {
     ready(setup);
     return;
@@ -33,12 +58,38 @@ void PrepareQuoteDownload(QuoteSourceSettings& settings, const QString& sourceNa
   });
 }
 
+void PrepareQuoteDownloads(QuoteSourceSettings& settings, const QStringList& names, QObject* receiver,
+                           std::function<void(const QList<QuoteDownloadSetup>&)> ready) {
+  QList<QuoteDownloadSetup> setups;
+  for (const QuoteSource& source : DownloadSources(settings, names)) setups.append(SetupWithoutKey(settings, source));
+  ReadKeysFrom(settings, std::move(setups), 0, receiver, std::move(ready));
+}
+
+void RecordQuoteRequests(QuoteSourceSettings& settings, const QList<QuoteDownloadSetup>& setups,
+                         QuoteDownloadResult& result) {
+  for (const QuoteDownloadSetup& setup : setups) {
+    QuoteDownloadResult part;
+    part.RequestsMade = result.RequestsBySource.value(setup.Source.Name);
+    RecordQuoteRequests(settings, setup, part);
+    for (const QString& message : part.Messages) {
+      if (!result.Messages.contains(message)) result.Messages.append(message);
+    }
+  }
+}
+
 void RecordQuoteRequests(QuoteSourceSettings& settings, const QuoteDownloadSetup& setup, QuoteDownloadResult& result) {
   // Only limits of a day need the count.
   if (setup.Source.RequestsPerDay <= 0) return;
   const auto failed =
       ErrorOf([&] { settings.AddRequestsMade(setup.Source.Name, Clock::Today(), result.RequestsMade); });
   if (failed && !result.Messages.contains(*failed)) result.Messages.append(*failed);
+}
+
+QString AnsweringSource(const QuoteDownloadResult& download, const QString& symbol) {
+  for (const auto& [answered, source] : download.AnsweredBy) {
+    if (SameSymbol(answered, symbol)) return source;
+  }
+  return {};
 }
 
 QList<SymbolReport> ReportSymbols(const QStringList& portfolioSymbols, const QuoteDownloadResult& download,
@@ -59,9 +110,11 @@ QList<SymbolReport> ReportSymbols(const QStringList& portfolioSymbols, const Quo
         case SymbolImport::Outcome::Stored:
           report.Result = SymbolReport::Outcome::Stored;
           report.NewEntries = imported->NewEntries;
+          report.Source = AnsweringSource(download, symbol);
           break;
         case SymbolImport::Outcome::Unchanged:
           report.Result = SymbolReport::Outcome::Unchanged;
+          report.Source = AnsweringSource(download, symbol);
           break;
         case SymbolImport::Outcome::Refused:
           report.Reason = imported->RefusalText();
@@ -88,9 +141,9 @@ QList<SymbolReport> ReportSymbols(const QStringList& portfolioSymbols, const Quo
 QString SymbolReportLine(const SymbolReport& report) {
   switch (report.Result) {
     case SymbolReport::Outcome::Stored:
-      return Messages::GetQuotesStored(report.Symbol, report.NewEntries);
+      return Messages::AnsweredBy(Messages::GetQuotesStored(report.Symbol, report.NewEntries), report.Source);
     case SymbolReport::Outcome::Unchanged:
-      return Messages::GetQuotesUnchanged(report.Symbol);
+      return Messages::AnsweredBy(Messages::GetQuotesUnchanged(report.Symbol), report.Source);
     case SymbolReport::Outcome::Refused:
       return Messages::GetQuotesRefused(report.Symbol, report.Reason);
     case SymbolReport::Outcome::NotDownloaded:
@@ -107,6 +160,17 @@ QStringList DownloadMessages(const QuoteDownloadResult& download, const QuoteImp
     if (!messages.contains(refusal)) messages.append(refusal);
   }
   return messages;
+}
+
+QString NoSourceAnsweredAdvice() {
+  QStringList offers;
+  for (const QuoteSource& source : BuiltInQuoteSources()) {
+    if (source.KeyRequired && !source.KeyHelpUrl.isEmpty() &&
+        (source.RequestsPerDay > 0 || source.RequestsPerMinute > 0))
+      offers.append(
+          Messages::KeyedSourceOffer(source.Name, source.RequestsPerDay, source.RequestsPerMinute, source.KeyHelpUrl));
+  }
+  return Messages::NoSourceAnsweredAdvice(offers);
 }
 
 QStringList SymbolsToRefresh(const QuoteImportResult& import) {

@@ -25,6 +25,14 @@ bool QuoteSourceUsesKey(const QuoteSource& source);
 // called when `receiver` is gone by then. Throws AppError at once for a source that does not exist.
 void PrepareQuoteDownload(QuoteSourceSettings& settings, const QString& sourceName, QObject* receiver,
                           std::function<void(const QuoteDownloadSetup& setup)> ready);
+// The setups of a download along the sources that `names` gives (--source A,B), or else the settings'
+// order (see DownloadSources), each with its key, own symbols and today's count, handed to `ready` in that
+// order. Throws AppError at once for a name no source has.
+void PrepareQuoteDownloads(QuoteSourceSettings& settings, const QStringList& names, QObject* receiver,
+                           std::function<void(const QList<QuoteDownloadSetup>& setups)> ready);
+// Adds each source's quote requests of a download along an order to its count of today.
+void RecordQuoteRequests(QuoteSourceSettings& settings, const QList<QuoteDownloadSetup>& setups,
+                         QuoteDownloadResult& result);
 // Adds a download's quote requests to its source's count of today. Settings that cannot be written add their
 // message to the result's; the quotes are stored all the same.
 void RecordQuoteRequests(QuoteSourceSettings& settings, const QuoteDownloadSetup& setup, QuoteDownloadResult& result);
@@ -36,6 +44,7 @@ struct SymbolReport {
   Outcome Result = Outcome::Refused;
   int NewEntries = 0;
   QString Reason;  // for Refused and NotDownloaded
+  QString Source;  // the source that answered, for Stored and Unchanged
 
   bool operator==(const SymbolReport&) const = default;
 };
@@ -44,12 +53,18 @@ struct SymbolReport {
 // order).
 QList<SymbolReport> ReportSymbols(const QStringList& portfolioSymbols, const QuoteDownloadResult& download,
                                   const QuoteImportResult& import);
-// "ZAF: stored, 1 new quote", "BML: refused: ...".
+// The source that answered the symbol in the download, empty when none did.
+QString AnsweringSource(const QuoteDownloadResult& download, const QString& symbol);
+// "ZAF: stored, 1 new quote (from Stooq)", "BML: refused: ...".
 QString SymbolReportLine(const SymbolReport& report);
 
 // The texts of the one message after a download, each once: what stopped it and what was stored before,
 // then the failures of single requests and symbols, then the histories the import refused.
 QStringList DownloadMessages(const QuoteDownloadResult& download, const QuoteImportResult& import);
+
+// The advice after a download that got nothing from any source of its order: the built-in sources that
+// give quotes with a free key, their allowance and where to get the key.
+QString NoSourceAnsweredAdvice();
 
 // The symbols whose windows look at their histories again: those stored, and those refused (a damaged
 // history's window then offers its repair).

@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "download/DownloadMessages.h"
 
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <atomic>
@@ -124,8 +125,10 @@ void QuoteDownloadSession::StartFirstRequests(int index) {
   HttpClient::Events events;
   events.RequestHeaderBegin = events_.Requesting;
   events.Finished = [this, index](const HttpResult& result) { FirstRequestAnswered(index, result); };
+  HttpRequest http = HttpRequestFor(request);
+  http.FollowRedirects = true;
   try {
-    client_->Start(HttpRequestFor(request), std::move(events));
+    client_->Start(http, std::move(events));
   } catch (const AppError& error) {
     renewing_ = false;
     Stop(error.Message());
@@ -202,6 +205,7 @@ void QuoteDownloadSession::StartQuoteRequest(Pending pending) {
   for (auto it = variables_.cbegin(); it != variables_.cend(); ++it)
     FillQuoteRequestVariable(sent, it.key(), it.value());
   pending.Generation = generation_;
+  ++pending.Tries;
   scheduler_.Started();
   ++result_.RequestsMade;
   if (events_.RequestStarted) events_.RequestStarted(pending.Request, Now());
@@ -216,6 +220,46 @@ void QuoteDownloadSession::StartQuoteRequest(Pending pending) {
     scheduler_.Finished();
     Stop(error.Message());
   }
+}
+
+bool QuoteDownloadSession::RenewedFor(const Pending& pending, const QuoteHttpAnswer& answer) {
+  const QuoteSource& source = setup_.Source;
+  // A session that expired: the first requests are made again, once, and the request goes again.
+  if (!ShouldRenewFirstRequests(source, answer.Status, answer.Body, false)) return false;
+  if (pending.Generation < generation_) {
+    // Sent before the renewal that another answer already asked for: it goes again with the new values.
+    pending_.push_front(pending);
+    Pump();
+    return true;
+  }
+  if (!ShouldRenewFirstRequests(source, answer.Status, answer.Body, renewed_)) return false;
+  renewed_ = true;
+  ++generation_;
+  renewing_ = true;
+  pending_.push_front(pending);
+  StartFirstRequests(0);
+  return true;
+}
+
+bool QuoteDownloadSession::RetriedAfterWait(const Pending& pending, const HttpResult& result) {
+  const QuoteSource& source = setup_.Source;
+  if (result_.Cancelled || !ShouldRetry(source, result.Answer.Status, pending.Tries)) return false;
+  const qint64 waitMs =
+      RetryWaitMs(source, pending.Tries, result.RetryAfter, Now(), QRandomGenerator::global()->generateDouble());
+  ++retryWaits_;
+  const std::shared_ptr<bool> alive = alive_;
+  setup_.After(waitMs, [this, alive, pending] {
+    if (!*alive || !running_) return;
+    --retryWaits_;
+    if (result_.Cancelled || !result_.StoppedBy.isEmpty()) {
+      result_.NotAsked += PortfolioSymbolsOf(pending.Request);
+      FinishWhenIdle();
+      return;
+    }
+    pending_.push_front(pending);
+    Pump();
+  });
+  return true;
 }
 
 QuoteAnswerOutcome QuoteDownloadSession::Read(const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer) const {
@@ -239,23 +283,7 @@ void QuoteDownloadSession::QuoteRequestAnswered(const Pending& pending, const Ht
   if (!running_) return;
   const QuoteSource& source = setup_.Source;
 
-  // A session that expired: the first requests are made again, once, and the request goes again.
-  if (result.Answered() && (result.Answer.Status == 401 || result.Answer.Status == 429) &&
-      !source.FirstRequests.isEmpty()) {
-    if (pending.Generation < generation_) {
-      pending_.push_front(pending);
-      Pump();
-      return;
-    }
-    if (ShouldRenewFirstRequests(source, result.Answer.Status, renewed_)) {
-      renewed_ = true;
-      ++generation_;
-      renewing_ = true;
-      pending_.push_front(pending);
-      StartFirstRequests(0);
-      return;
-    }
-  }
+  if (result.Answered() && (RenewedFor(pending, result.Answer) || RetriedAfterWait(pending, result))) return;
 
   const QStringList symbols = PortfolioSymbolsOf(pending.Request);
   if (!result.Answered()) {
@@ -309,7 +337,7 @@ void QuoteDownloadSession::DropPending() {
 }
 
 void QuoteDownloadSession::FinishWhenIdle() {
-  if (!running_ || !pending_.empty() || renewing_ || client_->Open() > 0) return;
+  if (!running_ || !pending_.empty() || renewing_ || retryWaits_ > 0 || client_->Open() > 0) return;
   End();
 }
 

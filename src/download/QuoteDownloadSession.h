@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // What a download needs besides the symbols.
 struct QuoteDownloadSetup {
@@ -69,6 +70,10 @@ struct QuoteDownloadResult {
   bool Abandoned = false;
   // Quote requests made (first requests not counted), for the source's count of the day.
   int RequestsMade = 0;
+  // Of a download along an order of sources: which source answered each symbol (portfolio symbol, source
+  // name), and the quote requests made of each source.
+  QList<std::pair<QString, QString>> AnsweredBy;
+  QHash<QString, int> RequestsBySource;
 
   // True when nothing at all came back that could be stored: the caller shows the messages and stores nothing.
   bool NothingReceived() const { return Lines.isEmpty() && !Messages.isEmpty(); }
@@ -118,6 +123,7 @@ class QuoteDownloadSession : public QObject {
   struct Pending {
     PlannedQuoteRequest Request;
     int Generation = 0;  // of the first requests' values it was (or will be) sent with
+    int Tries = 0;       // times it was sent
   };
 
   void StartFirstRequests(int index);
@@ -126,6 +132,10 @@ class QuoteDownloadSession : public QObject {
   void ArmWait(qint64 ms);
   void StartQuoteRequest(Pending pending);
   void QuoteRequestAnswered(const Pending& pending, const HttpResult& result);
+  // The answer asks for the first requests to be made again; true when the request waits for them.
+  bool RenewedFor(const Pending& pending, const QuoteHttpAnswer& answer);
+  // The answer's status is one the source is asked again for; true when the request waits for its retry.
+  bool RetriedAfterWait(const Pending& pending, const HttpResult& result);
   QuoteAnswerOutcome Read(const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer) const;
   // Ends the download early: `message` is shown first, the symbols not yet asked for get it as their reason.
   void Stop(const QString& message);
@@ -152,6 +162,7 @@ class QuoteDownloadSession : public QObject {
   bool running_ = false;
   bool started_ = false;
   bool ended_ = false;
+  int retryWaits_ = 0;  // requests waiting to be sent again
   int totalSymbols_ = 0;
   int answeredSymbols_ = 0;
   QuoteDownloadResult result_;

@@ -6,8 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +20,7 @@ const QString SymbolsTable = QStringLiteral("QuoteSources/Symbols");
 const QString RequestsTable = QStringLiteral("QuoteSources/RequestsMade");
 const QString KeysTable = QStringLiteral("QuoteSources/Keys");
 const QString ActiveKey = QStringLiteral("QuoteSources/Active");
+const QString OrderKey = QStringLiteral("QuoteSources/Order");
 
 const QStringList DescriptionColumns{QStringLiteral("Description")};
 const QStringList SymbolColumns{QStringLiteral("Source"), QStringLiteral("Symbol"), QStringLiteral("Own")};
@@ -42,7 +47,8 @@ std::optional<QuoteSource> ReadDescription(const QString& json) {
 
 QString CompactJson(const QuoteSource& source) {
   // One line in the file: the indented form is for the files users share.
-  return QString::fromUtf8(QuoteSourceToJson(source)).simplified();
+  // Compacted as JSON, not as text: blanks inside the description's texts stay as they are.
+  return QString::fromUtf8(QJsonDocument::fromJson(QuoteSourceToJson(source)).toJson(QJsonDocument::Compact));
 }
 
 }  // namespace
@@ -138,6 +144,10 @@ void QuoteSourceSettings::SaveUserSource(const QString& oldName, const QuoteSour
 
   if (renamed) {
     if (settings_->value(ActiveKey).toString() == oldName) settings_->setValue(ActiveKey, source.Name);
+    QStringList order = settings_->value(OrderKey).toStringList();
+    order.replaceInStrings(QRegularExpression(QStringLiteral("^%1$").arg(QRegularExpression::escape(oldName))),
+                           source.Name);
+    settings_->setValue(OrderKey, order);
     for (const SourceTable& table : SourceTables) {
       Table moved = ReadTable(table.Name, table.Columns);
       for (QStringList& row : moved) {
@@ -158,6 +168,9 @@ void QuoteSourceSettings::RemoveUserSource(const QString& name) {
   });
   WriteTable(UserSourcesTable, DescriptionColumns, rows);
   if (settings_->value(ActiveKey).toString() == name) settings_->remove(ActiveKey);
+  QStringList order = settings_->value(OrderKey).toStringList();
+  order.removeAll(name);
+  settings_->setValue(OrderKey, order);
   for (const SourceTable& table : SourceTables) {
     Table kept = ReadTable(table.Name, table.Columns);
     kept.removeIf([&name](const QStringList& row) { return row.value(0) == name; });
@@ -168,7 +181,12 @@ void QuoteSourceSettings::RemoveUserSource(const QString& name) {
 
 QString QuoteSourceSettings::ActiveSourceName() const {
   const QString chosen = settings_->value(ActiveKey).toString();
-  return !chosen.isEmpty() && Find(chosen) ? chosen : DefaultQuoteSourceName();
+  if (!chosen.isEmpty() && Find(chosen)) return chosen;
+  // The chosen source is gone: the next one of the order takes its place.
+  for (const QString& name : settings_->value(OrderKey).toStringList()) {
+    if (Find(name)) return name;
+  }
+  return DefaultQuoteSourceName();
 }
 
 QuoteSource QuoteSourceSettings::ActiveSource() const {
@@ -176,7 +194,36 @@ QuoteSource QuoteSourceSettings::ActiveSource() const {
 }
 
 void QuoteSourceSettings::SetActiveSourceName(const QString& name) {
-  settings_->setValue(ActiveKey, name);
+  // A source already in the order comes to its front; another takes the place of the first.
+  QStringList order = settings_->value(OrderKey).toStringList();
+  if (order.contains(name))
+    order.removeAll(name);
+  else if (!order.isEmpty())
+    order.removeFirst();
+  order.prepend(name);
+  SetSourceOrder(order);
+}
+
+QStringList QuoteSourceSettings::SourceOrder() const {
+  QStringList order{ActiveSourceName()};
+  for (const QString& name : settings_->value(OrderKey).toStringList()) {
+    if (!order.contains(name) && Find(name)) order.append(name);
+  }
+  return order;
+}
+
+void QuoteSourceSettings::SetSourceOrder(const QStringList& names) {
+  QStringList order;
+  for (const QString& name : names) {
+    if (!order.contains(name)) order.append(name);
+  }
+  if (order.isEmpty()) {
+    settings_->remove(ActiveKey);
+    settings_->remove(OrderKey);
+  } else {
+    settings_->setValue(ActiveKey, order.front());
+    settings_->setValue(OrderKey, order);
+  }
   Save();
 }
 
@@ -248,4 +295,24 @@ QuoteSource DownloadSource(const QuoteSourceSettings& settings, const QString& n
   if (name.isEmpty()) return settings.ActiveSource();
   if (const auto source = settings.Find(name)) return *source;
   throw AppError(Messages::NoQuoteSourceNamed(name));
+}
+
+QList<QuoteSource> DownloadSources(const QuoteSourceSettings& settings, const QStringList& names) {
+  QList<QuoteSource> sources;
+  if (names.isEmpty() && !qEnvironmentVariable("ZELMOOR_QUOTE_URL").isEmpty()) return {DownloadSource(settings)};
+  for (const QString& name : names.isEmpty() ? settings.SourceOrder() : names) {
+    const QuoteSource source = DownloadSource(settings, name);
+    const bool twice =
+        std::any_of(sources.begin(), sources.end(), [&source](const QuoteSource& s) { return s.Name == source.Name; });
+    if (!twice) sources.append(source);
+  }
+  return sources;
+}
+
+QStringList SourceNamesOfArgument(const QString& argument) {
+  QStringList names;
+  for (const QString& name : argument.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    if (!name.trimmed().isEmpty()) names.append(name.trimmed());
+  }
+  return names;
 }

@@ -48,10 +48,16 @@ class QuoteSourceSettings {
   void RemoveUserSource(const QString& name);
 
   // The source Get Quotes uses: the one chosen, or the default (the first built-in) when none was chosen
-  // or the chosen one is gone.
+  // or the chosen one is gone. It is the first of the order.
   QString ActiveSourceName() const;
   QuoteSource ActiveSource() const;
   void SetActiveSourceName(const QString& name);
+
+  // The order in which a download asks the sources: the active source first, then the others the user
+  // put in the order, each once; names of sources that are gone are left out.
+  QStringList SourceOrder() const;
+  // The first of `names` becomes the active source.
+  void SetSourceOrder(const QStringList& names);
 
   // The stocks' own symbols for a source: portfolio symbol -> symbol the source is asked for.
   QHash<QString, QString> OwnSymbols(const QString& source) const;
@@ -83,3 +89,9 @@ class QuoteSourceSettings {
 // service at that address takes the place of the active source and of the classic source by name. Throws AppError for a
 // name no source has, or an unusable ZELMOOR_QUOTE_URL.
 QuoteSource DownloadSource(const QuoteSourceSettings& settings, const QString& name = {});
+// The sources a download asks, in turn: those `names` gives (--source A,B), or else the settings' order.
+// With ZELMOOR_QUOTE_URL set and no names, the classic service at that address alone, so that the demo and
+// the tests never reach a service on the internet. Throws AppError as DownloadSource does.
+QList<QuoteSource> DownloadSources(const QuoteSourceSettings& settings, const QStringList& names = {});
+// "A,B" as --source gives it: the names, trimmed, without empty ones.
+QStringList SourceNamesOfArgument(const QString& argument);

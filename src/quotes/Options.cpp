@@ -38,13 +38,12 @@ QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
 
 // The shortest interval within the source's daily limit, or, when even the longest passes it, how many
 // stocks would fit.
-QString WhatWouldFit(const QuoteSource& source, int minutes, int stocks) {
+QString WhatWouldFit(const QList<QuoteSource>& order, int minutes, int stocks) {
   for (int longer = minutes + 1; longer <= MaximumMinutes; ++longer) {
-    if (!AutomaticDownloadExceedsDailyLimit(source, longer, stocks))
-      return Messages::AutomaticDownloadFitsEvery(longer);
+    if (!AutomaticDownloadExceedsDailyLimit(order, longer, stocks)) return Messages::AutomaticDownloadFitsEvery(longer);
   }
   int fewer = stocks - 1;
-  while (fewer > 0 && AutomaticDownloadExceedsDailyLimit(source, MaximumMinutes, fewer)) --fewer;
+  while (fewer > 0 && AutomaticDownloadExceedsDailyLimit(order, MaximumMinutes, fewer)) --fewer;
   return Messages::AutomaticDownloadNeverFits(fewer);
 }
 
@@ -80,7 +79,7 @@ TfrmOptions::TfrmOptions(MainServices& main, QWidget* parent) : QDialog(parent),
   setWindowTitle(QStringLiteral("Portfolio Options"));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   // Settings that cannot be read only cost the warning.
-  ErrorOf([this] { source_ = DownloadSource(QuoteSourceSettings()); });
+  ErrorOf([this] { order_ = DownloadSources(QuoteSourceSettings()); });
   BuildLayout();
   setFixedSize(ClientSize);
   Ui::CentreOnScreen(*this);
@@ -180,13 +179,15 @@ void TfrmOptions::cbxAutoDownloadClick() {
 void TfrmOptions::UpdateLimitWarning() {
   const int stocks = main_.Globals().PortfolioStocks.Count();
   const int minutes = spnMinutes->value();
+  // The symbols the first source cannot give within its limit go to the next ones of the order.
   const bool exceeds =
-      source_ && cbxAutoDownload->isChecked() && AutomaticDownloadExceedsDailyLimit(*source_, minutes, stocks);
+      !order_.isEmpty() && cbxAutoDownload->isChecked() && AutomaticDownloadExceedsDailyLimit(order_, minutes, stocks);
   if (exceeds) {
+    const QuoteSource& first = order_.front();
     lblLimitWarning->setText(Messages::AutomaticDownloadExceedsDailyLimit(
-                                 source_->Name, stocks, minutes,
-                                 AutomaticDownloadRequestsPerDay(*source_, minutes, stocks), source_->RequestsPerDay) +
-                             QStringLiteral("  ") + WhatWouldFit(*source_, minutes, stocks));
+                                 first.Name, stocks, minutes, AutomaticDownloadRequestsPerDay(first, minutes, stocks),
+                                 first.RequestsPerDay) +
+                             QStringLiteral("  ") + WhatWouldFit(order_, minutes, stocks));
   }
   if (exceeds == !lblLimitWarning->isHidden()) return;
   // The warning takes room below the minutes; OK stays as it is.

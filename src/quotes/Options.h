@@ -67,5 +67,5 @@ class TfrmOptions : public QDialog {
 
   MainServices& main_;
   // The source Get Quotes uses; none when the settings name none that can be used.
-  std::optional<QuoteSource> source_;
+  QList<QuoteSource> order_;  // the sources downloads ask, in turn
 };

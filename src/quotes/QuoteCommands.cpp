@@ -7,7 +7,7 @@
 #include "QuoteWindowMessages.h"
 #include "base/BaseMessages.h"
 #include "download/QuoteDownloadReport.h"
-#include "download/QuoteDownloadSession.h"
+#include "download/QuoteOrderSession.h"
 #include "download/QuoteSourceSettings.h"
 #include "history/HistoryCommit.h"
 #include "history/QuoteImport.h"
@@ -49,8 +49,8 @@ class Quotes::Downloader::Download : public QObject {
   bool byTimer = false;
   QStringList symbols;
   QuoteSourceSettings settings;
-  QuoteDownloadSetup setup;
-  QuoteDownloadSession* session = nullptr;  // a child, once the setup is ready
+  QList<QuoteDownloadSetup> setups;      // the sources in the user's order
+  QuoteOrderSession* session = nullptr;  // a child, once the setups are ready
   QuoteDownloadResult result;
   std::unique_ptr<DataFolderLockWait> lockWait;
   QuoteImportResult imported;
@@ -109,9 +109,9 @@ void Quotes::Downloader::Start(bool byTimer) {
   main_.DownloadedLines().clear();
   ShowSymbolsAnswered(progress, 0, int(d.symbols.size()));
   try {
-    PrepareQuoteDownload(d.settings, {}, &d, [this, &d](const QuoteDownloadSetup& setup) {
+    PrepareQuoteDownloads(d.settings, {}, &d, [this, &d](const QList<QuoteDownloadSetup>& setups) {
       Step(d, [&] {
-        d.setup = setup;
+        d.setups = setups;
         // The step texts go forward only: once answers arrive, a later request does not show "Requesting"
         // again.
         auto retrieving = std::make_shared<bool>(false);
@@ -126,8 +126,8 @@ void Quotes::Downloader::Start(bool byTimer) {
         };
         events.SymbolsAnswered = [window](int answered, int total) { ShowSymbolsAnswered(window, answered, total); };
         d.phase = Download::Phase::Requesting;
-        d.session = new QuoteDownloadSession(setup, events, &d);
-        connect(d.session, &QuoteDownloadSession::Ended, &d, [this, &d] { SessionEnded(d); });
+        d.session = new QuoteOrderSession(setups, events, &d);
+        connect(d.session, &QuoteOrderSession::Ended, &d, [this, &d] { SessionEnded(d); });
         d.session->Start(d.symbols);
       });
     });
@@ -164,7 +164,7 @@ void Quotes::Downloader::Cancel(Download& d) {
 void Quotes::Downloader::SessionEnded(Download& d) {
   Step(d, [&] {
     d.result = d.session->Result();
-    RecordQuoteRequests(d.settings, d.setup, d.result);
+    RecordQuoteRequests(d.settings, d.setups, d.result);
     // Nothing came that could be stored: no history is touched and no window refreshed.
     if (d.result.NothingReceived()) throw AppError(MessagesText(d.result.Messages));
     main_.DownloadedLines() = d.result.Lines;

@@ -100,7 +100,7 @@ QComboBox* Choice(const char* name, const QStringList& items) {
 const QStringList SymbolCaseItems{QStringLiteral("as the portfolio holds them"), QStringLiteral("upper case"),
                                   QStringLiteral("lower case")};
 const QStringList HttpVersionItems{QStringLiteral("as the connection allows"), QStringLiteral("HTTP/1.0"),
-                                   QStringLiteral("HTTP/1.1")};
+                                   QStringLiteral("HTTP/1.1"), QStringLiteral("HTTP/2 where offered")};
 const QStringList FormatItems{QStringLiteral("classic CSV line"), QStringLiteral("CSV with a header row"),
                               QStringLiteral("JSON")};
 

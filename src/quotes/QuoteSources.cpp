@@ -577,6 +577,12 @@ void TfrmQuoteSources::btnTestClick() {
     Ui::ShowMessage(this, Messages::QuoteSourceTestNeedsSymbol());
     return;
   }
+  // Checked as the stock dialog checks a symbol, so that the test asks for what a stock could hold.
+  if (const QString problem = SymbolProblem(symbol); !problem.isEmpty()) {
+    Ui::ShowMessage(this, Messages::QuoteSourceTestSymbolUnusable(symbol, problem));
+    edtTestSymbol->setFocus();
+    return;
+  }
   txtRawAnswer->clear();
   txtParsedLine->clear();
   btnTest->setEnabled(false);

@@ -49,6 +49,9 @@ inline QString AskDeleteQuoteSource(const QString& name) {
   return QStringLiteral("Are you sure you want to delete the quote source %1?").arg(name);
 }
 inline QString QuoteSourceTestNeedsSymbol() { return QStringLiteral("Please enter a symbol to test with."); }
+inline QString QuoteSourceTestSymbolUnusable(const QString& symbol, const QString& problem) {
+  return QStringLiteral("The symbol \"%1\" to test with cannot hold %2.").arg(symbol, problem);
+}
 inline QString QuoteKeyInDesktopStore() { return QStringLiteral("A key is stored in the desktop's key store."); }
 inline QString QuoteKeyInSettingsFile(const QString& file) {
   return QStringLiteral("A key is stored in %1, which only you can read.").arg(file);

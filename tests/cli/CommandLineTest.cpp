@@ -281,7 +281,7 @@ TEST_F(CommandLineTest, HelpAndVersion) {
   EXPECT_EQ(finished.status, 0);
   EXPECT_EQ(finished.err, QByteArray());
   for (const char* part : {"--report KIND --pdf FILE PORTFOLIO", "--export-history SYMBOL --csv FILE", "stock-list",
-                           "past=DATE", "single=SYMBOL,FROM,TO", "--get-quotes PORTFOLIO [--source NAME]",
+                           "past=DATE", "single=SYMBOL,FROM,TO", "--get-quotes PORTFOLIO [--source NAME[,NAME...]]",
                            "ZELMOOR_DATA_DIR", "ZELMOOR_QUOTE_URL", "Exit status", "2  nothing done"}) {
     EXPECT_TRUE(finished.out.contains(part)) << part;
   }

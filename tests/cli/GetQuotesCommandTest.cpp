@@ -13,6 +13,7 @@
 #include "base/BaseMessages.h"
 #include "base/Clock.h"
 #include "download/DownloadMessages.h"
+#include "download/QuoteDownloadReport.h"
 #include "download/QuoteDownloadSession.h"
 #include "download/QuoteSourceSettings.h"
 #include "files/FileMessages.h"
@@ -112,7 +113,8 @@ TEST_F(GetQuotesCommandTest, StoresTheFilesTheWindowsDownloadStoresOfTheSameAnsw
 
   Finished finished = GetQuotes();
   EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
-  EXPECT_EQ(finished.out, "ZAF: stored, 1 new quote\nBML: stored, 1 new quote\n");
+  EXPECT_EQ(finished.out,
+            "ZAF: stored, 1 new quote (from Classic CSV quotes)\nBML: stored, 1 new quote (from Classic CSV quotes)\n");
   EXPECT_EQ(finished.err, QByteArray());
   ASSERT_EQ(DataFiles(), QDir(windowData.Path()).entryList(QDir::Files, QDir::Name));
   EXPECT_EQ(DataFiles(), (QStringList{L("BML.SJS"), L("BML.SJT"), L("ZAF.SJS"), L("ZAF.SJT")}));
@@ -131,7 +133,9 @@ TEST_F(GetQuotesCommandTest, StoresTheFilesTheWindowsDownloadStoresOfTheSameAnsw
   // The same answer again: nothing new.
   finished = GetQuotes();
   EXPECT_EQ(finished.status, 0);
-  EXPECT_EQ(finished.out, "ZAF: unchanged, its quote is stored already\nBML: unchanged, its quote is stored already\n");
+  EXPECT_EQ(finished.out,
+            "ZAF: unchanged, its quote is stored already (from Classic CSV quotes)\n"
+            "BML: unchanged, its quote is stored already (from Classic CSV quotes)\n");
   EXPECT_EQ(ReadBytes(data.File(L("ZAF.SJS"))), "1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n");
 }
 
@@ -148,8 +152,9 @@ TEST_F(GetQuotesCommandTest, SourceNamesTheSourceOfTheRun) {
   // The named source wins over ZELMOOR_QUOTE_URL.
   const Finished finished = GetQuotes({L("--source"), L("Chart here")});
   EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
-  EXPECT_EQ(service.Requests().size(), 2);
-  EXPECT_TRUE(service.Requests().front().Target.startsWith("/v8/finance/chart/"));
+  // The cookie and the crumb, then one request per symbol.
+  EXPECT_EQ(service.Requests().size(), 4);
+  EXPECT_TRUE(service.Requests().back().Target.startsWith("/v8/finance/chart/"));
   EXPECT_EQ(ReadBytes(data.File(L("ZAF.SJS"))), "1\r\n3/7/2001\t4:01pm\t31.05\t0.45\r\n");
 }
 
@@ -192,10 +197,11 @@ TEST_F(GetQuotesCommandTest, ExitStatusesForWhatCouldNotBeDone) {
            Messages::QuoteSourceUnreachable(ClassicQuoteSourceName(), Messages::CannotConnect(closedAddress.mid(7)))
                .toUtf8() +
            "\n",
+       // Nothing from any source: the way out follows the reason.
        Messages::ErrorReportText(
            Messages::QuoteSourceUnreachable(ClassicQuoteSourceName(), Messages::CannotConnect(closedAddress.mid(7))))
                .toUtf8() +
-           "\n"},
+           "\n" + NoSourceAnsweredAdvice().toUtf8() + "\n"},
       {"a missing key",
        {L("--source"), alpha},
        QString(),
@@ -224,7 +230,7 @@ TEST_F(GetQuotesCommandTest, ExitStatusesForWhatCouldNotBeDone) {
       EXPECT_EQ(finished.err, c.err) << c.what;
     }
     if (where == L("a refused symbol")) {
-      EXPECT_EQ(finished.out, "ZAF: stored, 1 new quote\nBML: refused: " +
+      EXPECT_EQ(finished.out, "ZAF: stored, 1 new quote (from Chart here)\nBML: refused: " +
                                   Messages::QuoteSourceUnknownSymbol(L("Chart here"), L("BML")).toUtf8() + "\n");
       EXPECT_EQ(finished.err, QByteArray());
       EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
@@ -243,7 +249,7 @@ TEST_F(GetQuotesCommandTest, TheClassicServiceRefusesAnUnknownSymbol) {
   WritePortfolio({{"Alpha Foods", L("ZAF")}, {"Globex", L("GLX")}});
   const Finished finished = GetQuotes();
   EXPECT_EQ(finished.status, 1) << finished.err.toStdString();
-  EXPECT_EQ(finished.out, "ZAF: stored, 1 new quote\nGLX: refused: " +
+  EXPECT_EQ(finished.out, "ZAF: stored, 1 new quote (from Classic CSV quotes)\nGLX: refused: " +
                               Messages::QuoteSourceUnknownSymbol(ClassicQuoteSourceName(), L("GLX")).toUtf8() + "\n");
   EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
 }

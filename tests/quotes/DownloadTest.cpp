@@ -637,7 +637,11 @@ TEST_F(SourceDownloadTest, CancelWaitsForTheOpenRequestAndKeepsItsQuote) {
   AddStock("Alpha Foods", "ZAF");
   AddStock("Beta Mills", "BML");
   AddStock("Cobalt", "CCC");
-  UseSource("Yahoo Finance chart", 60);
+  QuoteSource source = UseSource("Yahoo Finance chart", 60);
+  // Only the quote requests are watched here, not the cookie and crumb asked before them.
+  source.FirstRequests.clear();
+  source.Url.remove(L("&crumb={crumb}"));
+  QuoteSourceSettings().SaveUserSource(source.Name, source);
   ServeProtocol(QuoteProtocol::YahooChart);
   WhileTheRequestWaits([this] { TestSupport::Click(OpenProgressWindows().front(), L("btnCancel")); });
   GetQuotes();

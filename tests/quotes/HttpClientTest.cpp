@@ -215,3 +215,61 @@ TEST_F(HttpClientTest, AnErrorInAnEventEndsTheRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets an environment variable for the life of the object, and puts the old value back.
+class EnvironmentValue {
+ public:
+  EnvironmentValue(const char* name, const QByteArray& value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    qputenv(name, value);
+  }
+  ~EnvironmentValue() {
+    if (had_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+  EnvironmentValue(const EnvironmentValue&) = delete;
+  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
+// A user behind a proxy: the requests go through the one the environment names (here the local service,
+// answering as a proxy does), except to the hosts no_proxy names.
+TEST_F(HttpClientTest, RequestsGoThroughTheProxyTheEnvironmentNames) {
+  AnswerWith("HTTP/1.0 200 OK\r\nContent-Type: text/csv\r\n\r\n" + Answer);
+  {
+    const EnvironmentValue proxy("http_proxy", service.Address().toLatin1());
+    const EnvironmentValue none("no_proxy", "");
+    const HttpResult result = Fetch(ClassicRequest(QStringLiteral("http://quotes.example") + Path));
+    ASSERT_TRUE(result.Answered()) << result.Error.toStdString();
+    EXPECT_EQ(result.Answer.Body, Answer);
+    ASSERT_EQ(service.Requests().size(), 1);
+    // A proxy is asked for the whole address.
+    EXPECT_EQ(service.Requests().front().Target, "http://quotes.example" + Path.toLatin1());
+  }
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const QByteArray closedAddress = "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
+  closed.close();
+  {
+    const EnvironmentValue proxy("http_proxy", closedAddress);
+    const EnvironmentValue direct("no_proxy", "127.0.0.1");
+    const HttpResult result = Fetch();
+    ASSERT_TRUE(result.Answered()) << result.Error.toStdString();
+    EXPECT_EQ(service.Requests().size(), 2);
+    EXPECT_EQ(service.Requests().back().Target, Path.toLatin1());
+  }
+  const EnvironmentValue proxy("all_proxy", closedAddress);
+  const EnvironmentValue none("no_proxy", "");
+  EXPECT_EQ(Fetch(ClassicRequest(QStringLiteral("http://quotes.example") + Path)).Failure, HttpFailure::CannotConnect)
+      << "a proxy that cannot be reached is told as such";
+}
+
+}  // namespace

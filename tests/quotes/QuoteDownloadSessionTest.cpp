@@ -152,7 +152,13 @@ TEST_F(SessionTest, FailureAnswersGiveTheirMessageAndStoreNothingWrong) {
          c.protocol == QuoteProtocol::Classic ? L("Service Unavailable")
                                               : Messages::QuoteSourceServerError(name, 503, L("Service Unavailable")),
          0},
-        {"web page", {}, webPage, Messages::QuoteSourceWebPage(name, L("Are you a robot?")), 0},
+        // Stooq's description knows its browser check and says so in its own words.
+        {"web page",
+         {},
+         webPage,
+         c.protocol == QuoteProtocol::Stooq ? FindBuiltInQuoteSource(name)->Refusals.back().Message
+                                            : Messages::QuoteSourceWebPage(name, L("Are you a robot?")),
+         0},
         {"16 MiB cap", {}, tooLarge, Messages::AnswerTooLarge(HttpClient::MaxAnswerSize), 0},
         // The classic answer goes to the import line by line, which skips what is not a quote.
         {"garbage",
@@ -191,7 +197,11 @@ TEST_F(SessionTest, FailureAnswersGiveTheirMessageAndStoreNothingWrong) {
       InstantClock clock;
       QuoteDownloadSetup setup;
       clock.Use(setup);
-      const QuoteDownloadResult result = Download(Local(c.source), symbols, setup);
+      // Whole answers in place of the quotes: the cookie and crumb asked before them would meet them first.
+      QuoteSource source = Local(c.source);
+      source.FirstRequests.clear();
+      source.Url.remove(L("&crumb={crumb}"));
+      const QuoteDownloadResult result = Download(source, symbols, setup);
       const QString where = name + L(", ") + L(f.what) + L(": ") + result.Messages.join('\n');
       if (f.message.isEmpty()) {
         EXPECT_TRUE(result.Messages.isEmpty()) << where.toStdString();

@@ -289,7 +289,7 @@ TEST_F(ProtocolTest, ACookieAndCrumbFromTheFirstRequestsAreRenewedWhenRefused) {
   auto [status, refused] = ask(request);
   EXPECT_EQ(refused.Kind, QuoteAnswerKind::Refused);
   EXPECT_EQ(refused.Message, Messages::QuoteSourceRefused(source.Name, L("Invalid Crumb")));
-  ASSERT_TRUE(ShouldRenewFirstRequests(source, status, false));
+  ASSERT_TRUE(ShouldRenewFirstRequests(source, status, {}, false));
   request = firstRequests();
   EXPECT_EQ(ask(request).second.Lines,
             QStringList{L("\"ZAF\",31.05,\"3/7/2001\",\"4:01pm\",0.45,30.6,31.2,30.55,5200")});

@@ -33,6 +33,35 @@ class QuoteSourceSettingsTest : public ::testing::Test {
   void SetUp() override { QuoteKeys::UseDesktopStore(false); }
 };
 
+// The order of sources: the active source is its first; a renamed source keeps its place, a removed one
+// leaves it, and the next one becomes active.
+TEST_F(QuoteSourceSettingsTest, TheOrderOfSourcesFollowsRenamesAndRemovals) {
+  QuoteSourceSettings settings(file);
+  EXPECT_EQ(settings.SourceOrder(), QStringList{L("Yahoo Finance chart")});
+  settings.SaveUserSource({}, Mine("Mine"));
+  settings.SetSourceOrder({L("Mine"), L("Stooq"), L("Mine"), L("Finnhub")});
+  EXPECT_EQ(settings.SourceOrder(), (QStringList{L("Mine"), L("Stooq"), L("Finnhub")}));
+  EXPECT_EQ(settings.ActiveSourceName(), L("Mine"));
+
+  settings.SaveUserSource(L("Mine"), Mine("Renamed"));
+  EXPECT_EQ(QuoteSourceSettings(file).SourceOrder(), (QStringList{L("Renamed"), L("Stooq"), L("Finnhub")}));
+  // Chosen for Get Quotes: a source of the order comes to its front, another takes the first's place.
+  settings.SetActiveSourceName(L("Finnhub"));
+  EXPECT_EQ(settings.SourceOrder(), (QStringList{L("Finnhub"), L("Renamed"), L("Stooq")}));
+  settings.SetActiveSourceName(L("Twelve Data"));
+  EXPECT_EQ(settings.SourceOrder(), (QStringList{L("Twelve Data"), L("Renamed"), L("Stooq")}));
+  settings.SetSourceOrder({L("Renamed"), L("Stooq")});
+  settings.RemoveUserSource(L("Renamed"));
+  EXPECT_EQ(settings.SourceOrder(), QStringList{L("Stooq")});
+  EXPECT_EQ(settings.ActiveSourceName(), L("Stooq"));
+
+  EXPECT_EQ(SourceNamesOfArgument(L(" Stooq, ,Finnhub,")), (QStringList{L("Stooq"), L("Finnhub")}));
+  const QList<QuoteSource> sources = DownloadSources(settings, {L("Finnhub"), L("Stooq"), L("Finnhub")});
+  ASSERT_EQ(sources.size(), 2);
+  EXPECT_EQ(sources[0].Name, L("Finnhub"));
+  EXPECT_EQ(sources[1].Name, L("Stooq"));
+}
+
 TEST_F(QuoteSourceSettingsTest, WhatIsKeptOfASourceGoesWithItsNameAndLeavesWithIt) {
   const QDate today(2001, 3, 7);
   {

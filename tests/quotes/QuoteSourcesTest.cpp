@@ -38,6 +38,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -159,7 +161,9 @@ TEST_F(QuoteSourcesTest, SourcesTypedInTheWindowServeGetQuotes) {
          SetField(e, "Time formats", L("HH:mm:ss"));
          e.edtUnknownPriceTexts->setText(L("N/D"));
        },
-       "3/7/2001\t4:01pm\t31.05\t0"},
+       // The service writes Warsaw's time, and this description does not say so: 4:01pm in New York is
+       // stored as 10:01pm (the built-in Stooq names both zones).
+       "3/7/2001\t10:01pm\t31.05\t0"},
       {"My JSON quotes", QuoteProtocol::Finnhub,
        [](TfrmQuoteSourceEdit& e, const QString& address) {
          e.edtUrl->setText(address + L("/api/v1/quote?symbol={symbol}&token=none"));
@@ -223,7 +227,8 @@ TEST_F(QuoteSourcesTest, SourcesTypedInTheWindowServeGetQuotes) {
 TEST_F(QuoteSourcesTest, AnImportedSourceKeepsItsFirstRequestsAndAsksForAFreeName) {
   QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
   source.Name = L("Mine");
-  source.FirstRequests = {{service.Address() + L("/cookie"), {}, std::nullopt, {}}};
+  source.FirstRequests = {{service.Address() + L("/cookie"), {}, std::nullopt, {}},
+                          {service.Address() + L("/getcrumb"), L("crumb"), std::nullopt, {}}};
   QuoteSourceSettings().SaveUserSource({}, source);
   const QString file = app.File(L("mine.json"));
   InWindow([&](TfrmQuoteSources& window) {
@@ -292,7 +297,8 @@ TEST_F(QuoteSourcesTest, BuiltInSourcesAreCopiedNotChanged) {
   QuoteSource expected = *FindBuiltInQuoteSource(L("Stooq"));
   expected.Name = L("Stooq (copy)");
   expected.RequestsPerMinute = 30;
-  EXPECT_EQ(QuoteSourceSettings().Find(L("Stooq (copy)")), expected);
+  EXPECT_EQ(QuoteSourceSettings().Find(L("Stooq (copy)")), expected)
+      << QuoteSourceToJson(QuoteSourceSettings().Find(L("Stooq (copy)")).value_or(QuoteSource())).toStdString();
 
   // Deleting the active copy: the default source is used again.
   QuoteSourceSettings().SetActiveSourceName(L("Stooq (copy)"));
@@ -400,9 +406,25 @@ TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesid
     EXPECT_EQ(grid->item(0, TfrmQuoteSources::AskedAsColumn)->text(), L("ZAF.DE"));
     EXPECT_EQ(window.edtTestSymbol->text(), L("ZAF"));
 
+    // The symbol to test with is checked as a stock's is, before anything is asked.
+    UiTest::Reset();
+    const qsizetype asked = service.Requests().size();
+    for (const char* typed : {"ZAF DE", "ZAF/DE"}) {
+      window.edtTestSymbol->setText(L(typed));
+      Click(&window, L("btnTest"));
+    }
+    EXPECT_EQ(Shown(UiTest::Texts(UiTest::Kind::Message)),
+              Shown({L("The symbol \"ZAF DE\" to test with cannot hold a blank."),
+                     L("The symbol \"ZAF/DE\" to test with cannot hold \"/\": symbols hold only letters, digits and "
+                       ". - ^ = _ &.")}));
+    EXPECT_EQ(service.Requests().size(), asked);
+    EXPECT_TRUE(window.btnTest->isEnabled());
+    window.edtTestSymbol->setText(L("ZAF"));
+
     TestWith(window);
     EXPECT_TRUE(window.txtRawAnswer->toPlainText().startsWith(
-        L("GET %1/v8/finance/chart/ZAF.DE?range=1d&interval=1d\n\nHTTP 200 OK\nContent-Type: application/json")
+        L("GET %1/v8/finance/chart/ZAF.DE?range=1d&interval=1d&crumb={crumb}\n\nHTTP 200 OK\nContent-Type: "
+          "application/json")
             .arg(service.Address())))
         << window.txtRawAnswer->toPlainText().toStdString();
     EXPECT_TRUE(window.txtRawAnswer->toPlainText().contains(L("\"regularMarketPrice\":31.05")));
@@ -419,7 +441,10 @@ TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesid
     EXPECT_EQ(window.txtParsedLine->toPlainText(), Messages::QuoteSourceUnknownSymbol(L("Yahoo here"), L("NOPE")));
   });
   EXPECT_EQ(QuoteSourceSettings().OwnSymbols(L("Yahoo here")), (QHash<QString, QString>{{L("ZAF"), L("ZAF.DE")}}));
-  EXPECT_EQ(service.Requests().front().Target, "/v8/finance/chart/ZAF.DE?range=1d&interval=1d");
+  // The cookie and the crumb first, then the quote with the crumb.
+  ASSERT_EQ(service.Requests().size(), 6);
+  EXPECT_EQ(service.Requests()[2].Target, "/v8/finance/chart/ZAF.DE?range=1d&interval=1d&crumb=" +
+                                              QUrl::toPercentEncoding(QString::fromLatin1(service.Crumb())));
 }
 
 // The window and its editor open within the screen, whatever they would like, and scroll instead.

@@ -19,9 +19,10 @@ namespace TestSupport {
 
 inline constexpr int DownloadWaitMs = 30000;
 
-// Starts the session and returns its result once it has ended.
-inline QuoteDownloadResult RunToEnd(QuoteDownloadSession& session, const QStringList& symbols) {
-  QSignalSpy ended(&session, &QuoteDownloadSession::Ended);
+// Starts the session (of one source, or along an order of them) and returns its result once it has ended.
+template <typename Session>
+QuoteDownloadResult RunToEnd(Session& session, const QStringList& symbols) {
+  QSignalSpy ended(&session, &Session::Ended);
   session.Start(symbols);
   if (ended.isEmpty()) {
     EXPECT_TRUE(ended.wait(DownloadWaitMs)) << "the download did not end";

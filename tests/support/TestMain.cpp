@@ -18,6 +18,11 @@ int main(int argc, char* argv[]) {
   QTemporaryDir configuration;
   qputenv("XDG_CONFIG_HOME", configuration.path().toLocal8Bit());
   qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  // Downloads honour the proxies of the environment: the tests' requests to 127.0.0.1 must not meet the
+  // machine's own.
+  for (const char* proxy :
+       {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+    qunsetenv(proxy);
   QApplication application(argc, argv);
   UseDesignFontSubstitutes();
   UiTest::SetTestMode(true);

@@ -35,6 +35,7 @@ constexpr NamedValue<QuoteHttpVersion> HttpVersionNames[] = {
     {QuoteHttpVersion::Default, "default"},
     {QuoteHttpVersion::Http10, "1.0"},
     {QuoteHttpVersion::Http11, "1.1"},
+    {QuoteHttpVersion::Http2, "2"},
 };
 constexpr NamedValue<QuoteSymbolCase> SymbolCaseNames[] = {
     {QuoteSymbolCase::AsStored, "as-stored"},
@@ -46,6 +47,7 @@ constexpr NamedValue<QuoteRefusalMeaning> MeaningNames[] = {
     {QuoteRefusalMeaning::KeyRefused, "key"},
     {QuoteRefusalMeaning::UnknownSymbol, "unknown-symbol"},
     {QuoteRefusalMeaning::Refused, "refused"},
+    {QuoteRefusalMeaning::WebPage, "web-page"},
     {QuoteRefusalMeaning::FromCode, "code"},
 };
 
@@ -196,20 +198,24 @@ QuoteFieldPlaces ReadFields(const Reader& r, const QJsonObject& o) {
   return f;
 }
 
+QList<int> ReadStatuses(const Reader& r, const QJsonObject& o, const QString& path) {
+  QList<int> statuses;
+  const QJsonValue value = o.value(QLatin1String("statuses"));
+  for (const QJsonValue status : value.isArray() ? value.toArray() : QJsonArray{value}) {
+    const double code = status.toDouble(-1);
+    if (!status.isDouble() || code < 100 || code > 599 || code != double(int(code)))
+      r.Fail(QStringLiteral("\"%1.statuses\" must hold HTTP statuses from 100 to 599").arg(path));
+    statuses.append(int(code));
+  }
+  return statuses;
+}
+
 QuoteRefusalRule ReadRefusal(const Reader& r, const QJsonObject& o, int index) {
   const QString path = QStringLiteral("answer.refusals[%1]").arg(index);
-  r.OnlyKnownFields(o, path, {"statuses", "at", "equals", "contains", "bodyText", "means", "codeAt", "messageAt"});
+  r.OnlyKnownFields(o, path,
+                    {"statuses", "at", "equals", "contains", "bodyText", "means", "codeAt", "messageAt", "message"});
   QuoteRefusalRule rule;
-  if (r.Has(o, "statuses")) {
-    const QJsonValue statuses = o.value(QLatin1String("statuses"));
-    const QJsonArray list = statuses.isArray() ? statuses.toArray() : QJsonArray{statuses};
-    for (const QJsonValue status : list) {
-      const double code = status.toDouble(-1);
-      if (!status.isDouble() || code < 100 || code > 599 || code != double(int(code)))
-        r.Fail(QStringLiteral("\"%1.statuses\" must hold HTTP statuses from 100 to 599").arg(path));
-      rule.Statuses.append(int(code));
-    }
-  }
+  if (r.Has(o, "statuses")) rule.Statuses = ReadStatuses(r, o, path);
   rule.At = r.OptionalText(o, path, "at");
   rule.Equals = r.Text(o, path, "equals");
   rule.Contains = r.Text(o, path, "contains");
@@ -218,6 +224,7 @@ QuoteRefusalRule ReadRefusal(const Reader& r, const QJsonObject& o, int index) {
   rule.Means = r.Named(o, path, "means", MeaningNames, QuoteRefusalMeaning::Refused);
   rule.CodeAt = r.Text(o, path, "codeAt");
   rule.MessageAt = r.OptionalText(o, path, "messageAt");
+  rule.Message = r.Text(o, path, "message");
   return rule;
 }
 
@@ -232,10 +239,29 @@ QuoteFirstRequest ReadFirstRequest(const Reader& r, const QJsonObject& o, int in
   return first;
 }
 
+// How the source is asked again and which markets it covers: "retry", "renewFirstRequestsOn",
+// "someMarketsOnly".
+void ReadSessionRules(const Reader& r, const QJsonObject& root, QuoteSource& s) {
+  s.SomeMarketsOnly = r.Flag(root, {}, "someMarketsOnly");
+  const QString retryPath = QStringLiteral("retry");
+  const QJsonObject retry = r.Object(root, {}, "retry");
+  r.OnlyKnownFields(retry, retryPath, {"statuses", "tries", "waitSeconds"});
+  if (r.Has(retry, "statuses")) s.Retry.Statuses = ReadStatuses(r, retry, retryPath);
+  s.Retry.Tries = r.Count(retry, retryPath, "tries", 1, 10);
+  s.Retry.WaitSeconds = r.Count(retry, retryPath, "waitSeconds", 1, 600);
+  if (!r.Has(root, "renewFirstRequestsOn")) return;
+  const QString renewPath = QStringLiteral("renewFirstRequestsOn");
+  const QJsonObject renew = r.Object(root, {}, "renewFirstRequestsOn");
+  r.OnlyKnownFields(renew, renewPath, {"statuses", "bodyText"});
+  s.Renew.Statuses = r.Has(renew, "statuses") ? ReadStatuses(r, renew, renewPath) : QList<int>{};
+  s.Renew.BodyText = r.Text(renew, renewPath, "bodyText");
+}
+
 QuoteSource ReadSource(const Reader& r, const QJsonObject& root) {
-  r.OnlyKnownFields(root, {},
-                    {"version", "name", "url", "symbolsPerRequest", "symbolSeparator", "symbolCase", "symbolSuffix",
-                     "key", "limits", "request", "firstRequests", "answer", "history"});
+  r.OnlyKnownFields(
+      root, {},
+      {"version", "name", "url", "symbolsPerRequest", "symbolSeparator", "symbolCase", "symbolSuffix", "key", "limits",
+       "request", "firstRequests", "answer", "history", "retry", "renewFirstRequestsOn", "someMarketsOnly"});
   QuoteSource s;
   s.Name = r.Text(root, {}, "name", true);
   s.Url = r.Text(root, {}, "url", true);
@@ -263,16 +289,18 @@ QuoteSource ReadSource(const Reader& r, const QJsonObject& root) {
 
   const QList<QJsonObject> firsts = r.Objects(root, {}, "firstRequests");
   for (int i = 0; i < firsts.size(); ++i) s.FirstRequests.append(ReadFirstRequest(r, firsts[i], i));
+  ReadSessionRules(r, root, s);
 
   if (!r.Has(root, "answer")) r.Fail(QStringLiteral("\"answer\" is missing"));
   const QJsonObject answer = r.Object(root, {}, "answer");
   r.OnlyKnownFields(answer, QStringLiteral("answer"),
-                    {"format", "records", "fields", "timeZone", "unknownSymbol", "refusals"});
+                    {"format", "records", "fields", "timeZone", "textTimeZone", "unknownSymbol", "refusals"});
   if (!r.Has(answer, "format")) r.Fail(QStringLiteral("\"answer.format\" is missing"));
   s.Format = r.Named(answer, QStringLiteral("answer"), "format", FormatNames, QuoteAnswerFormat::Json);
   s.Records = r.Text(answer, QStringLiteral("answer"), "records");
   s.Fields = ReadFields(r, r.Object(answer, QStringLiteral("answer"), "fields"));
   s.TimeZone = r.Text(answer, QStringLiteral("answer"), "timeZone");
+  s.TextTimeZone = r.Text(answer, QStringLiteral("answer"), "textTimeZone");
 
   const QJsonObject unknown = r.Object(answer, QStringLiteral("answer"), "unknownSymbol");
   const QString unknownPath = QStringLiteral("answer.unknownSymbol");
@@ -334,13 +362,19 @@ void CheckPlaces(const Reader& r, const QuoteSource& s) {
   if (!f.Time.isEmpty() && f.TimeFormats.isEmpty()) r.Fail(QStringLiteral("\"answer.fields.timeFormats\" is missing"));
   if (!s.TimeZone.isEmpty() && !QTimeZone(s.TimeZone.toUtf8()).isValid())
     r.Fail(QStringLiteral("\"answer.timeZone\" \"%1\" is not a time zone this computer knows").arg(s.TimeZone));
+  if (!s.TextTimeZone.isEmpty() && !QTimeZone(s.TextTimeZone.toUtf8()).isValid())
+    r.Fail(QStringLiteral("\"answer.textTimeZone\" \"%1\" is not a time zone this computer knows").arg(s.TextTimeZone));
+  if (!s.TextTimeZone.isEmpty() && s.TimeZone.isEmpty())
+    r.Fail(QStringLiteral(
+        "\"answer.textTimeZone\" needs \"answer.timeZone\", the exchange's zone its times are given in"));
 }
 
 void CheckRefusals(const Reader& r, const QuoteSource& s) {
   for (int i = 0; i < s.Refusals.size(); ++i) {
     const QuoteRefusalRule& rule = s.Refusals[i];
     const QString path = QStringLiteral("answer.refusals[%1]").arg(i);
-    if (!rule.At && rule.BodyText.isEmpty()) r.Fail(QStringLiteral("\"%1\" needs \"at\" or \"bodyText\"").arg(path));
+    if (!rule.At && rule.BodyText.isEmpty() && rule.Statuses.isEmpty())
+      r.Fail(QStringLiteral("\"%1\" needs \"at\", \"bodyText\" or \"statuses\"").arg(path));
     if (rule.At && !IsJsonPointer(*rule.At))
       r.Fail(QStringLiteral("\"%1.at\" must be a JSON Pointer such as \"/error\"").arg(path));
     if (!rule.At && (!rule.Equals.isEmpty() || !rule.Contains.isEmpty()))
@@ -474,7 +508,32 @@ QJsonObject RefusalObject(const QuoteRefusalRule& rule) {
   o.insert(QStringLiteral("means"), NameOf(MeaningNames, rule.Means));
   PutText(o, "codeAt", rule.CodeAt);
   if (rule.MessageAt) o.insert(QStringLiteral("messageAt"), *rule.MessageAt);
+  PutText(o, "message", rule.Message);
   return o;
+}
+
+QJsonArray StatusesArray(const QList<int>& statuses) {
+  QJsonArray array;
+  for (const int status : statuses) array.append(status);
+  return array;
+}
+
+// The counterpart of ReadSessionRules: only what differs from a plain source is written.
+void PutSessionRules(QJsonObject& root, const QuoteSource& s) {
+  if (s.SomeMarketsOnly) root.insert(QStringLiteral("someMarketsOnly"), true);
+  if (!(s.Retry == QuoteRetryRule{})) {
+    QJsonObject retry;
+    if (!s.Retry.Statuses.isEmpty()) retry.insert(QStringLiteral("statuses"), StatusesArray(s.Retry.Statuses));
+    retry.insert(QStringLiteral("tries"), s.Retry.Tries);
+    retry.insert(QStringLiteral("waitSeconds"), s.Retry.WaitSeconds);
+    root.insert(QStringLiteral("retry"), retry);
+  }
+  if (!(s.Renew == QuoteRenewRule{})) {
+    QJsonObject renew;
+    renew.insert(QStringLiteral("statuses"), StatusesArray(s.Renew.Statuses));
+    PutText(renew, "bodyText", s.Renew.BodyText);
+    root.insert(QStringLiteral("renewFirstRequestsOn"), renew);
+  }
 }
 
 QJsonObject FirstRequestObject(const QuoteFirstRequest& first) {
@@ -536,12 +595,14 @@ QByteArray QuoteSourceToJson(const QuoteSource& s) {
     for (const QuoteFirstRequest& first : s.FirstRequests) firsts.append(FirstRequestObject(first));
     root.insert(QStringLiteral("firstRequests"), firsts);
   }
+  PutSessionRules(root, s);
 
   QJsonObject answer;
   answer.insert(QStringLiteral("format"), NameOf(FormatNames, s.Format));
   if (s.Format == QuoteAnswerFormat::Json) answer.insert(QStringLiteral("records"), s.Records);
   PutObject(answer, "fields", FieldsObject(s.Fields));
   PutText(answer, "timeZone", s.TimeZone);
+  PutText(answer, "textTimeZone", s.TextTimeZone);
   QJsonObject unknown;
   if (s.UnknownSymbol.NoPrice) unknown.insert(QStringLiteral("noPrice"), true);
   if (s.UnknownSymbol.ZeroPrice) unknown.insert(QStringLiteral("zeroPrice"), true);

@@ -22,7 +22,7 @@ enum class QuoteAnswerFormat {
   Json,
 };
 
-enum class QuoteHttpVersion { Default, Http10, Http11 };
+enum class QuoteHttpVersion { Default, Http10, Http11, Http2 };  // Http2: where libcurl offers it, else 1.1
 
 enum class QuoteSymbolCase { AsStored, Upper, Lower };
 
@@ -32,6 +32,7 @@ enum class QuoteRefusalMeaning {
   KeyRefused,     // the key is missing or was not accepted
   UnknownSymbol,  // the service does not know the symbol(s) asked for
   Refused,        // any other refusal; its text is shown
+  WebPage,        // a web page (a browser check) in place of the answer
   FromCode,       // an HTTP-like status code inside the answer says which of the above
 };
 
@@ -74,6 +75,7 @@ struct QuoteRefusalRule {
   QuoteRefusalMeaning Means = QuoteRefusalMeaning::Refused;
   QString CodeAt;                    // for FromCode: JSON Pointer of the code
   std::optional<QString> MessageAt;  // JSON Pointer of the service's message; default: the value at At
+  QString Message;                   // the program's own text for this refusal, shown instead of the service's
 
   bool operator==(const QuoteRefusalRule&) const = default;
 };
@@ -98,6 +100,27 @@ struct QuoteFirstRequest {
   bool operator==(const QuoteFirstRequest&) const = default;
 };
 
+// How a source is asked again when it answers with one of the statuses: after the wait its Retry-After
+// header gives, or else WaitSeconds doubled with each try, with up to a quarter more at random so that
+// several programs do not come back at the same moment. Tries counts every request of a symbol, the
+// first included; 1: never again.
+struct QuoteRetryRule {
+  QList<int> Statuses;
+  int Tries = 1;
+  int WaitSeconds = 1;
+
+  bool operator==(const QuoteRetryRule&) const = default;
+};
+
+// Answers after which the first requests (cookie, token) are made again, once per download, and the
+// request sent again with their new values: one of the statuses, or a body holding the text.
+struct QuoteRenewRule {
+  QList<int> Statuses{401, 429};
+  QString BodyText;
+
+  bool operator==(const QuoteRenewRule&) const = default;
+};
+
 struct QuoteSource {
   QString Name;
   QString Url;                // with {symbol} or {symbols}, {key}, and first-request variables
@@ -113,10 +136,18 @@ struct QuoteSource {
   QString UserAgent;    // empty: the downloader's own
   QStringList Headers;  // "Name: value", may hold {key} and first-request variables
   QList<QuoteFirstRequest> FirstRequests;
+  QuoteRenewRule Renew;
+  QuoteRetryRule Retry;
+  // The service knows the listings of some markets only: a symbol it does not know may be known to the
+  // next source of the user's order.
+  bool SomeMarketsOnly = false;
   QuoteAnswerFormat Format = QuoteAnswerFormat::Json;
   QString Records;  // JSON: where the records are (an object, or an array of them)
   QuoteFieldPlaces Fields;
   QString TimeZone;  // IANA name of the zone for a Unix time when the answer names none
+  // IANA name of the zone the answer's date and time texts are written in, when it is not the exchange's
+  // (Stooq writes Warsaw's time); they are then given in TimeZone's. Empty: the texts are the exchange's.
+  QString TextTimeZone;
   QuoteUnknownSymbolSigns UnknownSymbol;
   QList<QuoteRefusalRule> Refusals;
   std::optional<HistoryRequest> History;  // how past daily closes are asked for, where the service gives them

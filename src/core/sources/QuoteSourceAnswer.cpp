@@ -188,6 +188,18 @@ std::optional<QTime> ReadTimeText(const QString& text, const QStringList& format
   return std::nullopt;
 }
 
+// A date and time written in the service's own zone, given in the exchange's: Stooq's "22:00:00" in Warsaw
+// is New York's "4:00pm".
+TradeMoment InExchangeTime(const QuoteSource& source, const Record& record, const TradeMoment& moment) {
+  if (source.TextTimeZone.isEmpty()) return moment;
+  const QDate date = QDate::fromString(moment.Date, QStringLiteral("M/d/yyyy"));
+  const QTime time = QTime::fromString(moment.Time.toUpper(), QStringLiteral("h:mmAP"));
+  if (!date.isValid() || !time.isValid()) return moment;
+  const QDateTime written(date, time, QTimeZone(source.TextTimeZone.toUtf8()));
+  const QDateTime exchange = written.toTimeZone(ZoneOf(source, record));
+  return {ClassicDateText(exchange.date()), ClassicTimeText(exchange.time())};
+}
+
 // The last trade of a record, or the reason it cannot be read.
 std::optional<TradeMoment> ReadTradeMoment(const QuoteSource& source, const Record& record, QString& problem) {
   TradeMoment moment;
@@ -227,7 +239,7 @@ std::optional<TradeMoment> ReadTradeMoment(const QuoteSource& source, const Reco
     }
     moment.Time = ClassicTimeText(*time);
   }
-  return moment;
+  return InExchangeTime(source, record, moment);
 }
 
 // ---- Outcomes ----
@@ -267,6 +279,14 @@ struct Answer {
   QString text;                       // the body as text, for rules and messages
 };
 
+QString PageTitle(const QString& page) {
+  static const QRegularExpression title(
+      QStringLiteral("<title[^>]*>(.*?)</title>"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  const auto match = title.match(page.left(qsizetype(64) * 1024));
+  return match.hasMatch() ? ServiceText(match.captured(1), {}).left(100) : QString();
+}
+
 QuoteAnswerOutcome Meaning(const Answer& a, QuoteRefusalMeaning means, const QString& serviceText) {
   const QString& name = a.source.Name;
   switch (means) {
@@ -276,6 +296,8 @@ QuoteAnswerOutcome Meaning(const Answer& a, QuoteRefusalMeaning means, const QSt
       return Ended(QuoteAnswerKind::KeyRefused, Messages::QuoteSourceKeyRefused(name, serviceText));
     case QuoteRefusalMeaning::UnknownSymbol:
       return AllUnknown(a.source, a.request);
+    case QuoteRefusalMeaning::WebPage:
+      return Ended(QuoteAnswerKind::WebPage, Messages::QuoteSourceWebPage(name, PageTitle(a.text)));
     case QuoteRefusalMeaning::Refused:
     case QuoteRefusalMeaning::FromCode:
       break;
@@ -318,20 +340,15 @@ std::optional<QuoteAnswerOutcome> ApplyRefusalRules(const Answer& a) {
     const QString serviceText = ServiceText(*said, a.request.Secrets);
     const QuoteRefusalMeaning means =
         rule.Means == QuoteRefusalMeaning::FromCode ? MeaningOfCode(JsonTextAt(root, rule.CodeAt)) : rule.Means;
-    return Meaning(a, means, serviceText);
+    QuoteAnswerOutcome outcome = Meaning(a, means, serviceText);
+    // The description's own words say more than the service's, which may be a whole web page.
+    if (!rule.Message.isEmpty() && outcome.Kind != QuoteAnswerKind::Quotes) outcome.Message = rule.Message;
+    return outcome;
   }
   return std::nullopt;
 }
 
 // ---- Status and web pages ----
-
-QString PageTitle(const QString& page) {
-  static const QRegularExpression title(
-      QStringLiteral("<title[^>]*>(.*?)</title>"),
-      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  const auto match = title.match(page.left(qsizetype(64) * 1024));
-  return match.hasMatch() ? ServiceText(match.captured(1), {}).left(100) : QString();
-}
 
 std::optional<QuoteAnswerOutcome> StatusOrPageOutcome(const Answer& a) {
   const int status = a.http.Status;

@@ -168,8 +168,28 @@ FirstRequestResult ReadFirstRequestAnswer(const QuoteSource& source, int firstRe
   return {value, {}};
 }
 
-bool ShouldRenewFirstRequests(const QuoteSource& source, int status, bool renewedAlready) {
-  return !source.FirstRequests.isEmpty() && !renewedAlready && (status == 401 || status == 429);
+bool ShouldRenewFirstRequests(const QuoteSource& source, int status, const QByteArray& body, bool renewedAlready) {
+  if (source.FirstRequests.isEmpty() || renewedAlready) return false;
+  const QuoteRenewRule& rule = source.Renew;
+  return rule.Statuses.contains(status) ||
+         (!rule.BodyText.isEmpty() && QString::fromUtf8(body).contains(rule.BodyText, Qt::CaseInsensitive));
+}
+
+bool ShouldRetry(const QuoteSource& source, int status, int triesSoFar) {
+  return source.Retry.Statuses.contains(status) && triesSoFar < source.Retry.Tries;
+}
+
+qint64 RetryWaitMs(const QuoteSource& source, int triesSoFar, const QByteArray& retryAfter, const QDateTime& now,
+                   double jitter) {
+  constexpr qint64 mostMs = qint64(10) * 60 * 1000;
+  const QByteArray given = retryAfter.trimmed();
+  bool isNumber = false;
+  const qint64 seconds = given.toLongLong(&isNumber);
+  if (isNumber && seconds >= 0) return std::min(seconds * 1000, mostMs);
+  const QDateTime at = QDateTime::fromString(QString::fromLatin1(given), Qt::RFC2822Date);
+  if (at.isValid() && now.isValid()) return std::clamp<qint64>(now.msecsTo(at), 0, mostMs);
+  const qint64 base = qint64(source.Retry.WaitSeconds) * 1000 << std::clamp(triesSoFar - 1, 0, 10);
+  return std::min(base + qint64(double(base) / 4 * std::clamp(jitter, 0.0, 1.0)), mostMs);
 }
 
 int QuoteRequestsPerDownload(const QuoteSource& source, int stockCount) {
@@ -187,6 +207,19 @@ qint64 AutomaticDownloadRequestsPerDay(const QuoteSource& source, int intervalMi
 bool AutomaticDownloadExceedsDailyLimit(const QuoteSource& source, int intervalMinutes, int stockCount) {
   if (source.RequestsPerDay <= 0) return false;
   return AutomaticDownloadRequestsPerDay(source, intervalMinutes, stockCount) > source.RequestsPerDay;
+}
+
+bool AutomaticDownloadExceedsDailyLimit(const QList<QuoteSource>& order, int intervalMinutes, int stockCount) {
+  if (order.size() == 1) return AutomaticDownloadExceedsDailyLimit(order.front(), intervalMinutes, stockCount);
+  if (intervalMinutes <= 0 || stockCount <= 0 || order.isEmpty()) return false;
+  const qint64 downloadsPerDay = (24 * 60 + intervalMinutes - 1) / intervalMinutes;
+  qint64 quotesPerDay = 0;  // what the sources give together in a day
+  for (const QuoteSource& source : order) {
+    if (source.RequestsPerDay <= 0) return false;
+    const qint64 perRequest = source.SymbolsPerRequest == 0 ? stockCount : source.SymbolsPerRequest;
+    quotesPerDay += qint64(source.RequestsPerDay) * perRequest;
+  }
+  return downloadsPerDay * stockCount > quotesPerDay;
 }
 
 QuoteRequestScheduler::QuoteRequestScheduler(int requestsPerMinute, int requestsPerDay, int madeToday,

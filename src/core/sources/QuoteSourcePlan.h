@@ -68,9 +68,17 @@ struct FirstRequestResult {
 FirstRequestResult ReadFirstRequestAnswer(const QuoteSource& source, int firstRequestIndex, int status,
                                           const QByteArray& contentType, const QByteArray& body);
 
-// A 401 or 429 answer to a quote request renews the first requests (their cookies and token), once per
-// download, when the source has first requests.
-bool ShouldRenewFirstRequests(const QuoteSource& source, int status, bool renewedAlready);
+// An answer to a quote request that the description's renewal rule names (by default 401 or 429) renews
+// the first requests (their cookies and token), once per download, when the source has first requests.
+bool ShouldRenewFirstRequests(const QuoteSource& source, int status, const QByteArray& body, bool renewedAlready);
+
+// Whether an answer with this status is asked for again, after `triesSoFar` requests of its symbols.
+bool ShouldRetry(const QuoteSource& source, int status, int triesSoFar);
+// How long to wait before try number `triesSoFar` + 1: the service's Retry-After (seconds, or an HTTP
+// date measured from `now`) when it gave one, else the description's wait doubled with each try, plus
+// `jitter` (0 to 1) of a quarter of it. At most ten minutes.
+qint64 RetryWaitMs(const QuoteSource& source, int triesSoFar, const QByteArray& retryAfter, const QDateTime& now,
+                   double jitter);
 
 // How many quote requests one download of `stockCount` stocks makes (the first requests not counted).
 int QuoteRequestsPerDownload(const QuoteSource& source, int stockCount);
@@ -80,6 +88,10 @@ qint64 AutomaticDownloadRequestsPerDay(const QuoteSource& source, int intervalMi
 // True when downloading every `intervalMinutes` minutes, all day, would ask the source for more requests a
 // day than its limit allows.
 bool AutomaticDownloadExceedsDailyLimit(const QuoteSource& source, int intervalMinutes, int stockCount);
+// The same for a download along an order of sources, where the symbols the first cannot give for its limit
+// go to the next: true when the quotes of a whole day of downloads are more than all of them together give
+// within their daily limits. A source without a daily limit never runs out.
+bool AutomaticDownloadExceedsDailyLimit(const QList<QuoteSource>& order, int intervalMinutes, int stockCount);
 
 // Spaces the requests of a download to a source's limits. Starts are spread evenly over the minute (one
 // every 60/limit seconds) rather than sent in a burst, and the day's count goes on from the requests already

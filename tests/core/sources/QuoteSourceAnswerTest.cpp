@@ -387,3 +387,63 @@ TEST(ShortestNumberText, IsTheShortestExactFormWithoutExponent) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ServiceTodayCase {
+  const char* source;
+  int status;
+  QByteArray contentType;
+  QByteArray body;
+  QuoteAnswerKind kind;
+};
+
+// What the services answer today: every year's limit text of Alpha Vantage is its limit, also one that names
+// the key; Finnhub's 403 for a listing outside its free plan and Stooq's browser check have their own words.
+TEST(QuoteAnswers, TheServicesAnswersOfTodayAreRecognised) {
+  const ServiceTodayCase cases[] = {
+      {"Alpha Vantage", 200, "application/json",
+       R"({"Information": "We have detected your API key as DEMO and our standard API rate limit is 25 requests per day."})",
+       QuoteAnswerKind::LimitReached},
+      {"Alpha Vantage", 200, "application/json",
+       R"({"Information": "Thank you for using Alpha Vantage! Our standard API call frequency is 5 calls per minute and 500 calls per day."})",
+       QuoteAnswerKind::LimitReached},
+      {"Alpha Vantage", 200, "application/json",
+       R"({"Information": "The **demo** API key is for demo purposes only. Please claim your free API key."})",
+       QuoteAnswerKind::KeyRefused},
+      {"Finnhub", 403, "application/json", R"({"error": "You don't have access to this resource."})",
+       QuoteAnswerKind::Refused},
+      {"Stooq", 200, "text/html",
+       "<!DOCTYPE html><html><head><title>stooq.com</title></head><body>checking your browser</body></html>",
+       QuoteAnswerKind::WebPage},
+      {"Stooq", 200, "text/plain", "Invalid or missing apikey.", QuoteAnswerKind::KeyRefused},
+  };
+  for (const ServiceTodayCase& c : cases) {
+    const QuoteAnswerOutcome outcome = Read(Source(c.source), {L("IBM")}, c.body, c.status, c.contentType);
+    EXPECT_EQ(outcome.Kind, c.kind) << c.source << ": " << c.body.toStdString();
+    EXPECT_TRUE(outcome.StopsDownload() == (c.kind != QuoteAnswerKind::Refused)) << c.body.toStdString();
+  }
+  const QuoteAnswerOutcome page = Read(Source("Stooq"), {L("IBM")}, cases[4].body, 200, "text/html");
+  EXPECT_TRUE(page.Message.startsWith(L("Stooq now answers only web browsers"))) << page.Message.toStdString();
+  const QuoteAnswerOutcome listing = Read(Source("Finnhub"), {L("SAP.DE")}, cases[3].body, 403);
+  EXPECT_TRUE(listing.Message.startsWith(L("Finnhub's free plan covers US listings only")))
+      << listing.Message.toStdString();
+}
+
+// Stooq writes every time in Warsaw's: a New York close at 4:00pm comes as 22:00 (21:00 in the weeks when only
+// America has moved its clocks), and is stored as New York's time.
+TEST(QuoteAnswers, StooqsWarsawTimesAreStoredInNewYorksTime) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"zaf.us,2026-12-11,22:00:07,30.6,31.2,30.55,31.05,5200", "\"ZAF\",31.05,\"12/11/2026\",\"4:00pm\""},
+      {"zaf.us,2026-03-10,21:00:00,30.6,31.2,30.55,31.05,5200", "\"ZAF\",31.05,\"3/10/2026\",\"4:00pm\""},
+      {"zaf.us,2026-07-01,05:30:00,30.6,31.2,30.55,31.05,5200", "\"ZAF\",31.05,\"6/30/2026\",\"11:30pm\""},
+  };
+  for (const auto& [row, line] : cases) {
+    const QByteArray body = "Symbol,Date,Time,Open,High,Low,Close,Volume\r\n" + QByteArray(row) + "\r\n";
+    const QuoteAnswerOutcome outcome = Read(Source("Stooq"), {L("ZAF")}, body, 200, "text/csv");
+    ASSERT_EQ(outcome.Lines.size(), 1) << row;
+    EXPECT_TRUE(outcome.Lines.front().startsWith(L(line))) << outcome.Lines.front().toStdString();
+  }
+}
+
+}  // namespace

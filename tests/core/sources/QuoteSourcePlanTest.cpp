@@ -104,24 +104,27 @@ TEST(QuoteDownloadPlan, OneRequestPerSymbolWithTheKeyEncodedAndEachSymbolAskedOn
 TEST(QuoteDownloadPlan, SeveralSymbolsPerRequestInTheFormTheServiceWants) {
   QStringList symbols{L("AAPL"), L("spy.US"), L("CDR")};
   for (int i = 0; i < 42; ++i) symbols.append(QStringLiteral("S%1").arg(i));
-  const QuoteDownloadPlan plan = PlanQuoteDownload(Source("Stooq"), {}, symbols, {{L("CDR"), L("cdr")}});
+  const QuoteDownloadPlan plan = PlanQuoteDownload(Source("Stooq"), L("K"), symbols, {{L("CDR"), L("cdr")}});
   ASSERT_EQ(plan.Requests.size(), 3);
   EXPECT_EQ(plan.Requests[0].Symbols.size(), 20);
   EXPECT_EQ(plan.Requests[2].Symbols.size(), 5);
   EXPECT_TRUE(plan.Requests[0].Url.startsWith(L("https://stooq.com/q/l/?s=aapl.us+spy.us+cdr+s0.us+s1.us+")))
       << plan.Requests[0].Url.toStdString();
-  EXPECT_TRUE(plan.Requests[2].Url.endsWith(L("+s41.us&f=sd2t2ohlcv&h&e=csv"))) << plan.Requests[2].Url.toStdString();
+  EXPECT_TRUE(plan.Requests[2].Url.endsWith(L("+s41.us&f=sd2t2ohlcv&h&e=csv&apikey=K")))
+      << plan.Requests[2].Url.toStdString();
 }
 
 TEST(QuoteDownloadPlan, SymbolsThatWouldChangeTheUrlAreEncoded) {
   const QuoteDownloadPlan path = PlanQuoteDownload(Source("Yahoo Finance chart"), {}, {L("^GSPC"), L("A/B?C#D")});
-  EXPECT_EQ(Urls(path),
-            (QStringList{L("https://query1.finance.yahoo.com/v8/finance/chart/^GSPC?range=1d&interval=1d"),
-                         L("https://query1.finance.yahoo.com/v8/finance/chart/A%2FB%3FC%23D?range=1d&interval=1d")}));
+  EXPECT_EQ(
+      Urls(path),
+      (QStringList{L("https://query2.finance.yahoo.com/v8/finance/chart/^GSPC?range=1d&interval=1d&crumb={crumb}"),
+                   L("https://query2.finance.yahoo.com/v8/finance/chart/A%2FB%3FC%23D?range=1d&interval=1d&"
+                     "crumb={crumb}")}));
   QuoteSource comma = Source("Stooq");
   comma.SymbolSeparator = L(",");
-  EXPECT_EQ(PlanQuoteDownload(comma, {}, {L("A,B"), L("C")}).Requests.front().Url,
-            L("https://stooq.com/q/l/?s=a%2Cb.us,c.us&f=sd2t2ohlcv&h&e=csv"));
+  EXPECT_EQ(PlanQuoteDownload(comma, L("K"), {L("A,B"), L("C")}).Requests.front().Url,
+            L("https://stooq.com/q/l/?s=a%2Cb.us,c.us&f=sd2t2ohlcv&h&e=csv&apikey=K"));
 }
 
 TEST(QuoteDownloadPlan, AKeyIsAskedForBeforeAnyRequestAndNoStocksMeanNoRequest) {
@@ -138,7 +141,8 @@ TEST(QuoteDownloadPlan, AKeyIsAskedForBeforeAnyRequestAndNoStocksMeanNoRequest) 
 
 QuoteSource WithCrumb() {
   QuoteSource source = Source("Yahoo Finance chart");
-  source.Url += L("&crumb={crumb}");
+  source.Url = L("https://query1.finance.yahoo.com/v8/finance/chart/{symbol}?range=1d&interval=1d&crumb={crumb}");
+  source.Renew = {};
   source.Headers.append(L("X-Crumb: {crumb}"));
   source.FirstRequests = {{L("https://fc.example/cookie"), {}, std::nullopt, {}},
                           {L("https://query1.example/getcrumb"), L("crumb"), std::nullopt, {}}};
@@ -185,11 +189,11 @@ TEST(FirstRequests, AnAnswerWithoutAUsableValueIsRefused) {
       << "a page is never mistaken for the answer";
   EXPECT_EQ(ReadFirstRequestAnswer(source, 1, 200, "text/javascript", "var x={\"crumb\":\"Q7\"};").Value, L("Q7"));
 
-  EXPECT_TRUE(ShouldRenewFirstRequests(source, 401, false));
-  EXPECT_TRUE(ShouldRenewFirstRequests(source, 429, false));
-  EXPECT_FALSE(ShouldRenewFirstRequests(source, 401, true)) << "once per download";
-  EXPECT_FALSE(ShouldRenewFirstRequests(source, 404, false));
-  EXPECT_FALSE(ShouldRenewFirstRequests(Source("Yahoo Finance chart"), 401, false));
+  EXPECT_TRUE(ShouldRenewFirstRequests(source, 401, {}, false));
+  EXPECT_TRUE(ShouldRenewFirstRequests(source, 429, {}, false));
+  EXPECT_FALSE(ShouldRenewFirstRequests(source, 401, {}, true)) << "once per download";
+  EXPECT_FALSE(ShouldRenewFirstRequests(source, 404, {}, false));
+  EXPECT_FALSE(ShouldRenewFirstRequests(Source("Classic CSV quotes"), 401, {}, false));
 }
 
 TEST(DailyLimit, TheOptionsDialogLearnsWhetherAnIntervalWouldExceedIt) {

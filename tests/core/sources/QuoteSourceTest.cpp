@@ -208,7 +208,7 @@ TEST(QuoteSourceFile, ADescriptionThatCannotWorkIsRefusedNamingWhatIsWrong) {
        [] {
          return Json(With(ValidObject(), L("answer.refusals"), QJsonArray{QJsonObject{{L("means"), L("limit")}}}));
        },
-       "\"answer.refusals[0]\" needs \"at\" or \"bodyText\""},
+       "\"answer.refusals[0]\" needs \"at\", \"bodyText\" or \"statuses\""},
       {"code without its place",
        [] {
          return Json(With(ValidObject(), L("answer.refusals"),
