@@ -36,9 +36,11 @@ class GetHistoryCommandTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(service.Listen(0));
-    // A recorded answer for NVDA (the 4:1 split of 7/20/2021 inside it); Yahoo's answer for a symbol it
-    // does not know for any other.
+    // The cookie and the crumb first, as Yahoo's pages get them; then a recorded answer for NVDA (the 4:1
+    // split of 7/20/2021 inside it), and Yahoo's answer for a symbol it does not know for any other.
     service.SetResponder([this](const ServedRequest& request) {
+      if (request.Target == "/") return HttpAnswer(200, "{}");
+      if (request.Target == "/v1/test/getcrumb") return HttpAnswer(200, "Cr.umb");
       targets.append(request.Target);
       if (request.Target.contains("/chart/NVDA?"))
         return HttpAnswer(
@@ -83,7 +85,7 @@ TEST_F(GetHistoryCommandTest, StoresEachDayAsTradedAndNamesTheSymbolWithoutHisto
   ASSERT_FALSE(targets.isEmpty());
   EXPECT_TRUE(targets.back().startsWith("/v8/finance/chart/NVDA?period1=1612137600&period2="))
       << targets.back().toStdString();
-  EXPECT_TRUE(targets.back().endsWith("&interval=1d&events=div%7Csplit")) << targets.back().toStdString();
+  EXPECT_TRUE(targets.back().endsWith("&interval=1d&events=div%7Csplit&crumb=Cr.umb")) << targets.back().toStdString();
 
   const QStringList quotes = DecodeAnsiLines(ReadBytes(data.File(L("NVDA.SJS"))));
   ASSERT_EQ(quotes.size(), 253);
