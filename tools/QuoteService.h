@@ -10,6 +10,7 @@
 //   finnhub       GET /api/v1/quote?symbol=SYM&token=KEY                     (JSON, c d dp h l o pc t)
 //   twelvedata    GET /quote?symbol=SYM&apikey=KEY                           (JSON, close previous_close ...)
 //   stooq         GET /q/l/?s=sym1.us+sym2.us&f=sd2t2ohlcv&h&e=csv           (CSV with a header row)
+// Every protocol also answers the chart request for past days (QuoteServiceHistory.h).
 // Each protocol answers an unknown symbol, a wrong key and its limit in that service's own form.
 // GET /cookie sets a session cookie and GET /getcrumb gives the crumb of that session, for services
 // whose quote requests need both (RequireCrumb).
@@ -147,6 +148,8 @@ class QuoteService : public QObject {
   QByteArray QuoteAnswer(const ServedRequest& request, const QByteArray& path, const QByteArray& query);
   // The quotes of the request in the protocol's own form; each protocol in its function below.
   QByteArray ProtocolAnswer(const QByteArray& path, const QByteArray& query);
+  // Past daily prices (QuoteServiceHistory.h), asked in the chart form.
+  QByteArray HistoryAnswer(const QByteArray& path, const QByteArray& query);
   QByteArray YahooChartAnswer(const QByteArray& symbol, const QDateTime& now);
   QByteArray AlphaVantageAnswer(const QByteArray& query, const QDateTime& now);
   QByteArray FinnhubAnswer(const QByteArray& symbol, const QDateTime& now);
