@@ -270,6 +270,8 @@ void Quotes::PriceHistoryRun::Start() {
   Q_EMIT RunningChanged(true);
   try {
     PrepareQuoteDownload(*settings_, {}, this, [this](const QuoteDownloadSetup& setup) {
+      // The key may come from the desktop's store after the window has closed.
+      if (!running_) return;
       if (const auto error = ErrorOf([&] { Begin(setup); })) Finish(*error, true);
     });
   } catch (const AppError&) {
