@@ -1,5 +1,7 @@
 #include "QuoteService.h"
 
+#include "QuoteServiceHistory.h"
+
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -370,9 +372,12 @@ QByteArray QuoteService::Respond(const ServedRequest& request) {
 QByteArray QuoteService::QuoteAnswer(const ServedRequest& request, const QByteArray& path, const QByteArray& query) {
   const ProtocolShape& shape = ShapeOf(options_.Protocol);
   const bool prefix = options_.Protocol == QuoteProtocol::YahooChart;
-  if (prefix ? !path.startsWith(shape.path) || path.size() == qsizetype(qstrlen(shape.path)) : path != shape.path)
+  // Past prices come in the chart form whatever the protocol, so that every service can fill histories.
+  const bool history = IsChartHistoryRequest(path, query);
+  if (!history &&
+      (prefix ? !path.startsWith(shape.path) || path.size() == qsizetype(qstrlen(shape.path)) : path != shape.path))
     return ErrorAnswer(404);
-  if (options_.Protocol == QuoteProtocol::Classic && !QueryValue(query, "s")) return ErrorAnswer(404);
+  if (!history && options_.Protocol == QuoteProtocol::Classic && !QueryValue(query, "s")) return ErrorAnswer(404);
 
   if (options_.BrowserCheck) return BrowserCheckAnswer();
   if (options_.RequireCrumb &&
@@ -384,6 +389,7 @@ QByteArray QuoteService::QuoteAnswer(const ServedRequest& request, const QByteAr
   ++quoteRequests_;
   if (options_.LimitAfter >= 0 && quoteRequests_ > options_.LimitAfter) return LimitAnswer(options_.Protocol);
   if (options_.FixedAnswer) return HttpAnswer(200, "text/csv", *options_.FixedAnswer);
+  if (history) return HistoryAnswer(path, query);
   return ProtocolAnswer(path, query);
 }
 
@@ -461,6 +467,16 @@ QByteArray QuoteService::ProtocolAnswer(const QByteArray& path, const QByteArray
       return StooqAnswer(query, now);
   }
   return ErrorAnswer(404);
+}
+
+QByteArray QuoteService::HistoryAnswer(const QByteArray& path, const QByteArray& query) {
+  const QByteArray symbol =
+      QByteArray::fromPercentEncoding(path.mid(qsizetype(qstrlen(ShapeOf(QuoteProtocol::YahooChart).path))));
+  const QDateTime now = Now();
+  // An unknown symbol is answered as the chart request for today's quote answers it.
+  if (IsUnknown(symbol)) return YahooChartAnswer(symbol, now);
+  const std::optional<QByteArray> body = ChartHistoryBody(symbol, query, now);
+  return body ? HttpAnswer(200, "application/json; charset=utf-8", *body) : ErrorAnswer(400);
 }
 
 bool QuoteService::IsUnknown(const QByteArray& symbol) const {

@@ -11,6 +11,7 @@
 //   twelvedata    GET /quote?symbol=SYM&apikey=KEY                           (JSON, close previous_close ...)
 //   stooq         GET /q/l/?s=sym1.us+sym2.us&f=sd2t2ohlcv&h&e=csv&apikey=KEY (CSV with a header row, Warsaw's
 //                 times)
+// Every protocol also answers the chart request for past days (QuoteServiceHistory.h).
 // Each protocol answers an unknown symbol, a wrong key and its limit in that service's own form.
 // GET /cookie (or /) sets a session cookie and GET /getcrumb (or /v1/test/getcrumb, as Yahoo has it) gives
 // the crumb of that session, for services whose quote requests need both (RequireCrumb).
@@ -154,6 +155,8 @@ class QuoteService : public QObject {
   QByteArray QuoteAnswer(const ServedRequest& request, const QByteArray& path, const QByteArray& query);
   // The quotes of the request in the protocol's own form; each protocol in its function below.
   QByteArray ProtocolAnswer(const QByteArray& path, const QByteArray& query);
+  // Past daily prices (QuoteServiceHistory.h), asked in the chart form.
+  QByteArray HistoryAnswer(const QByteArray& path, const QByteArray& query);
   QByteArray YahooChartAnswer(const QByteArray& symbol, const QDateTime& now);
   QByteArray AlphaVantageAnswer(const QByteArray& query, const QDateTime& now);
   QByteArray FinnhubAnswer(const QByteArray& symbol, const QDateTime& now);

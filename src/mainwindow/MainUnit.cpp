@@ -10,6 +10,7 @@
 #include "MdiChild.h"
 #include "QuoteCommands.h"
 #include "QuoteSources.h"
+#include "QuoteWindowMessages.h"
 #include "ReportCommands.h"
 #include "StockCommands.h"
 #include "WindowRegistry.h"
@@ -84,6 +85,7 @@ TfrmMainMenu::TfrmMainMenu(const MainWindowSettings& settings) : globals_(settin
   globals_.AppDirectory = settings.AppDirectory.isEmpty() ? ProgramDirectory() : settings.AppDirectory;
   if (!globals_.AppDirectory.endsWith(QLatin1Char('/'))) globals_.AppDirectory += QLatin1Char('/');
   BuildLayout();
+  priceHistory_ = std::make_unique<Quotes::PriceHistoryRun>(*this);
   BuildMenus();
   downloader_ = std::make_unique<Quotes::Downloader>(*this);
   FormCreate(settings.Arguments);
@@ -93,6 +95,7 @@ TfrmMainMenu::~TfrmMainMenu() {
   // Child windows go first: they may still hold on to the registry and the portfolio.
   if (mdiArea_) mdiArea_->closeAllSubWindows();
   downloader_.reset();
+  priceHistory_.reset();
 }
 
 void TfrmMainMenu::BuildLayout() {
@@ -241,6 +244,12 @@ void TfrmMainMenu::BuildMenus() {
               QKeySequence(QStringLiteral("Ctrl+G")), &TfrmMainMenu::GetQuotes1Click);
   AddMenuItem(quotes, QStringLiteral("&Manually Enter Quotes"), QStringLiteral("ManuallyEnterWuotes1"), {},
               &TfrmMainMenu::ManuallyEnterWuotes1Click);
+  QAction* priceHistory = AddMenuItem(quotes, Messages::GetPriceHistoryItem(), QStringLiteral("GetPriceHistory1"), {},
+                                      &TfrmMainMenu::GetPriceHistory1Click);
+  // The run's own window is the status bar: the item turns into its Cancel while it runs.
+  connect(priceHistory_.get(), &Quotes::PriceHistoryRun::RunningChanged, priceHistory, [priceHistory](bool running) {
+    priceHistory->setText(running ? Messages::CancelPriceHistoryItem() : Messages::GetPriceHistoryItem());
+  });
   quotes->addSeparator();
   AddMenuItem(quotes, QStringLiteral("Quote &Sources..."), QStringLiteral("QuoteSources1"), {},
               &TfrmMainMenu::QuoteSources1Click);
@@ -348,6 +357,7 @@ void TfrmMainMenu::closeEvent(QCloseEvent* event) {
   tmrDownload->stop();
   // A download that still waits is given up, so that nothing of it runs on after the window closed.
   downloader_->MainWindowClosing();
+  priceHistory_->MainWindowClosing();
   mdiArea_->closeAllSubWindows();
   event->accept();
 }
@@ -602,6 +612,14 @@ void TfrmMainMenu::GetQuotes1Click() {
 }
 void TfrmMainMenu::tmrDownloadTimer() {
   RunGuarded(this, [this] { downloader_->tmrDownloadTimer(); });
+}
+void TfrmMainMenu::GetPriceHistory1Click() {
+  RunGuarded(this, [this] {
+    if (priceHistory_->Running())
+      priceHistory_->Cancel();
+    else
+      priceHistory_->Start();
+  });
 }
 void TfrmMainMenu::ManuallyEnterWuotes1Click() {
   RunGuarded(this, [this] { Quotes::ManuallyEnterWuotes1Click(*this); });

@@ -25,7 +25,8 @@ class WindowRegistry;
 
 namespace Quotes {
 class Downloader;
-}
+class PriceHistoryRun;
+}  // namespace Quotes
 
 struct MainWindowSettings {
   QStringList Arguments;  // the command line without the program's own name
@@ -78,6 +79,8 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   void BoughtMoreShares1Click();
   void GetQuotes1Click();
   void ManuallyEnterWuotes1Click();
+  // Starts the price history of every stock, or cancels the one running.
+  void GetPriceHistory1Click();
   void QuoteSources1Click();
   void StockList1Click();
   void SingleStock1Click();
@@ -130,6 +133,7 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   QMdiArea* mdiArea_ = nullptr;
   WindowRegistry* registry_ = nullptr;
   std::unique_ptr<Quotes::Downloader> downloader_;
+  std::unique_ptr<Quotes::PriceHistoryRun> priceHistory_;
 
  public:
   // Controls, by the program's own names.

@@ -1,21 +1,30 @@
 #include "QuoteCommands.h"
 
+#include "Dialogs.h"
 #include "ErrorReport.h"
 #include "MainServices.h"
 #include "ProgressBar.h"
 #include "QuoteNotices.h"
 #include "QuoteWindowMessages.h"
 #include "base/BaseMessages.h"
+#include "base/Clock.h"
+#include "download/HistoryDownloadSession.h"
 #include "download/QuoteDownloadReport.h"
 #include "download/QuoteOrderSession.h"
 #include "download/QuoteSourceSettings.h"
 #include "history/HistoryCommit.h"
+#include "history/HistoryMerge.h"
 #include "history/QuoteImport.h"
 
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +43,23 @@ QString MessagesText(const QStringList& messages) {
   for (qsizetype i = 0; i + 1 < messages.size(); ++i) texts.append(Messages::ErrorReportText(messages[i]));
   texts.append(messages.back());
   return texts.join(QLatin1Char('\n'));
+}
+
+// The first day to ask for: the day after the newest stored entry, so that the days the program was not
+// running are filled, or five years back for a symbol without entries.
+QDate FirstDayFor(const QuoteHistoryStore& store, const QString& symbol, const QDate& today) {
+  QDate newest;
+  try {
+    newest = NewestStoredDay(store, symbol);
+  } catch (const AppError&) {
+    // A damaged history is named when the merge refuses it.
+  }
+  return newest.isValid() ? newest.addDays(1) : today.addYears(-5);
+}
+
+QStatusBar* StatusBarOf(QWidget* window) {
+  auto* main = qobject_cast<QMainWindow*>(window);
+  return main ? main->statusBar() : nullptr;
 }
 
 }  // namespace
@@ -232,4 +258,106 @@ void Quotes::Downloader::End(Download& download, const QString& error) {
   }
   if (byTimer) timerDownloadRunning_ = false;
   Q_EMIT DownloadEnded();
+}
+
+Quotes::PriceHistoryRun::PriceHistoryRun(MainServices& main) : main_(main) {}
+Quotes::PriceHistoryRun::~PriceHistoryRun() = default;
+
+void Quotes::PriceHistoryRun::Start() {
+  if (running_ || main_.Globals().PortfolioStocks.IsEmpty()) return;
+  settings_ = std::make_unique<QuoteSourceSettings>();
+  running_ = true;
+  Q_EMIT RunningChanged(true);
+  try {
+    PrepareQuoteDownload(*settings_, {}, this, [this](const QuoteDownloadSetup& setup) {
+      // The key may come from the desktop's store after the window has closed.
+      if (!running_) return;
+      if (const auto error = ErrorOf([&] { Begin(setup); })) Finish(*error, true);
+    });
+  } catch (const AppError&) {
+    running_ = false;
+    Q_EMIT RunningChanged(false);
+    throw;
+  }
+}
+
+void Quotes::PriceHistoryRun::Begin(const QuoteDownloadSetup& prepared) {
+  HistoryDownloadSetup setup;
+  setup.Source = prepared.Source;
+  setup.Key = prepared.Key;
+  setup.OwnSymbols = prepared.OwnSymbols;
+  setup.Today = Clock::Today();
+  std::vector<HistoryDownloadItem> items;
+  for (const QString& symbol : main_.Globals().PortfolioStocks.Symbols()) {
+    const bool asked = std::any_of(items.begin(), items.end(), [&](const HistoryDownloadItem& item) {
+      return item.Symbol.compare(symbol, Qt::CaseInsensitive) == 0;
+    });
+    if (!asked) items.push_back({symbol, FirstDayFor(main_.HistoryStore(), symbol, setup.Today)});
+  }
+  session_ = std::make_unique<HistoryDownloadSession>(setup);
+  connect(session_.get(), &HistoryDownloadSession::Progress, this, &PriceHistoryRun::ShowProgress);
+  connect(session_.get(), &HistoryDownloadSession::Ended, this, &PriceHistoryRun::SessionEnded);
+  if (QStatusBar* bar = StatusBarOf(main_.MainWidget())) {
+    status_ = new QLabel(bar);
+    status_->setObjectName(QStringLiteral("PriceHistoryStatus"));
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), bar);
+    cancel_->setObjectName(QStringLiteral("PriceHistoryCancel"));
+    connect(cancel_, &QPushButton::clicked, this, &PriceHistoryRun::Cancel);
+    bar->addWidget(status_);
+    bar->addWidget(cancel_);
+  }
+  ShowProgress(0, int(items.size()));
+  session_->Start(items);
+}
+
+void Quotes::PriceHistoryRun::ShowProgress(int answered, int total) {
+  if (status_) status_->setText(Messages::PriceHistoryProgress(answered, total));
+}
+
+void Quotes::PriceHistoryRun::Cancel() {
+  if (session_) session_->Cancel();
+}
+
+void Quotes::PriceHistoryRun::MainWindowClosing() {
+  if (session_) session_->Abandon();
+  session_.reset();
+  running_ = false;
+}
+
+void Quotes::PriceHistoryRun::SessionEnded() {
+  const HistoryDownloadResult download = session_->Result();
+  // The session may be in the middle of its own call: it goes once that is done.
+  session_.release()->deleteLater();
+  if (download.Abandoned) return;
+  QStringList failed;
+  int days = 0;
+  const auto error = ErrorOf([&] {
+    const std::vector<DailyHistoryOutcome> stored = StoreDailyHistories(main_.HistoryStore(), download.Histories());
+    QStringList changed;
+    for (const HistorySymbolOutcome& symbol : download.Symbols) {
+      const auto outcome = std::find_if(stored.begin(), stored.end(),
+                                        [&](const DailyHistoryOutcome& each) { return each.Symbol == symbol.Symbol; });
+      if (!symbol.Received || (outcome != stored.end() && !outcome->Error.isEmpty())) {
+        failed.append(symbol.Symbol);
+      } else if (outcome != stored.end()) {
+        days += outcome->Added;
+        if (outcome->Added + outcome->Overflow > 0) changed.append(symbol.Symbol);
+      }
+    }
+    failed += download.NotAsked;
+    if (!changed.isEmpty()) Q_EMIT main_.Notices().QuotesStored(changed);
+  });
+  Finish(error ? *error : Messages::PriceHistoryStored(days, failed), bool(error));
+}
+
+void Quotes::PriceHistoryRun::Finish(const QString& message, bool failed) {
+  session_.reset();
+  delete status_.data();
+  delete cancel_.data();
+  if (failed)
+    Ui::ShowError(main_.MainWidget(), message);
+  else
+    Ui::ShowMessage(main_.MainWidget(), message);
+  running_ = false;
+  Q_EMIT RunningChanged(false);
 }

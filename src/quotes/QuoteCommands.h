@@ -10,7 +10,12 @@
 #include <memory>
 
 class DataFolderLock;
+class HistoryDownloadSession;
 class MainServices;
+class QLabel;
+class QPushButton;
+class QuoteSourceSettings;
+struct QuoteDownloadSetup;
 class TfrmProgress;
 
 namespace Quotes {
@@ -70,6 +75,45 @@ class Downloader : public QObject {
   bool timerDownloadRunning_ = false;
   // True while the error of an ended download is shown.
   bool showingError_ = false;
+};
+
+// Quotes > Get Price History...: the past daily closes of every stock of the portfolio from the source Get
+// Quotes uses, each from the day after its newest stored entry (five years back without one), fetched in
+// the background while the window stays usable, and stored by one commit. The status bar shows how far it
+// is and a Cancel button; a message at the end names the days stored and the stocks that got none.
+class PriceHistoryRun : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit PriceHistoryRun(MainServices& main);
+  ~PriceHistoryRun() override;
+  PriceHistoryRun(const PriceHistoryRun&) = delete;
+  PriceHistoryRun& operator=(const PriceHistoryRun&) = delete;
+
+  // Starts and returns; throws AppError when the source gives no past prices (nothing started then).
+  void Start();
+  // No further request: the stocks answered so far are stored.
+  void Cancel();
+  bool Running() const { return running_; }
+  // The main window is closing: nothing of a run under way is stored.
+  void MainWindowClosing();
+
+ Q_SIGNALS:
+  // Started, or ended and its message closed.
+  void RunningChanged(bool running);
+
+ private:
+  void Begin(const QuoteDownloadSetup& setup);
+  void ShowProgress(int answered, int total);
+  void SessionEnded();
+  void Finish(const QString& message, bool failed);
+
+  MainServices& main_;
+  std::unique_ptr<QuoteSourceSettings> settings_;
+  std::unique_ptr<HistoryDownloadSession> session_;
+  QPointer<QLabel> status_;
+  QPointer<QPushButton> cancel_;
+  bool running_ = false;
 };
 
 void ManuallyEnterWuotes1Click(MainServices& main);

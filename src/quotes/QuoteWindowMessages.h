@@ -78,4 +78,18 @@ inline QString ClassicQuoteServiceClosed() {
       "still answer in that form.");
 }
 
+// Quotes > Get Price History...
+inline QString GetPriceHistoryItem() { return QStringLiteral("Get Price &History..."); }
+inline QString CancelPriceHistoryItem() { return QStringLiteral("Cancel Price &History"); }
+inline QString PriceHistoryProgress(int answered, int total) {
+  return QStringLiteral("Price history: %1 of %2 stocks").arg(answered).arg(total);
+}
+inline QString PriceHistoryStored(int days, const QStringList& failed) {
+  QString text = QStringLiteral("Price history: %1 %2 stored.")
+                     .arg(days)
+                     .arg(days == 1 ? QStringLiteral("day") : QStringLiteral("days"));
+  if (!failed.isEmpty()) text += QStringLiteral("  Nothing stored for %1.").arg(failed.join(QStringLiteral(", ")));
+  return text;
+}
+
 }  // namespace Messages

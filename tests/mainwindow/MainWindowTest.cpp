@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, TheMenusAndTheirItems) {
       {"&New", "&Open", "&Close", "&Save", "Save &As", "-", "E&xit"},
       {"&Name Portfolio", "-", "&Options"},
       {"&Add Stock", "&Delete Stock", "&Edit Stock", "-", "&Stock Split", "&Bought More Shares"},
-      {"&Get Quotes", "&Manually Enter Quotes", "-", "Quote &Sources..."},
+      {"&Get Quotes", "&Manually Enter Quotes", "Get Price &History...", "-", "Quote &Sources..."},
       {"&Stock List", "-", "S&ingle Stock", "-", "&Latest Quotes", "&Past Quotes", "-", "&Graphs"},
       {"Tile &Vertically", "Tile &Horizontally", "&Cascade"},
       {"&About", "-", "&Help"},

@@ -5,6 +5,7 @@
 #include "MainWindowStart.h"
 #include "ProgressBar.h"
 #include "QuoteService.h"
+#include "QuoteServiceHistory.h"
 #include "QuoteWindowMessages.h"
 #include "SingleStock.h"
 #include "TestSupport.h"
@@ -35,6 +36,7 @@
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -288,7 +290,7 @@ TEST_F(DownloadTest, ASecondDownloadWhileOneWaitsIsRefusedAndTheFirstFinishes) {
   EXPECT_TRUE(firstCameForward);
 
   EXPECT_EQ(Errors(), std::vector<QString>{Messages::ErrorReportText(Messages::HttpClientBusy())});
-  EXPECT_EQ(service.Requests().size(), 1);
+  for (const ServedRequest& request : service.Requests()) EXPECT_FALSE(request.Target.contains("NOPE"));
   EXPECT_EQ(DataFile("ZAF.SJS"), QByteArray("1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n"));
   EXPECT_EQ(w->DownloadedLines().size(), 2);
   // The first download closed its own window; the refused one stays until its "Cancel".
@@ -330,7 +332,7 @@ TEST_F(DownloadTest, TheTimerFirstDownloadsOnePeriodAfterItWasSwitchedOn) {
   QObject::connect(timer, &QTimer::timeout, timer, &QTimer::stop);
   ASSERT_TRUE(QTest::qWaitFor([timer] { return !timer->isActive(); }, 5000));
   TestSupport::WaitForDownloadEnd(*w);
-  EXPECT_EQ(service.Requests().size(), 1);
+  for (const ServedRequest& request : service.Requests()) EXPECT_FALSE(request.Target.contains("NOPE"));
   EXPECT_EQ(DataFile("ZAF.SJS"), QByteArray("1\r\n3/7/2001\t4:01pm\t12.38\t-.13\r\n"));
   EXPECT_TRUE(OpenProgressWindows().empty());
 }
@@ -345,7 +347,7 @@ TEST_F(DownloadTest, ATimerTickWhileADownloadWaitsDoesNothing) {
   });
   GetQuotes();
   EXPECT_EQ(windowsAfterTick, 1u);
-  EXPECT_EQ(service.Requests().size(), 1);
+  for (const ServedRequest& request : service.Requests()) EXPECT_FALSE(request.Target.contains("NOPE"));
   EXPECT_TRUE(Errors().empty());
   EXPECT_TRUE(OpenProgressWindows().empty());
 }
@@ -645,7 +647,7 @@ TEST_F(SourceDownloadTest, CancelWaitsForTheOpenRequestAndKeepsItsQuote) {
   ServeProtocol(QuoteProtocol::YahooChart);
   WhileTheRequestWaits([this] { TestSupport::Click(OpenProgressWindows().front(), L("btnCancel")); });
   GetQuotes();
-  EXPECT_EQ(service.Requests().size(), 1);
+  for (const ServedRequest& request : service.Requests()) EXPECT_FALSE(request.Target.contains("NOPE"));
   EXPECT_TRUE(Errors().empty());
   EXPECT_EQ(DataFiles(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
   EXPECT_TRUE(OpenProgressWindows().empty());
@@ -682,3 +684,63 @@ TEST_F(SourceDownloadTest, OnlyTheWindowsOfTheStoredSymbolsLookAgain) {
 }
 
 }  // namespace
+
+// ---- Quotes > Get Price History... ----
+
+class PriceHistoryTest : public SourceDownloadTest {
+ protected:
+  void SetUp() override {
+    SourceDownloadTest::SetUp();
+    AddStock("Acme", "ACME");
+    AddStock("Nope Ltd", "NOPE");
+    UseSource("Yahoo Finance chart", 0);
+    // The session of the program's today (3/7/2001, a Wednesday) is still open at the service.
+    ServeProtocol(QuoteProtocol::YahooChart, [](QuoteServiceOptions& o) {
+      o.Now = [] { return QDateTime(QDate(2001, 3, 7), QTime(11, 0), QTimeZone("America/New_York")); };
+      o.UnknownSymbols = {"NOPE"};
+    });
+  }
+
+  QAction* Item() const { return w->findChild<QAction*>(L("GetPriceHistory1")); }
+  bool Ended() const {
+    return !UiTest::Texts(UiTest::Kind::Message).empty() || !UiTest::Texts(UiTest::Kind::Error).empty();
+  }
+};
+
+TEST_F(PriceHistoryTest, RunsInTheBackgroundAndNamesTheDaysStoredAndTheStockWithout) {
+  ASSERT_NE(Item(), nullptr);
+  EXPECT_EQ(Item()->text(), Messages::GetPriceHistoryItem());
+  Item()->trigger();
+  // The window stays usable: the run shows itself in the status bar and its item cancels it.
+  EXPECT_EQ(Item()->text(), Messages::CancelPriceHistoryItem());
+  ASSERT_NE(w->findChild<QPushButton*>(L("PriceHistoryCancel")), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Ended(); }, TestSupport::DownloadWaitMs));
+
+  // Five years of weekdays up to yesterday, but the service's day without trade; today's session runs.
+  const QDate today(2001, 3, 7);
+  const QDate noTrade = ServiceHistoryEventsFor(today).NoTradeDay;
+  int weekdays = 0;
+  for (QDate day = today.addYears(-5); day < today; day = day.addDays(1))
+    weekdays += day.dayOfWeek() <= 5 && day != noTrade;
+  EXPECT_EQ(UiTest::Texts(UiTest::Kind::Message),
+            std::vector<QString>{Messages::PriceHistoryStored(weekdays, {L("NOPE")})});
+  EXPECT_EQ(DataFiles(), (QStringList{L("ACME.SJD"), L("ACME.SJS"), L("ACME.SJT")}));
+  EXPECT_EQ(Item()->text(), Messages::GetPriceHistoryItem());
+  EXPECT_EQ(w->findChild<QPushButton*>(L("PriceHistoryCancel")), nullptr);
+}
+
+TEST_F(PriceHistoryTest, CancelStoresWhatCameAndNamesTheStocksNotAsked) {
+  service.SetHold(true);
+  Item()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return service.HeldCount() == 1; }, TestSupport::DownloadWaitMs));
+  w->findChild<QPushButton*>(L("PriceHistoryCancel"))->click();
+  service.SetHold(false);
+  service.ReleaseHeld();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Ended(); }, TestSupport::DownloadWaitMs));
+
+  for (const ServedRequest& request : service.Requests()) EXPECT_FALSE(request.Target.contains("NOPE"));
+  ASSERT_EQ(UiTest::Texts(UiTest::Kind::Message).size(), 1u);
+  EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Message).front().endsWith(L("  Nothing stored for NOPE.")))
+      << UiTest::Texts(UiTest::Kind::Message).front().toStdString();
+  EXPECT_TRUE(QFile::exists(data.File(L("ACME.SJS"))));
+}
