@@ -3,6 +3,7 @@
 #include "CommandLineMessages.h"
 #include "Commands.h"
 #include "HistoryCsv.h"
+#include "history/Currencies.h"
 
 #include <QFileInfo>
 
@@ -18,7 +19,10 @@ int ExportHistoryCommand(const CommandContext& context) {
   const QuoteHistoryPaths paths = store.PathsOf(symbol);
   if (!QFileInfo::exists(paths.QuoteFile) && !QFileInfo::exists(paths.RetrievalTimeFile))
     throw AppError(Messages::NoQuoteHistory(symbol, store.DataDirectory()));
-  WriteOutputFile(csv, HistoryCsv(store.LoadQuoteHistory(symbol), store.UserLocale()), context.Out);
+  // Only a symbol with a currency file gets the Currency column: every other export keeps its old layout.
+  const std::optional<CurrencyUnit> unit = LoadStockCurrency(store, symbol);
+  const auto unitCode = unit ? std::optional<QString>(unit->Code) : std::nullopt;
+  WriteOutputFile(csv, HistoryCsv(store.LoadQuoteHistory(symbol), store.UserLocale(), unitCode), context.Out);
   return Done;
 }
 

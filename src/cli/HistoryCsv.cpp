@@ -59,15 +59,19 @@ QString CsvField(const QString& text) {
   return QLatin1Char('"') + field + QLatin1Char('"');
 }
 
-QByteArray HistoryCsv(const QuoteHistoryLines& history, const Locale& locale) {
+QByteArray HistoryCsv(const QuoteHistoryLines& history, const Locale& locale, const std::optional<QString>& unit) {
   QString csv;
-  AppendRow(csv, {QStringLiteral("Retrieved"), QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Price"),
-                  QStringLiteral("Change")});
+  QStringList header = {QStringLiteral("Retrieved"), QStringLiteral("Date"), QStringLiteral("Time"),
+                        QStringLiteral("Price"), QStringLiteral("Change")};
+  if (unit) header.append(QStringLiteral("Currency"));
+  AppendRow(csv, header);
   const qsizetype entries = std::min(history.QuoteLines.size(), history.RetrievalTimes.size());
   for (qsizetype i = 1; i < entries; ++i) {
     const QuoteFields fields = SplitQuoteLine(history.QuoteLines[i]);
-    AppendRow(csv, {IsoDateTime(ParseRetrievalTime(history.RetrievalTimes[i], locale)), fields.Date, fields.Time,
-                    CsvNumber(fields.Price, locale), CsvNumber(fields.Change, locale)});
+    QStringList row = {IsoDateTime(ParseRetrievalTime(history.RetrievalTimes[i], locale)), fields.Date, fields.Time,
+                       CsvNumber(fields.Price, locale), CsvNumber(fields.Change, locale)};
+    if (unit) row.append(*unit);
+    AppendRow(csv, row);
   }
   QByteArray bytes;
   // Every stored text came from a Windows-1252 file, so it always fits.

@@ -8,11 +8,16 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // A header row, then one row per entry: the retrieval time in ISO 8601 (local time, to the second), the
 // quote's date and time as stored, its price and change with a full stop as decimal separator. Rows end
 // with CR LF; the text is Windows-1252, like every file of the program. Throws AppError for a retrieval
-// time that is not a number.
-QByteArray HistoryCsv(const QuoteHistoryLines& history, const Locale& locale);
+// time that is not a number. With a `unit` (the symbol's stored currency), every row ends with a Currency
+// column naming the unit its price is quoted in; without one the layout stays the one spreadsheets already
+// import.
+QByteArray HistoryCsv(const QuoteHistoryLines& history, const Locale& locale,
+                      const std::optional<QString>& unit = std::nullopt);
 
 // One field as CSV requires: quoted when it holds a comma, a quote or a line break, quotes doubled. A
 // field that a spreadsheet would take for a formula (it begins with =, +, -, @ or a control character and

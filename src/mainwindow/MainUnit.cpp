@@ -17,6 +17,7 @@
 #include "base/AppError.h"
 #include "files/DataDirectory.h"
 #include "files/TextFile.h"
+#include "history/Currencies.h"
 #include "history/HistoryCommit.h"
 #include "portfolio/PortfolioFile.h"
 
@@ -430,10 +431,25 @@ void TfrmMainMenu::lstStocksClick() {
   const QChar separator = globals_.UserLocale.DecimalSeparator;
   lblStockName->setText(stock.Name);
   lblStockSymbol->setText(stock.Symbol);
-  lblBoughtPrice->setText(CurrencyToFixed2Text(stock.BoughtPrice, separator));
+  const StockUnitSuffixes unit = UnitSuffixesOf(stock.Symbol);
+  lblBoughtPrice->setText(CurrencyToFixed2Text(stock.BoughtPrice, separator) + unit.Price);
   lblSharesOwned->setText(QString::number(stock.SharesOwned));
-  const double totalCost = double(stock.SharesOwned) * (double(stock.BoughtPrice) / double(CurrencyScale));
-  lblTotalCost->setText(FloatToFixed2Text(totalCost, separator));
+  const double totalCost =
+      double(stock.SharesOwned) * (double(stock.BoughtPrice) / double(CurrencyScale)) / double(unit.UnitsPerCurrency);
+  lblTotalCost->setText(FloatToFixed2Text(totalCost, separator) + unit.Amount);
+}
+
+TfrmMainMenu::StockUnitSuffixes TfrmMainMenu::UnitSuffixesOf(const QString& symbol) {
+  // A stock in the user's currency shows its figures bare, as a portfolio of one currency always has.
+  const QString userCurrency = LoadUserCurrency();
+  // A symbol that cannot name a file has no currency file either.
+  if (ErrorOf([&] { CheckSymbolCanNameFile(symbol); })) return {};
+  std::optional<CurrencyUnit> unit;
+  const auto error = ErrorOf([&] { unit = StockCurrencyOr(HistoryStore(), symbol, userCurrency); });
+  // A currency file that cannot be read names no unit: the figures are marked, never passed for the user's.
+  if (error || !unit) return {QStringLiteral(" ?"), QStringLiteral(" ?"), 1};
+  const auto suffix = [&](const QString& code) { return code == userCurrency ? QString() : QLatin1Char(' ') + code; };
+  return {suffix(unit->Code), suffix(unit->Currency), unit->UnitsPerCurrency};
 }
 
 void TfrmMainMenu::lstStocksMouseDown(const QPoint& position) {

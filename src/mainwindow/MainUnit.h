@@ -105,6 +105,14 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What the Current Stock panel adds to a stock's price and amounts: nothing in the user's currency,
+  // else the unit's and the currency's codes.
+  struct StockUnitSuffixes {
+    QString Price;
+    QString Amount;
+    int UnitsPerCurrency = 1;
+  };
+  StockUnitSuffixes UnitSuffixesOf(const QString& symbol);
   void FormCreate(const QStringList& arguments);
   // Once, when the data folder holds no histories and a setup program's installation has some.
   void OfferOtherInstallationsHistories();

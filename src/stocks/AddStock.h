@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class MainServices;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -23,13 +24,21 @@ class TfrmAddStock : public QDialog {
   QLineEdit* edtStockSymbol = nullptr;
   QLineEdit* edtBuyPrice = nullptr;
   QLineEdit* edtAmountOwned = nullptr;
+  QLineEdit* edtCurrency = nullptr;
+  QLabel* lblPriceUnit = nullptr;
   QPushButton* btnOK = nullptr;
   QPushButton* btnCancel = nullptr;
 
  private:
   void BuildLayout();
   void FillFromStock();
+  void ShowPriceUnit();
+  // The unit typed, stored beside the symbol's history when it differs from what is stored there; false
+  // (after a message) when the code is unknown or cannot be stored.
+  bool StoreCurrency(const QString& symbol);
 
   MainServices& main_;
   StockPtr stock_;  // the stock edited; null when adding
+  QString userCurrency_;
+  QLabel* priceSign_ = nullptr;
 };

@@ -19,6 +19,14 @@ inline QString AskDeleteStock(const QString& name) {
   return QStringLiteral("Are you sure you want to delete %1?").arg(name);
 }
 
+// The unit a stock is quoted in.
+inline QString CurrencyFieldCaption() { return QStringLiteral("Currency (ISO 4217, or GBp, GBX, ZAc, ILA)"); }
+inline QString BoughtPriceUnit(const QString& unit, const QString& currency) {
+  if (unit == currency) return QStringLiteral("The bought price is in %1, the unit the stock is quoted in.").arg(unit);
+  return QStringLiteral("The bought price is in %1, the unit the stock is quoted in (100 %1 = 1 %2).")
+      .arg(unit, currency);
+}
+
 // Position adjustments.
 inline QString NotValidInteger(const QString& text) { return text + QStringLiteral(" is not a valid integer."); }
 inline QString NotValidCurrency(const QString& text) { return text + QStringLiteral(" is not a valid currency."); }

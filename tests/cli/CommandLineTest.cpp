@@ -8,6 +8,7 @@
 #include "SingleStock.h"
 #include "SingleStockQR.h"
 #include "StockListQR.h"
+#include "history/HistoryMessages.h"
 #include "portfolio/PortfolioFile.h"
 
 #include <QDateTimeEdit>
@@ -143,6 +144,42 @@ TEST_F(CommandLineTest, ExportHistoryToAFileOrTheStandardOutput) {
   finished = Command({"--export-history", "EMPTY", "--csv", "-"});
   EXPECT_EQ(finished.status, 0);
   EXPECT_EQ(finished.out, QByteArray("Retrieved,Date,Time,Price,Change\r\n"));
+}
+
+// A symbol with a currency file gets a Currency column naming the unit of every price; a damaged file is
+// an error, never an export that passes pence for pounds.
+TEST_F(CommandLineTest, ExportNamesTheStoredCurrencyOfTheSymbol) {
+  const QString currencyFile = folder.File(QStringLiteral("ACMW.SJC"));
+  const struct {
+    QByteArray stored;
+    int status;
+    QByteArray out;
+    QString err;
+  } cases[] = {
+      {"GBp\r\n", 0,
+       "Retrieved,Date,Time,Price,Change,Currency\r\n"
+       "2001-03-05T16:30:00,3/5/2001,4:01PM,12.5,-0.25,GBp\r\n"
+       "2001-03-06T16:45:00,3/6/2001,4:00PM,12.75,0.25,GBp\r\n"
+       "2001-03-07T11:40:00,3/7/2001,11:32AM,13.1,0.35,GBp\r\n",
+       QString()},
+      {"USD\r\n", 0,
+       "Retrieved,Date,Time,Price,Change,Currency\r\n"
+       "2001-03-05T16:30:00,3/5/2001,4:01PM,12.5,-0.25,USD\r\n"
+       "2001-03-06T16:45:00,3/6/2001,4:00PM,12.75,0.25,USD\r\n"
+       "2001-03-07T11:40:00,3/7/2001,11:32AM,13.1,0.35,USD\r\n",
+       QString()},
+      {"pence\r\n", 2, "",
+       // Errors end with a full stop on the command line.
+       Messages::DamagedCurrencyFile(currencyFile, Messages::UnknownCurrencyCode(QStringLiteral("pence"))) +
+           QStringLiteral(".\n")},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(currencyFile, c.stored);
+    const Finished finished = Command({"--export-history", "ACMW", "--csv", "-"});
+    EXPECT_EQ(finished.status, c.status) << c.stored.toStdString();
+    EXPECT_EQ(finished.out, c.out) << c.stored.toStdString();
+    EXPECT_EQ(QString::fromUtf8(finished.err), c.err) << c.stored.toStdString();
+  }
 }
 
 // Standard output that cannot take the export (a full disk) is an error, however short the export.

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "WindowMessages.h"
 #include "WindowRegistry.h"
+#include "history/Currencies.h"
 
 #include "Dialogs.h"
 
@@ -15,6 +16,7 @@
 #include <QClipboard>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -269,6 +271,37 @@ TEST_F(MainWindowTest, AClickShowsTheStocksFiguresARightClickOnlySelects) {
   EXPECT_EQ(main.SelectedListIndex(), -1);
   main.RefreshStockList();
   EXPECT_EQ(Label("lblStockName"), QString());
+}
+
+// The panel names a unit that is not the user's: the price in the unit it is quoted in, the cost in the
+// currency proper (pence to pounds); a currency file that cannot be read marks the figures instead of
+// passing them for the user's currency.
+TEST_F(MainWindowTest, TheStockPanelNamesACurrencyOtherThanTheUsers) {
+  TempFolder configuration;
+  const QByteArray configurationBefore = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
+  const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", configurationBefore); });
+  SaveUserCurrency(QStringLiteral("USD"));
+  TfrmMainMenu& main = StartWith(ExamplePortfolio);
+  const QString currencyFile = CurrencyFilePath(main.Globals().DataDirectory, QStringLiteral("ACME"));
+  const struct {
+    const char* stored;  // null: no currency file
+    const char* price;
+    const char* cost;
+  } cases[] = {
+      {nullptr, "12.50", "500.00"},           {"USD\r\n", "12.50", "500.00"},
+      {"EUR\r\n", "12.50 EUR", "500.00 EUR"}, {"GBp\r\n", "12.50 GBp", "5.00 GBP"},
+      {"ZAc\r\n", "12.50 ZAc", "5.00 ZAR"},   {"pence\r\n", "12.50 ?", "500.00 ?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "none");
+    QFile::remove(currencyFile);
+    if (c.stored) WriteBytes(currencyFile, c.stored);
+    main.SelectListIndex(0);
+    EXPECT_EQ(Label("lblStockSymbol"), QStringLiteral("ACME"));
+    EXPECT_EQ(Label("lblBoughtPrice"), QString::fromLatin1(c.price));
+    EXPECT_EQ(Label("lblTotalCost"), QString::fromLatin1(c.cost));
+  }
 }
 
 TEST_F(MainWindowTest, TheTimerChangesOnlyWhenSwitchedOnOrOff) {
