@@ -730,6 +730,14 @@ TEST_F(PriceHistoryTest, RunsInTheBackgroundAndNamesTheDaysStoredAndTheStockWith
 }
 
 TEST_F(PriceHistoryTest, CancelStoresWhatCameAndNamesTheStocksNotAsked) {
+  // The first request held is to be ACME's history, not the cookie and crumb asked before it.
+  QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
+  source.Name = L("Yahoo Finance chart here");
+  source.RequestsPerMinute = 0;
+  source.FirstRequests.clear();
+  source.Url.remove(L("&crumb={crumb}"));
+  source.History->Url.remove(L("&crumb={crumb}"));
+  QuoteSourceSettings().SaveUserSource(source.Name, source);
   service.SetHold(true);
   Item()->trigger();
   ASSERT_TRUE(QTest::qWaitFor([this] { return service.HeldCount() == 1; }, TestSupport::DownloadWaitMs));
