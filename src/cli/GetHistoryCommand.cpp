@@ -50,17 +50,9 @@ HistoryDownloadSetup HistorySetup(QuoteSourceSettings& settings, const QString& 
   return setup;
 }
 
-// The first day to ask for: the one given, or the day after the newest stored entry (so that the days the
-// program was not running are filled), or five years back for a symbol without entries.
+// The first day to ask for: the one given, or the one the stored history calls for.
 QDate FirstDayFor(const QuoteHistoryStore& store, const QString& symbol, const QDate& given, const QDate& today) {
-  if (given.isValid()) return given;
-  QDate newest;
-  try {
-    newest = NewestStoredDay(store, symbol);
-  } catch (const AppError&) {
-    // A damaged history is named when the merge refuses it.
-  }
-  return newest.isValid() ? newest.addDays(1) : today.addYears(-5);
+  return given.isValid() ? given : FirstDayToAsk(store, symbol, today);
 }
 
 }  // namespace

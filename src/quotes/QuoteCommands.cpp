@@ -45,18 +45,6 @@ QString MessagesText(const QStringList& messages) {
   return texts.join(QLatin1Char('\n'));
 }
 
-// The first day to ask for: the day after the newest stored entry, so that the days the program was not
-// running are filled, or five years back for a symbol without entries.
-QDate FirstDayFor(const QuoteHistoryStore& store, const QString& symbol, const QDate& today) {
-  QDate newest;
-  try {
-    newest = NewestStoredDay(store, symbol);
-  } catch (const AppError&) {
-    // A damaged history is named when the merge refuses it.
-  }
-  return newest.isValid() ? newest.addDays(1) : today.addYears(-5);
-}
-
 QStatusBar* StatusBarOf(QWidget* window) {
   auto* main = qobject_cast<QMainWindow*>(window);
   return main ? main->statusBar() : nullptr;
@@ -292,7 +280,7 @@ void Quotes::PriceHistoryRun::Begin(const QuoteDownloadSetup& prepared) {
     const bool asked = std::any_of(items.begin(), items.end(), [&](const HistoryDownloadItem& item) {
       return item.Symbol.compare(symbol, Qt::CaseInsensitive) == 0;
     });
-    if (!asked) items.push_back({symbol, FirstDayFor(main_.HistoryStore(), symbol, setup.Today)});
+    if (!asked) items.push_back({symbol, FirstDayToAsk(main_.HistoryStore(), symbol, setup.Today)});
   }
   session_ = std::make_unique<HistoryDownloadSession>(setup);
   connect(session_.get(), &HistoryDownloadSession::Progress, this, &PriceHistoryRun::ShowProgress);

@@ -1,5 +1,6 @@
 #include "history/HistoryMerge.h"
 
+#include "base/AppError.h"
 #include "base/DateTime.h"
 #include "files/FolderNames.h"
 #include "files/TextFile.h"
@@ -240,6 +241,16 @@ QDate NewestStoredDay(const QuoteHistoryStore& store, const QString& symbol) {
     if (!newest || day > *newest) newest = day;
   }
   return newest ? DateOf(*newest) : QDate();
+}
+
+QDate FirstDayToAsk(const QuoteHistoryStore& store, const QString& symbol, const QDate& today) {
+  QDate newest;
+  try {
+    newest = NewestStoredDay(store, symbol);
+  } catch (const AppError&) {
+    // Asked from five years back; the merge refuses the damaged history and names it.
+  }
+  return newest.isValid() ? newest.addDays(1) : today.addYears(-5);
 }
 
 std::vector<DailyHistoryOutcome> StoreDailyHistories(const QuoteHistoryStore& store,

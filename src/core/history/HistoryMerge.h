@@ -81,6 +81,11 @@ struct DailyHistoryOutcome {
 // The day of the newest stored entry (by retrieval time), or an invalid date for a symbol without entries.
 QDate NewestStoredDay(const QuoteHistoryStore& store, const QString& symbol);
 
+// The first day to ask a symbol's past prices from: the day after its newest stored entry, so that the days
+// the program was not running are filled, or five years back for a symbol without entries. A damaged history
+// counts as one without entries here: the merge names it when it refuses it.
+QDate FirstDayToAsk(const QuoteHistoryStore& store, const QString& symbol, const QDate& today);
+
 // Dividends are kept per symbol beside its history, in Symbol.SJD: one line per dividend, oldest first,
 //   ex-date (yyyy-MM-dd) TAB amount per share TAB currency (empty when the source names none)
 // with CR LF after every line. A day keeps the dividend first stored for it. A missing file is no dividends.
