@@ -275,7 +275,7 @@ class HttpClient::Engine {
   // Takes the finished requests out of the multi handle and tells their owners.
   void CollectFinished();
   // Ends a request whose service went silent for too long.
-  void GiveUpSilent(CURL* easy, const Transfer* transfer);
+  void GiveUpSilent(CURL* easy, const Transfer* silent);
   using Finished = std::vector<std::pair<std::unique_ptr<Transfer>, HttpResult>>;
   void Report(const Finished& finished);
 

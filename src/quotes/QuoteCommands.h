@@ -103,7 +103,7 @@ class PriceHistoryRun : public QObject {
   void RunningChanged(bool running);
 
  private:
-  void Begin(const QuoteDownloadSetup& setup);
+  void Begin(const QuoteDownloadSetup& prepared);
   void ShowProgress(int answered, int total);
   void SessionEnded();
   void Finish(const QString& message, bool failed);

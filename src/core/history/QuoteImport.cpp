@@ -519,7 +519,7 @@ std::vector<HistoryLines> GroupByHistory(const QStringList& lines, const Portfol
   QHash<QString, QString> keyOf;  // spelling -> history
   for (qsizetype i = 0; i < lines.size(); ++i) {
     if (i % ProgressEvery == ProgressEvery - 1 && !teller.TellDone(i)) return {};
-    const auto quote = ParseQuoteAnswerLine(lines[i]);
+    auto quote = ParseQuoteAnswerLine(lines[i]);
     if (!quote || !held.contains(StockKey(quote->Symbol))) continue;
     auto key = keyOf.constFind(quote->Symbol);
     if (key == keyOf.cend()) key = keyOf.insert(quote->Symbol, HistoryKey(store, quote->Symbol));

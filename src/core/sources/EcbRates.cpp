@@ -93,7 +93,9 @@ StoredRates StoreReferenceRates(const QuoteHistoryStore& store, const std::vecto
   }
   StoredRates result;
   const Locale& locale = store.UserLocale();
-  for (const auto& [currency, dayRates] : byCurrency) {
+  for (const auto& byOne : byCurrency) {
+    const QString& currency = byOne.first;
+    const std::vector<const ReferenceRate*>& dayRates = byOne.second;
     const QString symbol = RateSymbol(QStringLiteral("EUR"), currency);
     store.InsertQuotesByDay(symbol, [&](const QuoteHistoryLines& lines) {
       std::vector<DayRate> known = RateHistory::FromLines(symbol, lines, locale, nullptr).Rates();

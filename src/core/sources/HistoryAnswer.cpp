@@ -62,7 +62,7 @@ QString TextAt(const QJsonValue& root, const QString& pointer) {
 
 class DayReader {
  public:
-  DayReader(const HistoryRequest& h, QTimeZone zone) : h_(h), zone_(std::move(zone)) {}
+  DayReader(const HistoryRequest& h, const QTimeZone& zone) : h_(h), zone_(zone) {}
 
   RawDay FromStamp(qint64 seconds) const { return {QDateTime::fromSecsSinceEpoch(seconds, zone_).date(), seconds, {}}; }
 

@@ -58,4 +58,4 @@ struct HistoryRequest {
 // The "history" block of a description, and back. Throws AppError naming the description (`origin`) and
 // what is wrong.
 HistoryRequest HistoryRequestFromJson(const QJsonObject& block, const QString& origin);
-QJsonObject HistoryRequestToJson(const HistoryRequest& request);
+QJsonObject HistoryRequestToJson(const HistoryRequest& h);
