@@ -382,9 +382,12 @@ void Quotes::PriceHistoryRun::SessionEnded() {
     }
     failed += download.NotAsked;
     if (!changed.isEmpty()) Q_EMIT main_.Notices().QuotesStored(changed);
-    offers = SplitsToOfferOf(download);
   });
-  Finish(error ? *error : Messages::PriceHistoryStored(days, failed), bool(error));
+  // The histories are stored by now: a list of offered splits that cannot be read is said beside that.
+  const auto offerError = error ? std::nullopt : ErrorOf([&] { offers = SplitsToOfferOf(download); });
+  QString message = error ? *error : Messages::PriceHistoryStored(days, failed);
+  if (offerError) message += QLatin1Char('\n') + *offerError;
+  Finish(message, error || offerError);
   if (!offers.isEmpty()) Q_EMIT SplitsReported(offers);
 }
 
