@@ -372,8 +372,8 @@ QByteArray QuoteService::Respond(const ServedRequest& request) {
 QByteArray QuoteService::QuoteAnswer(const ServedRequest& request, const QByteArray& path, const QByteArray& query) {
   const ProtocolShape& shape = ShapeOf(options_.Protocol);
   const bool prefix = options_.Protocol == QuoteProtocol::YahooChart;
-  // Past prices come in the chart form whatever the protocol, so that every service can fill histories.
-  const bool history = IsChartHistoryRequest(path, query);
+  // Past prices come in any service's form whatever the protocol, so that every service can fill histories.
+  const bool history = ServiceHistoryFormOf(path, query) != ServiceHistoryForm::None;
   if (!history &&
       (prefix ? !path.startsWith(shape.path) || path.size() == qsizetype(qstrlen(shape.path)) : path != shape.path))
     return ErrorAnswer(404);
@@ -470,13 +470,13 @@ QByteArray QuoteService::ProtocolAnswer(const QByteArray& path, const QByteArray
 }
 
 QByteArray QuoteService::HistoryAnswer(const QByteArray& path, const QByteArray& query) {
-  const QByteArray symbol =
-      QByteArray::fromPercentEncoding(path.mid(qsizetype(qstrlen(ShapeOf(QuoteProtocol::YahooChart).path))));
+  const ServiceHistoryForm form = ServiceHistoryFormOf(path, query);
+  const QByteArray symbol = ServiceHistorySymbol(form, path, query);
   const QDateTime now = Now();
   // An unknown symbol is answered as the chart request for today's quote answers it.
-  if (IsUnknown(symbol)) return YahooChartAnswer(symbol, now);
-  const std::optional<QByteArray> body = ChartHistoryBody(symbol, query, now);
-  return body ? HttpAnswer(200, "application/json; charset=utf-8", *body) : ErrorAnswer(400);
+  if (form == ServiceHistoryForm::Chart && IsUnknown(symbol)) return YahooChartAnswer(symbol, now);
+  const auto body = ServiceHistoryAnswer(form, symbol, !IsUnknown(symbol), query, now);
+  return body ? HttpAnswer(body->Status, body->ContentType, body->Text) : ErrorAnswer(400);
 }
 
 bool QuoteService::IsUnknown(const QByteArray& symbol) const {

@@ -50,6 +50,7 @@ const std::vector<CommandOption>& CommandOptions() {
   static const std::vector<CommandOption> options = {
       {QStringLiteral("pdf"), QStringLiteral("FILE"), {QStringLiteral("report")}},
       {QStringLiteral("csv"), QStringLiteral("FILE"), {QStringLiteral("export-history")}},
+      {QStringLiteral("dividends"), QStringLiteral("FILE"), {QStringLiteral("export-history")}},
       {QStringLiteral("source"),
        QStringLiteral("NAME[,NAME...]"),
        {QStringLiteral("get-quotes"), QStringLiteral("get-history")}},
@@ -83,7 +84,7 @@ QString HelpText(const QString& program) {
              "Usage: %1 [PORTFOLIO]\n"
              "       %1 -- FILE\n"
              "       %1 --report KIND --pdf FILE PORTFOLIO [--base-currency CODE]\n"
-             "       %1 --export-history SYMBOL --csv FILE\n"
+             "       %1 --export-history SYMBOL --csv FILE [--dividends FILE]\n"
              "       %1 --get-quotes PORTFOLIO [--source NAME[,NAME...]]\n"
              "       %1 --get-history PORTFOLIO [--from YYYY-MM-DD] [--source NAME]\n"
              "       %1 --help-window\n"
@@ -103,9 +104,11 @@ QString HelpText(const QString& program) {
              "        past=DATE              every stock valued at the last quote retrieved on DATE\n"
              "        single=SYMBOL          every stored quote of the stock with that symbol\n"
              "        single=SYMBOL,FROM,TO  the quotes of that stock retrieved from FROM to TO\n"
-             "  --export-history SYMBOL --csv FILE\n"
+             "  --export-history SYMBOL --csv FILE [--dividends FILE]\n"
              "      Writes the quote history of SYMBOL to FILE as CSV: a header row, then one row per quote with\n"
-             "      its retrieval time (ISO 8601), date, time, price and change.\n"
+             "      its retrieval time (ISO 8601), date, time, price and change. With --dividends, also writes its\n"
+             "      stored dividends to that second FILE as CSV: a header row, then one row per dividend with its\n"
+             "      ex-date, amount per share and currency (empty when the source named none).\n"
              "  --get-quotes PORTFOLIO [--source NAME[,NAME...]]\n"
              "      Downloads the quotes of every stock of the portfolio and stores them as Get Quotes does, along\n"
              "      the order of quote sources Get Quotes uses, or along the sources NAME,... (as the Quote Sources\n"

@@ -1,4 +1,5 @@
-// --export-history SYMBOL --csv FILE: a quote history as CSV, in a file or on the standard output.
+// --export-history SYMBOL --csv FILE [--dividends FILE]: a quote history as CSV, in a file or on the standard
+// output, and its dividends as a second CSV.
 
 #include "CommandLineMessages.h"
 #include "Commands.h"
@@ -13,6 +14,7 @@ int ExportHistoryCommand(const CommandContext& context) {
   const QString command = QStringLiteral("export-history");
   const QString symbol = context.Parser.value(command);
   const QString csv = context.RequiredValue(command, QStringLiteral("csv"));
+  const QString dividends = context.Parser.value(QStringLiteral("dividends"));
   context.ExpectNoArguments();
   const QuoteHistoryStore store = context.HistoryStore();
   // A symbol without any history file is most likely mistyped: a header alone would hide that.
@@ -22,7 +24,12 @@ int ExportHistoryCommand(const CommandContext& context) {
   // Only a symbol with a currency file gets the Currency column: every other export keeps its old layout.
   const std::optional<CurrencyUnit> unit = LoadStockCurrency(store, symbol);
   const auto unitCode = unit ? std::optional<QString>(unit->Code) : std::nullopt;
-  WriteOutputFile(csv, HistoryCsv(store.LoadQuoteHistory(symbol), store.UserLocale(), unitCode), context.Out);
+  // Both are read before either file is written: a damaged dividends file leaves no half export behind.
+  const QByteArray history = HistoryCsv(store.LoadQuoteHistory(symbol), store.UserLocale(), unitCode);
+  const std::optional<QByteArray> dividendRows =
+      dividends.isEmpty() ? std::nullopt : std::optional<QByteArray>(DividendsCsv(LoadDividends(store, symbol)));
+  WriteOutputFile(csv, history, context.Out);
+  if (dividendRows) WriteOutputFile(dividends, *dividendRows, context.Out);
   return Done;
 }
 

@@ -78,3 +78,14 @@ QByteArray HistoryCsv(const QuoteHistoryLines& history, const Locale& locale, co
   if (!Ansi::AppendEncoded(bytes, csv)) throw AppError(QStringLiteral("The history holds text that CSV cannot take"));
   return bytes;
 }
+
+QByteArray DividendsCsv(const QList<DividendEvent>& dividends) {
+  QString csv;
+  AppendRow(csv, {QStringLiteral("Ex-Date"), QStringLiteral("Amount"), QStringLiteral("Currency")});
+  for (const DividendEvent& dividend : dividends)
+    AppendRow(csv, {dividend.Day.toString(Qt::ISODate), dividend.Amount, dividend.Currency});
+  QByteArray bytes;
+  // The dividends file is read as Windows-1252: every text in it fits.
+  if (!Ansi::AppendEncoded(bytes, csv)) throw AppError(QStringLiteral("The dividends hold text that CSV cannot take"));
+  return bytes;
+}

@@ -3,6 +3,7 @@
 // A quote history as CSV for spreadsheets.
 
 #include "base/Locale.h"
+#include "history/HistoryMerge.h"
 #include "history/QuoteHistory.h"
 
 #include <QByteArray>
@@ -18,6 +19,11 @@
 // import.
 QByteArray HistoryCsv(const QuoteHistoryLines& history, const Locale& locale,
                       const std::optional<QString>& unit = std::nullopt);
+
+// A symbol's dividends as CSV, beside its history's: a header row "Ex-Date,Amount,Currency", then one row per
+// dividend, oldest first: the ex-date (yyyy-MM-dd), the amount per share with a full stop as decimal separator
+// and the currency (empty when the source named none). Rows end with CR LF.
+QByteArray DividendsCsv(const QList<DividendEvent>& dividends);
 
 // One field as CSV requires: quoted when it holds a comma, a quote or a line break, quotes doubled. A
 // field that a spreadsheet would take for a formula (it begins with =, +, -, @ or a control character and

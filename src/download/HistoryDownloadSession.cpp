@@ -1,5 +1,6 @@
 #include "download/HistoryDownloadSession.h"
 
+#include "base/Clock.h"
 #include "download/QuoteDownloadSession.h"
 
 #include <QTimer>
@@ -112,7 +113,8 @@ void HistoryDownloadSession::Answered(const PlannedQuoteRequest& request, const 
     // A service out of reach fails every symbol alike; an answer too large concerns this symbol alone.
     if (result.Unreachable()) return Stop(result.Error);
   } else {
-    const HistoryAnswerOutcome answer = ReadHistoryAnswer(setup_.Source, request, result.Answer);
+    HistoryAnswerOutcome answer = ReadHistoryAnswer(setup_.Source, request, result.Answer);
+    LeaveOutUnclosedBars(answer, Clock::Now());
     if (answer.Kind == QuoteAnswerKind::Quotes) {
       outcome.Received = true;
       // Days before the one asked from are not stored: they were not asked for.

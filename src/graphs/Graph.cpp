@@ -8,6 +8,7 @@
 #include "base/AppError.h"
 #include "base/Clock.h"
 #include "base/DateTime.h"
+#include "history/HistoryMerge.h"
 #include "history/QuoteCsv.h"
 #include "reportrows/GraphGeometry.h"
 
@@ -200,6 +201,21 @@ void TfrmGraphs::Redraw() {
   const GraphPlot plot = ComputeGraphPlot(TheGraph->width(), TheGraph->height(), DayNumber(BeginDate),
                                           DayNumber(EndDate), *history, historyStore_.UserLocale(), stock->Symbol);
   TheGraph->DrawPlot(plot, cbxGrid->isChecked(), lineColor_);
+  DrawDividends(stock->Symbol);
+}
+
+void TfrmGraphs::DrawDividends(const QString& symbol) {
+  StatusBar1->clearMessage();
+  QList<DividendEvent> dividends;
+  try {
+    dividends = LoadDividends(historyStore_, symbol);
+  } catch (const AppError& error) {
+    StatusBar1->showMessage(error.Message());
+    return;
+  }
+  TheGraph->DrawDividendMarks(
+      DividendMarks(TheGraph->width(), DayNumber(BeginDate), DayNumber(EndDate), dividends, historyStore_.UserLocale()),
+      lineColor_);
 }
 
 void TfrmGraphs::cbxStockChange() { RedrawGraph(); }

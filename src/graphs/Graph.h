@@ -87,6 +87,9 @@ class TfrmGraphs : public TMdiChildForm {
   void BuildLayout();
   void FormCreate();
   void Redraw();
+  // The marks of the stock's dividends within the range; a dividends file that cannot be read is named in the
+  // status bar, and the prices stay drawn.
+  void DrawDividends(const QString& symbol);
   // BeginDate := EndDate minus `days`, then a redraw.
   void ShowDaysBeforeEnd(int days);
   void SetLineColor(const QColor& color);

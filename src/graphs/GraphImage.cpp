@@ -1,7 +1,11 @@
 #include "GraphImage.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPen>
+#include <QToolTip>
+
+#include <utility>
 
 namespace {
 
@@ -41,6 +45,7 @@ void TGraphImage::FitSurface() {
 void TGraphImage::DrawPlot(const GraphPlot& plot, bool gridLines, const QColor& color) {
   FitSurface();
   notice_.clear();
+  dividendMarks_.clear();
   if (surface_.isNull()) return;
   surface_.fill(Qt::white);
   QPainter painter(&surface_);
@@ -62,6 +67,7 @@ void TGraphImage::DrawPlot(const GraphPlot& plot, bool gridLines, const QColor& 
 void TGraphImage::DrawNotice(const QString& text) {
   FitSurface();
   notice_ = text;
+  dividendMarks_.clear();
   if (surface_.isNull()) return;
   surface_.fill(Qt::white);
   QPainter painter(&surface_);
@@ -70,6 +76,23 @@ void TGraphImage::DrawNotice(const QString& text) {
   painter.drawText(surface_.rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, text);
   painter.end();
   update();
+}
+
+void TGraphImage::DrawDividendMarks(std::vector<DividendMark> marks, const QColor& color) {
+  dividendMarks_ = std::move(marks);
+  PaintDividendMarks(surface_, dividendMarks_, color);
+  update();
+}
+
+bool TGraphImage::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QString tip = DividendTipAt(dividendMarks_, help->pos().x());
+  if (tip.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), tip, this);
+  return true;
 }
 
 void TGraphImage::paintEvent(QPaintEvent*) {

@@ -3,6 +3,7 @@
 // The image control of the graph window. It draws on a surface of exactly its own size, pixel for
 // pixel (no anti-aliasing, pen width 1), and shows that surface unscaled.
 
+#include "DividendMarks.h"
 #include "reportrows/GraphGeometry.h"
 
 #include <QColor>
@@ -25,12 +26,16 @@ class TGraphImage : public QWidget {
   void DrawPlot(const GraphPlot& plot, bool gridLines, const QColor& color);
   // Paints the whole surface white with `text` in its middle.
   void DrawNotice(const QString& text);
+  // Adds the dividends' marks to the plot drawn last; hovering over one shows its tip.
+  void DrawDividendMarks(std::vector<DividendMark> marks, const QColor& color);
+  const std::vector<DividendMark>& DividendMarksShown() const { return dividendMarks_; }
 
  Q_SIGNALS:
   // The control, and with it the surface, has a new size; the surface is blank.
   void Resized();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -40,4 +45,5 @@ class TGraphImage : public QWidget {
 
   QImage surface_;
   QString notice_;
+  std::vector<DividendMark> dividendMarks_;
 };

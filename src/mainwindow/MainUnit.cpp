@@ -13,12 +13,14 @@
 #include "QuoteWindowMessages.h"
 #include "ReportCommands.h"
 #include "StockCommands.h"
+#include "StockSplit.h"
 #include "WindowRegistry.h"
 #include "base/AppError.h"
 #include "files/DataDirectory.h"
 #include "files/TextFile.h"
 #include "history/Currencies.h"
 #include "history/HistoryCommit.h"
+#include "history/HistoryMerge.h"
 #include "portfolio/PortfolioFile.h"
 
 #include <QApplication>
@@ -87,6 +89,7 @@ TfrmMainMenu::TfrmMainMenu(const MainWindowSettings& settings) : globals_(settin
   if (!globals_.AppDirectory.endsWith(QLatin1Char('/'))) globals_.AppDirectory += QLatin1Char('/');
   BuildLayout();
   priceHistory_ = std::make_unique<Quotes::PriceHistoryRun>(*this);
+  ConnectSplitOffers();
   BuildMenus();
   downloader_ = std::make_unique<Quotes::Downloader>(*this);
   FormCreate(settings.Arguments);
@@ -346,8 +349,20 @@ void TfrmMainMenu::showEvent(QShowEvent* event) {
   // open over it.
   QTimer::singleShot(0, this, [this] {
     if (startupError_) Ui::ShowError(this, *std::exchange(startupError_, std::nullopt));
+    FetchMissingHistories(globals_.PortfolioStocks.Symbols());
     About2Click();
   });
+}
+
+void TfrmMainMenu::ConnectSplitOffers() {
+  connect(priceHistory_.get(), &Quotes::PriceHistoryRun::SplitsReported, this,
+          [this](const QList<ReportedSplit>& splits) {
+            RunGuarded(this, [&] { Stocks::OfferReportedSplits(*this, splits); });
+          });
+}
+
+void TfrmMainMenu::FetchMissingHistories(const QStringList& symbols) {
+  RunGuarded(this, [&] { priceHistory_->StartFor(SymbolsWithoutHistory(HistoryStore(), symbols)); });
 }
 
 void TfrmMainMenu::closeEvent(QCloseEvent* event) {
@@ -580,6 +595,7 @@ void TfrmMainMenu::Open1Click() {
     NewPortfolio();
     LoadPortfolio(*path);
   });
+  FetchMissingHistories(globals_.PortfolioStocks.Symbols());
 }
 
 void TfrmMainMenu::Save1Click() { Run(&TfrmMainMenu::Save); }
@@ -607,7 +623,11 @@ void TfrmMainMenu::Options1Click() {
   RunGuarded(this, [this] { Quotes::Options1Click(*this); });
 }
 void TfrmMainMenu::AddStock1Click() {
+  const QStringList before = globals_.PortfolioStocks.Symbols();
   RunGuarded(this, [this] { Stocks::AddStock1Click(*this); });
+  QStringList added = globals_.PortfolioStocks.Symbols();
+  added.removeIf([&before](const QString& symbol) { return before.contains(symbol, Qt::CaseInsensitive); });
+  FetchMissingHistories(added);
 }
 void TfrmMainMenu::DeleteStock1Click() {
   RunGuarded(this, [this] { Stocks::DeleteStock1Click(*this); });

@@ -114,6 +114,10 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   };
   StockUnitSuffixes UnitSuffixesOf(const QString& symbol);
   void FormCreate(const QStringList& arguments);
+  // Splits the quote sources report are offered through the Stock Split window.
+  void ConnectSplitOffers();
+  // The stocks among `symbols` that have no history get their past prices in the background.
+  void FetchMissingHistories(const QStringList& symbols);
   // Once, when the data folder holds no histories and a setup program's installation has some.
   void OfferOtherInstallationsHistories();
   void BuildLayout();

@@ -15,6 +15,8 @@
 #include "history/HistoryCommit.h"
 #include "history/HistoryMerge.h"
 #include "history/QuoteImport.h"
+#include "sources/HistoryAnswer.h"
+#include "sources/SourceMessages.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -25,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -248,12 +251,38 @@ void Quotes::Downloader::End(Download& download, const QString& error) {
   Q_EMIT DownloadEnded();
 }
 
+namespace {
+bool automaticRunsInTestMode = false;
+}
+
 Quotes::PriceHistoryRun::PriceHistoryRun(MainServices& main) : main_(main) {}
 Quotes::PriceHistoryRun::~PriceHistoryRun() = default;
 
+void Quotes::PriceHistoryRun::AllowAutomaticRunsInTestMode(bool allow) { automaticRunsInTestMode = allow; }
+
 void Quotes::PriceHistoryRun::Start() {
   if (running_ || main_.Globals().PortfolioStocks.IsEmpty()) return;
+  Launch(main_.Globals().PortfolioStocks.Symbols(), false);
+}
+
+void Quotes::PriceHistoryRun::StartFor(const QStringList& symbols) {
+  if (symbols.isEmpty() || (UiTest::IsTestMode() && !automaticRunsInTestMode)) return;
+  if (running_) {
+    waiting_ += symbols;
+    return;
+  }
+  try {
+    Launch(symbols, true);
+  } catch (const AppError& error) {
+    // A source that does not exist: said where the outcome of such a run is said.
+    if (QStatusBar* bar = StatusBarOf(main_.MainWidget())) bar->showMessage(error.Message());
+  }
+}
+
+void Quotes::PriceHistoryRun::Launch(const QStringList& symbols, bool automatic) {
   settings_ = std::make_unique<QuoteSourceSettings>();
+  symbols_ = symbols;
+  automatic_ = automatic;
   running_ = true;
   Q_EMIT RunningChanged(true);
   try {
@@ -270,22 +299,39 @@ void Quotes::PriceHistoryRun::Start() {
 }
 
 void Quotes::PriceHistoryRun::Begin(const QuoteDownloadSetup& prepared) {
+  if (automatic_ && !prepared.Source.History) {
+    // Said once: every stock added would otherwise repeat it.
+    const bool tell = !std::exchange(toldNoHistory_, true);
+    Finish(tell ? Messages::HistoryNotOffered(prepared.Source.Name, SourcesWithHistories(BuiltInQuoteSources()))
+                : QString(),
+           true);
+    return;
+  }
   HistoryDownloadSetup setup;
   setup.Source = prepared.Source;
   setup.Key = prepared.Key;
   setup.OwnSymbols = prepared.OwnSymbols;
   setup.Today = Clock::Today();
   std::vector<HistoryDownloadItem> items;
-  for (const QString& symbol : main_.Globals().PortfolioStocks.Symbols()) {
+  newestBefore_.clear();
+  for (const QString& symbol : symbols_) {
     const bool asked = std::any_of(items.begin(), items.end(), [&](const HistoryDownloadItem& item) {
       return item.Symbol.compare(symbol, Qt::CaseInsensitive) == 0;
     });
-    if (!asked) items.push_back({symbol, FirstDayToAsk(main_.HistoryStore(), symbol, setup.Today)});
+    if (asked) continue;
+    items.push_back({symbol, FirstDayToAsk(main_.HistoryStore(), symbol, setup.Today)});
+    // Only a split after this day happened while the stock was held.
+    try {
+      newestBefore_.insert(symbol, NewestStoredDay(main_.HistoryStore(), symbol));
+    } catch (const AppError&) {
+      // A damaged history: the merge names it; no split is offered for it.
+    }
   }
   session_ = std::make_unique<HistoryDownloadSession>(setup);
   connect(session_.get(), &HistoryDownloadSession::Progress, this, &PriceHistoryRun::ShowProgress);
   connect(session_.get(), &HistoryDownloadSession::Ended, this, &PriceHistoryRun::SessionEnded);
   if (QStatusBar* bar = StatusBarOf(main_.MainWidget())) {
+    bar->clearMessage();
     status_ = new QLabel(bar);
     status_->setObjectName(QStringLiteral("PriceHistoryStatus"));
     cancel_ = new QPushButton(QStringLiteral("Cancel"), bar);
@@ -310,6 +356,7 @@ void Quotes::PriceHistoryRun::MainWindowClosing() {
   if (session_) session_->Abandon();
   session_.reset();
   running_ = false;
+  waiting_.clear();
 }
 
 void Quotes::PriceHistoryRun::SessionEnded() {
@@ -319,6 +366,7 @@ void Quotes::PriceHistoryRun::SessionEnded() {
   if (download.Abandoned) return;
   QStringList failed;
   int days = 0;
+  QList<ReportedSplit> offers;
   const auto error = ErrorOf([&] {
     const std::vector<DailyHistoryOutcome> stored = StoreDailyHistories(main_.HistoryStore(), download.Histories());
     QStringList changed;
@@ -335,17 +383,47 @@ void Quotes::PriceHistoryRun::SessionEnded() {
     failed += download.NotAsked;
     if (!changed.isEmpty()) Q_EMIT main_.Notices().QuotesStored(changed);
   });
-  Finish(error ? *error : Messages::PriceHistoryStored(days, failed), bool(error));
+  // The histories are stored by now: a list of offered splits that cannot be read is said beside that.
+  const auto offerError = error ? std::nullopt : ErrorOf([&] { offers = SplitsToOfferOf(download); });
+  QString message = error ? *error : Messages::PriceHistoryStored(days, failed);
+  if (offerError) message += QLatin1Char('\n') + *offerError;
+  Finish(message, error || offerError);
+  if (!offers.isEmpty()) Q_EMIT SplitsReported(offers);
+}
+
+QList<ReportedSplit> Quotes::PriceHistoryRun::SplitsToOfferOf(const HistoryDownloadResult& download) const {
+  QList<ReportedSplit> offers;
+  const bool reported = std::any_of(download.Symbols.begin(), download.Symbols.end(),
+                                    [](const HistorySymbolOutcome& each) { return !each.History.Splits.isEmpty(); });
+  if (!reported) return offers;
+  const QList<ReportedSplit> offered = LoadOfferedSplits(main_.Globals().DataDirectory);
+  for (const HistorySymbolOutcome& symbol : download.Symbols)
+    offers += SplitsToOffer(symbol.Symbol, symbol.History.Splits, newestBefore_.value(symbol.Symbol), offered);
+  return offers;
 }
 
 void Quotes::PriceHistoryRun::Finish(const QString& message, bool failed) {
   session_.reset();
   delete status_.data();
   delete cancel_.data();
-  if (failed)
+  if (automatic_) {
+    QStatusBar* bar = StatusBarOf(main_.MainWidget());
+    if (bar && !message.isEmpty()) bar->showMessage(message);
+  } else if (failed) {
     Ui::ShowError(main_.MainWidget(), message);
-  else
+  } else {
     Ui::ShowMessage(main_.MainWidget(), message);
+  }
   running_ = false;
   Q_EMIT RunningChanged(false);
+  // Stocks added while this run was under way get theirs now, from the event loop: this call may come from
+  // inside the session's own.
+  if (!waiting_.isEmpty()) QTimer::singleShot(0, this, &PriceHistoryRun::StartWaitingSymbols);
+}
+
+void Quotes::PriceHistoryRun::StartWaitingSymbols() {
+  if (running_) return;
+  QStringList symbols = std::exchange(waiting_, {});
+  // Those that got their history meanwhile (by Get Price History, say) are not asked again.
+  StartFor(SymbolsWithoutHistory(main_.HistoryStore(), symbols));
 }

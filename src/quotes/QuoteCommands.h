@@ -2,6 +2,9 @@
 
 // The Quotes menu and the portfolio options: downloads, manual entry, automatic download interval.
 
+#include "history/SplitOffers.h"
+
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -11,6 +14,7 @@
 
 class DataFolderLock;
 class HistoryDownloadSession;
+struct HistoryDownloadResult;
 class MainServices;
 class QLabel;
 class QPushButton;
@@ -81,6 +85,10 @@ class Downloader : public QObject {
 // Quotes uses, each from the day after its newest stored entry (five years back without one), fetched in
 // the background while the window stays usable, and stored by one commit. The status bar shows how far it
 // is and a Cancel button; a message at the end names the days stored and the stocks that got none.
+//
+// The program starts the same run by itself for stocks that have no history yet (one just added, or those of
+// a portfolio just opened). Such a run never opens a message box: its outcome and its errors are told in the
+// status bar, and a source that gives no past prices is named there once, not at every stock added.
 class PriceHistoryRun : public QObject {
   Q_OBJECT
 
@@ -92,21 +100,33 @@ class PriceHistoryRun : public QObject {
 
   // Starts and returns; throws AppError when the source gives no past prices (nothing started then).
   void Start();
+  // The run the program starts by itself for `symbols`; while a run is under way they wait for its end.
+  void StartFor(const QStringList& symbols);
   // No further request: the stocks answered so far are stored.
   void Cancel();
   bool Running() const { return running_; }
   // The main window is closing: nothing of a run under way is stored.
   void MainWindowClosing();
 
+  // A test must never reach a real service: in the dialogs' test mode the program starts no run by itself
+  // unless the test allows it.
+  static void AllowAutomaticRunsInTestMode(bool allow);
+
  Q_SIGNALS:
   // Started, or ended and its message closed.
   void RunningChanged(bool running);
+  // After the end: splits the source reported for days after the newest entry each history held before the
+  // run, not offered before; the receiver offers each to the user and remembers it.
+  void SplitsReported(const QList<ReportedSplit>& splits);
 
  private:
+  QList<ReportedSplit> SplitsToOfferOf(const HistoryDownloadResult& download) const;
+  void Launch(const QStringList& symbols, bool automatic);
   void Begin(const QuoteDownloadSetup& prepared);
   void ShowProgress(int answered, int total);
   void SessionEnded();
   void Finish(const QString& message, bool failed);
+  void StartWaitingSymbols();
 
   MainServices& main_;
   std::unique_ptr<QuoteSourceSettings> settings_;
@@ -114,6 +134,11 @@ class PriceHistoryRun : public QObject {
   QPointer<QLabel> status_;
   QPointer<QPushButton> cancel_;
   bool running_ = false;
+  QStringList symbols_;                 // the stocks of the run under way
+  bool automatic_ = false;              // the run under way was started by the program
+  QStringList waiting_;                 // stocks added or opened while a run was under way
+  QHash<QString, QDate> newestBefore_;  // each stock's newest stored day when the run began
+  bool toldNoHistory_ = false;
 };
 
 void ManuallyEnterWuotes1Click(MainServices& main);

@@ -8,7 +8,10 @@
 #include "QuoteNotices.h"
 #include "SingleStockQR.h"
 #include "WindowRegistry.h"
+#include "base/AppError.h"
 #include "base/Clock.h"
+#include "base/DateTime.h"
+#include "history/HistoryMerge.h"
 #include "history/QuoteCsv.h"
 #include "portfolio/Portfolio.h"
 #include "reportrows/ReportRows.h"
@@ -104,6 +107,7 @@ void TfrmSingleStock::BuildLayout() {
   panelLayout->setContentsMargins(0, 0, 0, 0);
   panelLayout->setSpacing(0);
   panelLayout->addWidget(grdQuotes, 1);
+  panelLayout->addWidget(BuildDividendsGrid());
   panelLayout->addLayout(dates);
 
   StatusBar1 = new QStatusBar;
@@ -134,6 +138,7 @@ void TfrmSingleStock::RefreshQuotes() {
   if (!loaded) return;
   history_ = *loaded;
   WriteHeadings();
+  ShowDividends();
   const int entries = SingleStockEntryCount(history_);
   const int shown = ShownRows();
   if (entries <= shown) return;
@@ -152,6 +157,40 @@ void TfrmSingleStock::RefreshQuotes() {
     grdQuotes->setItem(r, 2, new QTableWidgetItem(row.SharePrice));
     grdQuotes->setItem(r, 3, new QTableWidgetItem(row.Change));
   }
+}
+
+QTableWidget* TfrmSingleStock::BuildDividendsGrid() {
+  grdDividends = new QTableWidget(0, 3);
+  grdDividends->setObjectName(QStringLiteral("grdDividends"));
+  grdDividends->setHorizontalHeaderLabels(
+      {QStringLiteral("Dividend Ex-Date"), QStringLiteral("Amount"), QStringLiteral("Currency")});
+  grdDividends->verticalHeader()->hide();
+  grdDividends->horizontalHeader()->setDefaultSectionSize(126);
+  grdDividends->verticalHeader()->setDefaultSectionSize(18);
+  grdDividends->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grdDividends->setTabKeyNavigation(false);
+  // A few rows: the quotes keep most of the window.
+  grdDividends->setMaximumHeight(18 * 4 + grdDividends->horizontalHeader()->sizeHint().height() + 4);
+  grdDividends->hide();
+  return grdDividends;
+}
+
+void TfrmSingleStock::ShowDividends() {
+  QList<DividendEvent> dividends;
+  try {
+    dividends = LoadDividends(main_.HistoryStore(), symbol_);
+  } catch (const AppError& error) {
+    StatusBar1->showMessage(error.Message());
+  }
+  const Locale& locale = main_.Globals().UserLocale;
+  grdDividends->setRowCount(int(dividends.size()));
+  for (int r = 0; r < int(dividends.size()); ++r) {
+    const DividendEvent& dividend = dividends[r];
+    grdDividends->setItem(r, 0, new QTableWidgetItem(ShortDateText(dividend.Day, locale)));
+    grdDividends->setItem(r, 1, new QTableWidgetItem(dividend.Amount));
+    grdDividends->setItem(r, 2, new QTableWidgetItem(dividend.Currency));
+  }
+  grdDividends->setVisible(!dividends.isEmpty());
 }
 
 void TfrmSingleStock::btnGoClick() {

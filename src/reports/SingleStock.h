@@ -40,6 +40,8 @@ class TfrmSingleStock : public TMdiChildForm {
 
   QFrame* Panel1 = nullptr;
   QTableWidget* grdQuotes = nullptr;
+  // The stock's dividends, oldest first (ex-date, amount, currency); hidden while it has none.
+  QTableWidget* grdDividends = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
   QLabel* Label3 = nullptr;
@@ -52,6 +54,9 @@ class TfrmSingleStock : public TMdiChildForm {
  private:
   void BuildLayout();
   void WriteHeadings();
+  QTableWidget* BuildDividendsGrid();
+  // Reads the dividends file again; one that cannot be read is named in the status bar.
+  void ShowDividends();
   // The quote rows the grid shows: 0 while its first cell is empty.
   int ShownRows() const;
 

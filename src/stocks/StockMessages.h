@@ -42,4 +42,14 @@ inline QString BoughtPriceOutOfRange() {
   return QStringLiteral("The new bought price is too large to be stored.  Nothing was changed.");
 }
 
+// A split a quote source reported, offered in the Stock Split window.
+inline QString SplitReported(const QString& symbol, const QString& day, int newShares, int oldShares) {
+  return QStringLiteral(
+             "The quote source reports a %1 : %2 split of %3 on %4.  OK applies it to your shares; "
+             "Cancel leaves them as they are.  It is not offered again either way.")
+      .arg(newShares)
+      .arg(oldShares)
+      .arg(symbol, day);
+}
+
 }  // namespace Messages

@@ -182,6 +182,41 @@ TEST_F(CommandLineTest, ExportNamesTheStoredCurrencyOfTheSymbol) {
   }
 }
 
+// The dividends go to a second CSV only when asked for; the history's CSV stays byte for byte what it was, with
+// dividends stored or without. A damaged dividends file writes neither file.
+TEST_F(CommandLineTest, ExportWritesTheDividendsToASecondCsvWhenAsked) {
+  const QString csv = folder.File(QStringLiteral("acmw.csv"));
+  const QString dividends = folder.File(QStringLiteral("acmw-dividends.csv"));
+  const QString dividendsFile = folder.File(QStringLiteral("ACMW.SJD"));
+  const struct {
+    const char* what;
+    QByteArray stored;  // empty: no dividends file
+    bool asked;
+    int status;
+    QByteArray dividendsCsv;  // empty: no file written
+  } cases[] = {
+      {"no dividends, not asked", "", false, 0, ""},
+      {"no dividends, asked: the header alone", "", true, 0, "Ex-Date,Amount,Currency\r\n"},
+      {"dividends, not asked", "2001-02-13\t0.12\tUSD\r\n", false, 0, ""},
+      {"dividends, asked", "2000-11-14\t0.115\tUSD\r\n2001-02-13\t0.12\t\r\n", true, 0,
+       "Ex-Date,Amount,Currency\r\n2000-11-14,0.115,USD\r\n2001-02-13,0.12,\r\n"},
+      {"a damaged file, asked", "2001-02-13\tmuch\r\n", true, 2, ""},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(csv);
+    QFile::remove(dividends);
+    QFile::remove(dividendsFile);
+    if (!c.stored.isEmpty()) WriteBytes(dividendsFile, c.stored);
+    QStringList arguments{"--export-history", "ACMW", "--csv", csv};
+    if (c.asked) arguments << "--dividends" << dividends;
+    const Finished finished = Command(arguments);
+    EXPECT_EQ(finished.status, c.status) << c.what << ": " << finished.err.toStdString();
+    EXPECT_EQ(QFileInfo::exists(csv) ? ReadBytes(csv) : QByteArray(), c.status == 0 ? WorkedExampleCsv : QByteArray())
+        << c.what;
+    EXPECT_EQ(QFileInfo::exists(dividends) ? ReadBytes(dividends) : QByteArray(), c.dividendsCsv) << c.what;
+  }
+}
+
 // Standard output that cannot take the export (a full disk) is an error, however short the export.
 TEST_F(CommandLineTest, AnExportThatCannotBeWrittenIsNoSuccess) {
   if (!QFileInfo::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full here";

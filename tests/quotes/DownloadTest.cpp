@@ -1,13 +1,16 @@
+#include "AddStock.h"
 #include "DownloadWait.h"
 #include "Graph.h"
 #include "GraphImage.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
 #include "ProgressBar.h"
+#include "QuoteCommands.h"
 #include "QuoteService.h"
 #include "QuoteServiceHistory.h"
 #include "QuoteWindowMessages.h"
 #include "SingleStock.h"
+#include "StockSplit.h"
 #include "TestSupport.h"
 #include "WindowMessages.h"
 #include "WindowRegistry.h"
@@ -27,12 +30,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -41,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -751,4 +757,156 @@ TEST_F(PriceHistoryTest, CancelStoresWhatCameAndNamesTheStocksNotAsked) {
   EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Message).front().endsWith(L("  Nothing stored for NOPE.")))
       << UiTest::Texts(UiTest::Kind::Message).front().toStdString();
   EXPECT_TRUE(QFile::exists(data.File(L("ACME.SJS"))));
+}
+
+// ---- Past prices the program fetches by itself ----
+
+class AutomaticPriceHistoryTest : public PriceHistoryTest {
+ protected:
+  void SetUp() override {
+    PriceHistoryTest::SetUp();
+    Quotes::PriceHistoryRun::AllowAutomaticRunsInTestMode(true);
+  }
+  void TearDown() override {
+    Quotes::PriceHistoryRun::AllowAutomaticRunsInTestMode(false);
+    PriceHistoryTest::TearDown();
+  }
+
+  // Add Stock, filled in and confirmed as the user does.
+  void AddStockThroughItsWindow(const char* name, const char* symbol) {
+    UiTest::QueueModal([name, symbol](QDialog& dialog) {
+      auto& add = static_cast<TfrmAddStock&>(dialog);
+      add.edtStockName->setText(L(name));
+      add.edtStockSymbol->setText(L(symbol));
+      add.edtBuyPrice->setText(L("10"));
+      add.edtAmountOwned->setText(L("5"));
+      add.btnOKClick();
+    });
+    w->AddStock1Click();
+  }
+  QString StatusMessage() const { return w->statusBar()->currentMessage(); }
+  bool StatusTold() const {
+    return QTest::qWaitFor([this] { return !StatusMessage().isEmpty(); }, TestSupport::DownloadWaitMs);
+  }
+  QByteArrayList AskedSymbols() const {
+    QByteArrayList asked;
+    for (const ServedRequest& request : service.Requests()) {
+      for (const char* symbol : {"ACME", "BOLT", "CRAB", "NOPE"})
+        if (request.Target.contains(QByteArray("/") + symbol + "?")) asked.append(symbol);
+    }
+    return asked;
+  }
+  // Weekdays of the five years before the program's today, but the service's day without trade.
+  static int FiveYearsOfTradingDays() {
+    const QDate today(2001, 3, 7);
+    const QDate noTrade = ServiceHistoryEventsFor(today).NoTradeDay;
+    int weekdays = 0;
+    for (QDate day = today.addYears(-5); day < today; day = day.addDays(1))
+      weekdays += day.dayOfWeek() <= 5 && day != noTrade;
+    return weekdays;
+  }
+};
+
+TEST_F(AutomaticPriceHistoryTest, AStockAddedGetsItsPastPricesInTheBackgroundAndOneAddedMeanwhileWaitsItsTurn) {
+  service.SetHold(true);
+  AddStockThroughItsWindow("Bolt Works", "BOLT");
+  // The window stays usable: the run shows itself in the status bar, with its Cancel, and the menu item.
+  EXPECT_EQ(Item()->text(), Messages::CancelPriceHistoryItem());
+  ASSERT_NE(w->findChild<QPushButton*>(L("PriceHistoryCancel")), nullptr);
+  AddStockThroughItsWindow("Crab Shell", "CRAB");
+  service.SetHold(false);
+  service.ReleaseHeld();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return QFile::exists(data.File(L("CRAB.SJS"))); }, TestSupport::DownloadWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !Item()->text().contains(L("Cancel")); }, TestSupport::DownloadWaitMs));
+
+  // Only the stocks added were asked for, each once; the end is told in the status bar, never in a box.
+  EXPECT_EQ(AskedSymbols(), (QByteArrayList{"BOLT", "CRAB"}));
+  EXPECT_EQ(StatusMessage(), Messages::PriceHistoryStored(FiveYearsOfTradingDays(), {}));
+  EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Message).empty());
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(DataFiles(),
+            (QStringList{L("BOLT.SJD"), L("BOLT.SJS"), L("BOLT.SJT"), L("CRAB.SJD"), L("CRAB.SJS"), L("CRAB.SJT")}));
+  EXPECT_EQ(w->findChild<QPushButton*>(L("PriceHistoryCancel")), nullptr);
+}
+
+TEST_F(AutomaticPriceHistoryTest, OpeningAPortfolioAsksOnlyForTheStocksWithoutHistory) {
+  TestSupport::WriteBytes(data.File(L("ACME.SJS")), "1\r\n3/6/2001\t4:00pm\t31\t0\r\n");
+  TestSupport::WriteBytes(data.File(L("ACME.SJT")), "1\r\n36956.66667\r\n");
+  // A history of the header alone holds nothing: its stock is asked for like one without files.
+  TestSupport::WriteBytes(data.File(L("CRAB.SJS")), "0\r\n");
+  TestSupport::WriteBytes(data.File(L("CRAB.SJT")), "0\r\n");
+  TestSupport::AddStockTo(*w, "Crab Shell", "CRAB");
+  w->Globals().PortfolioFileName = app.File(L("held.sjp"));
+  w->SavePortfolio();
+
+  UiTest::QueueOpenFileName(app.File(L("held.sjp")));
+  w->Open1Click();
+  ASSERT_TRUE(StatusTold());
+
+  QByteArrayList asked = AskedSymbols();
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (QByteArrayList{"CRAB", "NOPE"}));
+  EXPECT_EQ(StatusMessage(), Messages::PriceHistoryStored(FiveYearsOfTradingDays(), {L("NOPE")}));
+  EXPECT_EQ(ReadBytes(data.File(L("ACME.SJS"))), "1\r\n3/6/2001\t4:00pm\t31\t0\r\n");
+  EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Message).empty());
+}
+
+TEST_F(AutomaticPriceHistoryTest, ASourceWithoutPastPricesIsNamedOnceInTheStatusBarAndAsksNothing) {
+  qputenv("ZELMOOR_QUOTE_URL", service.Address().toLatin1());
+  AddStockThroughItsWindow("Bolt Works", "BOLT");
+  ASSERT_TRUE(StatusTold());
+  EXPECT_TRUE(StatusMessage().startsWith(L("The quote source ")) && StatusMessage().contains(L("no past prices")))
+      << StatusMessage().toStdString();
+  w->statusBar()->clearMessage();
+  AddStockThroughItsWindow("Crab Shell", "CRAB");
+  QTest::qWait(50);
+  EXPECT_EQ(StatusMessage(), QString());
+  EXPECT_EQ(Item()->text(), Messages::GetPriceHistoryItem());
+  EXPECT_TRUE(service.Requests().isEmpty());
+  EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Message).empty());
+  EXPECT_TRUE(Errors().empty());
+}
+
+// ---- Splits the source reports, offered once ----
+
+TEST_F(PriceHistoryTest, ASplitAfterTheNewestEntryIsOfferedOnceWithItsRatioAndNeverAgain) {
+  const QDate today(2001, 3, 7);
+  const ServiceHistoryEvents events = ServiceHistoryEventsFor(today);
+  // ACME was held, its newest entry a month before the split; the history holds nothing of NOPE.
+  const QDate newest = events.SplitDay.addDays(-30);
+  const auto storeOldHistory = [&] {
+    const QString line = newest.toString(L("M/d/yyyy")) + L("\t4:00pm\t31\t0\r\n");
+    TestSupport::WriteBytes(data.File(L("ACME.SJS")), "1\r\n" + line.toLatin1());
+    TestSupport::WriteBytes(data.File(L("ACME.SJT")),
+                            "1\r\n" + QByteArray::number(QDate(1899, 12, 30).daysTo(newest)) + ".66667\r\n");
+  };
+  storeOldHistory();
+  StockPtr acme = w->Globals().PortfolioStocks.Stock(0);
+  acme->SharesOwned = 100;
+  acme->BoughtPrice = 30;
+  QStringList offered;
+  UiTest::QueueModal([&offered](QDialog& dialog) {
+    auto& split = static_cast<TfrmStockSplit&>(dialog);
+    offered << split.edtLeftNumber->text() + L(":") + split.edtRightNumber->text()
+            << (split.lblReported ? split.lblReported->text() : QString());
+    split.btnOKClick();
+  });
+  Item()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Ended(); }, TestSupport::DownloadWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&offered] { return !offered.isEmpty(); }, TestSupport::DownloadWaitMs));
+
+  EXPECT_EQ(offered.value(0), L("2:1"));
+  EXPECT_TRUE(offered.value(1).contains(events.SplitDay.toString(L("M/d/yyyy")))) << offered.value(1).toStdString();
+  EXPECT_EQ(acme->SharesOwned, 200);
+  EXPECT_FALSE(w->Globals().PortfolioSaved);
+
+  // The same split again (the history back as it was, the same answer): not offered, whatever was answered.
+  UiTest::Reset();
+  storeOldHistory();
+  QFile::remove(data.File(L("ACME.SJD")));
+  Item()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Ended(); }, TestSupport::DownloadWaitMs));
+  QTest::qWait(50);
+  EXPECT_FALSE(UiTest::HasUnanswered());
+  EXPECT_EQ(acme->SharesOwned, 200);
 }

@@ -4,8 +4,10 @@
 #include "WindowMessages.h"
 
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -205,6 +207,33 @@ TEST_F(SingleStockTest, TabLeavesTheGrid) {
   EXPECT_EQ(window->grdQuotes->currentRow(), 1);
   QTest::keyClick(window->grdQuotes, Qt::Key_Tab);
   EXPECT_TRUE(window->StartDate->hasFocus());
+}
+
+// ---- Dividends ----
+
+TEST_F(SingleStockTest, DividendsShowInTheirOwnSectionOnlyWhenTheStockHasSome) {
+  TfrmSingleStock* window = OpenSingleStock(QStringLiteral("Acme Widgets"));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->grdDividends->isHidden());
+
+  const QString file = QDir(Globals().DataDirectory).filePath(QStringLiteral("ACMW.SJD"));
+  TestSupport::WriteBytes(file, "2000-11-14\t0.115\tUSD\r\n2001-02-13\t0.12\t\r\n");
+  window->RefreshQuotes();
+  QTableWidget* grid = window->grdDividends;
+  EXPECT_FALSE(grid->isHidden());
+  EXPECT_EQ(Headings(grid), (QStringList{"Dividend Ex-Date", "Amount", "Currency"}));
+  ASSERT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(Row(grid, 0), (QStringList{"11/14/2000", "0.115", "USD"}));
+  EXPECT_EQ(Row(grid, 1), (QStringList{"2/13/2001", "0.12", ""}));
+  // The quotes are left as they were.
+  EXPECT_EQ(window->grdQuotes->rowCount(), 3);
+
+  // A damaged file is named in the window's status bar and shows no dividends; the quotes stay.
+  TestSupport::WriteBytes(file, "2000-11-14\tsome\r\n");
+  window->RefreshQuotes();
+  EXPECT_TRUE(grid->isHidden());
+  EXPECT_TRUE(window->StatusBar1->currentMessage().contains(QStringLiteral("ACMW.SJD")));
+  EXPECT_EQ(window->grdQuotes->rowCount(), 3);
 }
 
 }  // namespace

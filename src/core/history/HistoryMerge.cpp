@@ -253,6 +253,25 @@ QDate FirstDayToAsk(const QuoteHistoryStore& store, const QString& symbol, const
   return newest.isValid() ? newest.addDays(1) : today.addYears(-5);
 }
 
+QStringList SymbolsWithoutHistory(const QuoteHistoryStore& store, const QStringList& symbols) {
+  // A header and its line end: a history that holds entries is longer than this.
+  constexpr qint64 headerOnlyBytes = 16;
+  QStringList without;
+  for (const QString& symbol : symbols) {
+    if (without.contains(symbol, Qt::CaseInsensitive)) continue;
+    bool empty = false;
+    try {
+      const QFileInfo quotes(store.PathsOf(symbol).QuoteFile);
+      empty = !quotes.exists() ||
+              (quotes.size() <= headerOnlyBytes && store.LoadQuoteHistory(symbol).QuoteLines.size() <= 1);
+    } catch (const AppError&) {
+      // Damaged, or a symbol that cannot name a file: left to the repair or the message that names it.
+    }
+    if (empty) without.append(symbol);
+  }
+  return without;
+}
+
 std::vector<DailyHistoryOutcome> StoreDailyHistories(const QuoteHistoryStore& store,
                                                      const std::vector<DailyHistory>& histories) {
   struct Prepared {

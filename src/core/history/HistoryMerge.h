@@ -86,6 +86,11 @@ QDate NewestStoredDay(const QuoteHistoryStore& store, const QString& symbol);
 // counts as one without entries here: the merge names it when it refuses it.
 QDate FirstDayToAsk(const QuoteHistoryStore& store, const QString& symbol, const QDate& today);
 
+// The symbols (each once, letter case of a to z ignored) whose history holds no entry: its files are missing or
+// hold the header alone. A damaged history is not among them: its repair comes first. Only short files are read,
+// so a portfolio's worth of long histories costs no more than looking at their sizes.
+QStringList SymbolsWithoutHistory(const QuoteHistoryStore& store, const QStringList& symbols);
+
 // Dividends are kept per symbol beside its history, in Symbol.SJD: one line per dividend, oldest first,
 //   ex-date (yyyy-MM-dd) TAB amount per share TAB currency (empty when the source names none)
 // with CR LF after every line. A day keeps the dividend first stored for it. A missing file is no dividends.

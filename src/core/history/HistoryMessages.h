@@ -56,6 +56,11 @@ inline QString NotAnExchangeRateSymbol(const QString& symbol) {
 }
 
 // The dividends kept beside a quote history.
+inline QString DamagedOfferedSplits(const QString& path, int line) {
+  return QStringLiteral("The file of splits offered \"%1\" is damaged: line %2 is not a symbol, a day and a ratio")
+      .arg(path)
+      .arg(line);
+}
 inline QString DamagedDividends(const QString& path, qsizetype line) {
   return QStringLiteral("The dividends file \"%1\" is damaged: line %2 is not a day, a tab and an amount")
       .arg(path)

@@ -366,6 +366,7 @@ HistoryAnswerOutcome ReadHistoryAnswer(const QuoteSource& source, const PlannedQ
     raw = InDayOrder(raw);
     HistoryAnswerOutcome outcome;
     outcome.CloseTime = CloseTime(root, h, zone);
+    outcome.Zone = zone;
     outcome.SplitAdjusted = h.SplitAdjusted;
     const auto running = NumberAt(root, h.RunningTimeAt);
     // The running session's bar carries the last trade's day; before the close its price is not a close.
@@ -384,5 +385,15 @@ HistoryAnswerOutcome ReadHistoryAnswer(const QuoteSource& source, const PlannedQ
     return outcome;
   } catch (const Unreadable& unreadable) {
     return Ended(QuoteAnswerKind::Unreadable, Messages::HistoryUnreadable(source.Name, symbol, unreadable.detail));
+  }
+}
+
+void LeaveOutUnclosedBars(HistoryAnswerOutcome& outcome, const QDateTime& now) {
+  const QDateTime there = outcome.Zone.isValid() ? now.toTimeZone(outcome.Zone) : now;
+  while (!outcome.Closes.isEmpty()) {
+    const QDate day = outcome.Closes.back().Day;
+    if (day < there.date() || (day == there.date() && there.time() >= outcome.CloseTime)) return;
+    outcome.Closes.removeLast();
+    outcome.RunningBarLeftOut = true;
   }
 }

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QTime>
+#include <QTimeZone>
 
 // The names of the sources among `sources` that give past prices.
 QStringList SourcesWithHistories(const QList<QuoteSource>& sources);
@@ -33,7 +34,13 @@ struct HistoryAnswerOutcome {
   QTime CloseTime{16, 0};
   bool SplitAdjusted = false;
   bool RunningBarLeftOut = false;  // the last bar was a session still running
+  QTimeZone Zone;                  // the exchange's
 };
 
 HistoryAnswerOutcome ReadHistoryAnswer(const QuoteSource& source, const PlannedQuoteRequest& request,
                                        const QuoteHttpAnswer& http);
+
+// Most services send no time of the last trade, only the day of every bar: a bar of the exchange's today before
+// its close time is a session still running, whose price is no close yet. Such bars (and any of later days) are
+// left out, as of the moment `now`.
+void LeaveOutUnclosedBars(HistoryAnswerOutcome& outcome, const QDateTime& now);

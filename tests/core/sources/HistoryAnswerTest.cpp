@@ -315,3 +315,33 @@ TEST(HistoryAnswers, ThatCannotBeStoredAreNamedAndGiveNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A session still running sends its bar without saying so in most forms: the bar of the exchange's today
+// before its close is no close yet.
+TEST(LeaveOutUnclosedBars, ABarOfTheExchangesTodayBeforeItsCloseIsLeftOut) {
+  const QTimeZone newYork("America/New_York");
+  const QDate today(2024, 3, 13);
+  const struct {
+    const char* what;
+    QDateTime now;
+    int kept;  // of the bars of yesterday and today
+  } cases[] = {
+      {"during the session", QDateTime(today, QTime(11, 0), newYork), 1},
+      {"at the close", QDateTime(today, QTime(16, 0), newYork), 2},
+      {"after the close, seen from UTC", QDateTime(today, QTime(21, 30), QTimeZone::utc()), 2},
+      {"before the close, seen from UTC", QDateTime(today, QTime(19, 30), QTimeZone::utc()), 1},
+      {"today in UTC, still the evening before in New York", QDateTime(today, QTime(1, 0), QTimeZone::utc()), 1},
+  };
+  for (const auto& c : cases) {
+    HistoryAnswerOutcome outcome;
+    outcome.Zone = newYork;
+    outcome.Closes = {{today.addDays(-1), QStringLiteral("10")}, {today, QStringLiteral("11")}};
+    LeaveOutUnclosedBars(outcome, c.now);
+    EXPECT_EQ(outcome.Closes.size(), c.kept) << c.what;
+    EXPECT_EQ(outcome.RunningBarLeftOut, c.kept < 2) << c.what;
+  }
+}
+
+}  // namespace
