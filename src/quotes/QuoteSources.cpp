@@ -36,8 +36,11 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -215,11 +218,19 @@ QWidget* TfrmQuoteSources::BuildSourceList() {
   listButtons->addWidget(btnDelete, 1, 1);
   listButtons->addWidget(btnImport, 2, 0);
   listButtons->addWidget(btnExport, 2, 1);
+  btnUp = Button(QStringLiteral("U&p"), "btnUp");
+  btnDown = Button(QStringLiteral("Dow&n"), "btnDown");
+  auto* orderButtons = new QHBoxLayout;
+  orderButtons->addWidget(btnUp);
+  orderButtons->addWidget(btnDown);
+  auto* title = new QLabel(Messages::QuoteSourceOrderTitle());
+  title->setWordWrap(true);
   auto* left = new QWidget;
   auto* leftLayout = new QVBoxLayout(left);
   leftLayout->setContentsMargins(0, 0, 0, 0);
-  leftLayout->addWidget(new QLabel(QStringLiteral("Sources:")));
+  leftLayout->addWidget(title);
   leftLayout->addWidget(lstSources, 1);
+  leftLayout->addLayout(orderButtons);
   leftLayout->addLayout(listButtons);
   return left;
 }
@@ -313,10 +324,14 @@ void TfrmQuoteSources::ConnectControls() {
   connect(edtTestSymbol, &QLineEdit::returnPressed, btnTest, &QPushButton::click);
   connect(edtKey, &QLineEdit::returnPressed, btnSaveKey, &QPushButton::click);
   connect(lstSources, &QListWidget::currentRowChanged, this, [this] { SourceSelected(); });
+  connect(lstSources, &QListWidget::itemChanged, this,
+          [this](QListWidgetItem* item) { RunGuarded(this, [this, item] { SourceTicked(*item); }); });
   const auto guarded = [this](void (TfrmQuoteSources::*handler)()) {
     return [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); };
   };
   connect(btnUse, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnUseClick));
+  connect(btnUp, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnUpClick));
+  connect(btnDown, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnDownClick));
   connect(btnAdd, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnAddClick));
   connect(btnCopy, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnCopyClick));
   connect(btnEdit, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnEditClick));
@@ -342,31 +357,157 @@ QString TfrmQuoteSources::GetQuotesSourceName() const {
 void TfrmQuoteSources::FillSourceList(const QString& select) {
   const QString active = GetQuotesSourceName();
   Ui::SetShortenedText(lblActive, QStringLiteral("Get Quotes uses: %1").arg(active), LongestLabel);
-  const QSignalBlocker quiet(lstSources);
-  lstSources->clear();
-  int selectedRow = 0;
-  for (const QuoteSource& source : settings_->AllSources()) {
-    auto* item = new QListWidgetItem(source.Name, lstSources);
-    if (source.Name.size() > LongestLabel) item->setToolTip(source.Name);
-    QFont font = item->font();
-    font.setBold(source.Name == active);
-    item->setFont(font);
-    if (QuoteSourceSettings::IsBuiltIn(source.Name))
-      item->setToolTip(QStringLiteral("Comes with the program: copy it to change it."));
-    if (source.Name == select) selectedRow = lstSources->count() - 1;
+  // While ZELMOOR_QUOTE_URL is set the order is not asked, so it is not shown either.
+  const bool ordered = EnvironmentAddress().isEmpty();
+  const QStringList order = ordered ? settings_->SourceOrder() : QStringList{active};
+  // The order first, top first, then the others as they come.
+  QList<QuoteSource> sources = settings_->AllSources();
+  const auto place = [&order](const QuoteSource& source) {
+    const qsizetype at = order.indexOf(source.Name);
+    return at < 0 ? order.size() : at;
+  };
+  std::stable_sort(sources.begin(), sources.end(),
+                   [&place](const QuoteSource& a, const QuoteSource& b) { return place(a) < place(b); });
+  {
+    fillingList_ = true;
+    const auto filled = qScopeGuard([this] { fillingList_ = false; });
+    const QSignalBlocker quiet(lstSources);
+    lstSources->clear();
+    int selectedRow = 0;
+    for (const QuoteSource& source : sources) {
+      auto* item = new QListWidgetItem(lstSources);
+      item->setData(Qt::UserRole, source.Name);
+      if (ordered) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(order.contains(source.Name) ? Qt::Checked : Qt::Unchecked);
+      }
+      QFont font = item->font();
+      font.setBold(source.Name == active);
+      item->setFont(font);
+      ShowUsable(*item, source);
+      if (source.Name == select) selectedRow = lstSources->count() - 1;
+    }
+    lstSources->setCurrentRow(selectedRow);
   }
-  lstSources->setCurrentRow(selectedRow);
   SourceSelected();
+  for (const QuoteSource& source : sources) {
+    if (source.KeyRequired) LearnWhetherKeyed(source);
+  }
+}
+
+QString TfrmQuoteSources::NameOf(const QListWidgetItem& item) { return item.data(Qt::UserRole).toString(); }
+
+QString TfrmQuoteSources::Unusable(const QString& name) const {
+  const auto source = settings_->Find(name);
+  if (!source || !source->KeyRequired || keyed_.contains(name)) return {};
+  return Messages::QuoteSourceNeedsKey(source->KeyHelpUrl);
+}
+
+void TfrmQuoteSources::ShowUsable(QListWidgetItem& item, const QuoteSource& source) {
+  const QSignalBlocker quiet(lstSources);
+  const QString why = Unusable(source.Name);
+  QStringList tips;
+  if (source.Name.size() > LongestLabel) tips << source.Name;
+  if (QuoteSourceSettings::IsBuiltIn(source.Name))
+    tips << QStringLiteral("Comes with the program: copy it to change it.");
+  if (!why.isEmpty()) tips << why;
+  item.setToolTip(tips.join(QLatin1Char('\n')));
+  item.setText(why.isEmpty() ? source.Name : source.Name + QLatin1Char('\n') + why);
+  item.setForeground(why.isEmpty() ? lstSources->palette().brush(QPalette::Active, QPalette::Text)
+                                   : lstSources->palette().brush(QPalette::Disabled, QPalette::Text));
+}
+
+void TfrmQuoteSources::LearnWhetherKeyed(const QuoteSource& source) {
+  const QString name = source.Name;
+  // The desktop's store answers later: by then the list may have been filled anew.
+  QuoteKeys(*settings_).Where(name, this, [this, name](KeyPlace place) { KeyKnown(name, place); });
+}
+
+void TfrmQuoteSources::KeyKnown(const QString& name, KeyPlace place) {
+  if (place == KeyPlace::None)
+    keyed_.remove(name);
+  else
+    keyed_.insert(name);
+  const auto source = settings_->Find(name);
+  if (!source) return;
+  for (int row = 0; row < lstSources->count(); ++row) {
+    if (NameOf(*lstSources->item(row)) == name) ShowUsable(*lstSources->item(row), *source);
+  }
+  if (SelectedName() == name) ShowOrderButtons();
+}
+
+QStringList TfrmQuoteSources::OrderShown() const {
+  QStringList order;
+  for (int row = 0; row < lstSources->count(); ++row) {
+    const QListWidgetItem& item = *lstSources->item(row);
+    if (item.checkState() == Qt::Checked) order.append(NameOf(item));
+  }
+  return order;
+}
+
+void TfrmQuoteSources::SourceTicked(QListWidgetItem& item) {
+  if (fillingList_ || !EnvironmentAddress().isEmpty()) return;
+  const QString name = NameOf(item);
+  const bool ticked = item.checkState() == Qt::Checked;
+  const auto untick = [this, &item, ticked] {
+    const QSignalBlocker quiet(lstSources);
+    item.setCheckState(ticked ? Qt::Unchecked : Qt::Checked);
+  };
+  QStringList order = settings_->SourceOrder();
+  order.removeAll(name);
+  if (ticked) {
+    if (const QString why = Unusable(name); !why.isEmpty()) {
+      untick();
+      Ui::ShowMessage(this, Messages::QuoteSourceNotUsableWithoutKey(name, why));
+      return;
+    }
+    // A source put in use is asked after those already in the order.
+    order.append(name);
+  }
+  if (order.isEmpty()) {
+    untick();
+    Ui::ShowMessage(this, Messages::QuoteSourceOrderNeedsOne());
+    return;
+  }
+  settings_->SetSourceOrder(order);
+  // The item is the one whose change is being reported: the list is filled anew once that is done.
+  QTimer::singleShot(0, this, [this, name] { FillSourceList(name); });
+}
+
+void TfrmQuoteSources::MoveSelected(int step) {
+  const QString name = SelectedName();
+  QStringList order = settings_->SourceOrder();
+  const qsizetype from = order.indexOf(name);
+  const qsizetype to = from + step;
+  if (from < 0 || to < 0 || to >= order.size() || !EnvironmentAddress().isEmpty()) return;
+  order.swapItemsAt(from, to);
+  settings_->SetSourceOrder(order);
+  FillSourceList(name);
+}
+
+void TfrmQuoteSources::btnUpClick() { MoveSelected(-1); }
+void TfrmQuoteSources::btnDownClick() { MoveSelected(+1); }
+
+void TfrmQuoteSources::ShowOrderButtons() {
+  const QString name = SelectedName();
+  const QStringList order = OrderShown();
+  const qsizetype place = order.indexOf(name);
+  const bool ordered = EnvironmentAddress().isEmpty();
+  btnUp->setEnabled(ordered && place > 0);
+  btnDown->setEnabled(ordered && place >= 0 && place < order.size() - 1);
+  btnUse->setEnabled(ordered && !name.isEmpty() && name != GetQuotesSourceName() && Unusable(name).isEmpty());
+  btnUse->setToolTip(ordered ? Unusable(name) : Messages::QuoteSourceEnvironmentOverride(EnvironmentAddress()));
 }
 
 QString TfrmQuoteSources::SelectedName() const {
   const QListWidgetItem* item = lstSources->currentItem();
-  return item ? item->text() : QString();
+  return item ? NameOf(*item) : QString();
 }
 
 void TfrmQuoteSources::SelectSource(const QString& name) {
-  const auto found = lstSources->findItems(name, Qt::MatchExactly);
-  if (!found.isEmpty()) lstSources->setCurrentItem(found.front());
+  for (int row = 0; row < lstSources->count(); ++row) {
+    if (NameOf(*lstSources->item(row)) == name) lstSources->setCurrentRow(row);
+  }
 }
 
 std::optional<QuoteSource> TfrmQuoteSources::Selected() const { return settings_->Find(SelectedName()); }
@@ -386,7 +527,8 @@ void TfrmQuoteSources::SourceSelected() {
   const bool builtIn = !source || QuoteSourceSettings::IsBuiltIn(source->Name);
   btnEdit->setEnabled(!builtIn);
   btnDelete->setEnabled(!builtIn);
-  for (QWidget* control : std::initializer_list<QWidget*>{btnCopy, btnExport, btnUse, btnTest, edtKey, btnSaveKey})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{btnCopy, btnExport, btnUse, btnUp, btnDown, btnTest, edtKey, btnSaveKey})
     control->setEnabled(source.has_value());
   txtRawAnswer->clear();
   txtParsedLine->clear();
@@ -395,9 +537,7 @@ void TfrmQuoteSources::SourceSelected() {
                        builtIn ? QStringLiteral("%1 (comes with the program)").arg(source->Name) : source->Name,
                        LongestLabel);
   txtSummary->setPlainText(QuoteSourceSummary(SourceAsAsked(*source)));
-  btnUse->setEnabled(source->Name != GetQuotesSourceName() && EnvironmentAddress().isEmpty());
-  btnUse->setToolTip(EnvironmentAddress().isEmpty() ? QString()
-                                                    : Messages::QuoteSourceEnvironmentOverride(EnvironmentAddress()));
+  ShowOrderButtons();
   ShowKeyPlace(*source);
   FillSymbols(*source);
   if (edtTestSymbol->text().isEmpty() && grdSymbols->rowCount() > 0)
@@ -475,6 +615,8 @@ void TfrmQuoteSources::OwnSymbolEdited(int row, int column) {
 void TfrmQuoteSources::btnUseClick() {
   const QString name = SelectedName();
   if (name.isEmpty() || !EnvironmentAddress().isEmpty()) return;
+  if (const QString why = Unusable(name); !why.isEmpty())
+    throw AppError(Messages::QuoteSourceNotUsableWithoutKey(name, why));
   settings_->SetActiveSourceName(name);
   FillSourceList(name);
 }
@@ -562,6 +704,7 @@ void TfrmQuoteSources::btnSaveKeyClick() {
   if (!source) return;
   const QString name = source->Name;
   QuoteKeys(*settings_).Write(name, edtKey->text(), this, [this, name](KeyPlace place) {
+    KeyKnown(name, place);
     if (SelectedName() != name) return;
     edtKey->clear();
     ShowKeyPlace(place);

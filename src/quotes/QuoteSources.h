@@ -1,15 +1,17 @@
 #pragma once
 
 // "Quote Sources" (Quotes menu): the quote services the program can ask, built in or described by the user.
-// Here the user chooses the source Get Quotes uses; adds, copies, edits and deletes descriptions (the built-in
-// ones can only be copied); enters a source's key; gives a stock its own symbol for a source; tries a source
-// with one symbol, seeing its raw answer beside the quote line read from it; and exports or imports a
-// description as a small file. Everything is kept in the program's settings, never in the portfolio.
+// Here the user puts the sources Get Quotes asks in order (a source refuses a symbol: the next is asked); adds, copies,
+// edits and deletes descriptions (the built-in ones can only be copied); enters a source's key; gives a stock its own
+// symbol for a source; tries a source with one symbol, seeing its raw answer beside the quote line read from it; and
+// exports or imports a description as a small file. Everything is kept in the program's settings, never in the
+// portfolio.
 
 #include "download/QuoteKeys.h"
 #include "sources/QuoteSource.h"
 
 #include <QDialog>
+#include <QSet>
 
 class MainServices;
 class QFont;
@@ -18,6 +20,7 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -36,6 +39,9 @@ class TfrmQuoteSources : public QDialog {
   void SelectSource(const QString& name);
 
   void btnUseClick();
+  // Move the selected source of the order one place up or down.
+  void btnUpClick();
+  void btnDownClick();
   void btnAddClick();
   void btnCopyClick();
   void btnEditClick();
@@ -52,6 +58,8 @@ class TfrmQuoteSources : public QDialog {
   QLabel* lblSource = nullptr;
   QPlainTextEdit* txtSummary = nullptr;
   QPushButton* btnUse = nullptr;
+  QPushButton* btnUp = nullptr;
+  QPushButton* btnDown = nullptr;
   QPushButton* btnAdd = nullptr;
   QPushButton* btnCopy = nullptr;
   QPushButton* btnEdit = nullptr;
@@ -68,6 +76,11 @@ class TfrmQuoteSources : public QDialog {
   QPlainTextEdit* txtParsedLine = nullptr;
   QPushButton* btnHelp = nullptr;
   QPushButton* btnClose = nullptr;
+
+  // The sources ticked in the list, top first: the order Get Quotes asks them in.
+  QStringList OrderShown() const;
+  // Why the source cannot join the order now ("needs a key: sign up at ..."); empty when it can.
+  QString Unusable(const QString& name) const;
 
   // A test with one symbol waits for its answer.
   bool Testing() const { return testing_; }
@@ -86,6 +99,14 @@ class TfrmQuoteSources : public QDialog {
   QLayout* BuildCloseButtons();
   void ConnectControls();
   void FillSourceList(const QString& select);
+  // Greys out a source that needs a key it does not have, with the reason under its name.
+  void ShowUsable(QListWidgetItem& item, const QuoteSource& source);
+  void LearnWhetherKeyed(const QuoteSource& source);
+  void KeyKnown(const QString& name, KeyPlace place);
+  void SourceTicked(QListWidgetItem& item);
+  void MoveSelected(int step);
+  void ShowOrderButtons();
+  static QString NameOf(const QListWidgetItem& item);
   void SourceSelected();
   void ShowKeyPlace(const QuoteSource& source);
   void ShowKeyPlace(KeyPlace place);
@@ -106,6 +127,9 @@ class TfrmQuoteSources : public QDialog {
 
   MainServices& main_;
   std::unique_ptr<QuoteSourceSettings> settings_;
+  // Sources known to have a key; the desktop's store answers after the list is shown.
+  QSet<QString> keyed_;
+  bool fillingList_ = false;
   bool fillingSymbols_ = false;
   bool testing_ = false;
 

@@ -72,6 +72,20 @@ inline QString QuoteSourceEnvironmentOverride(const QString& address) {
   return QStringLiteral("ZELMOOR_QUOTE_URL is set: Get Quotes uses the classic CSV service at %1.").arg(address);
 }
 
+// The order of sources in the Quote Sources window.
+inline QString QuoteSourceNeedsKey(const QString& signUpAt) {
+  return signUpAt.isEmpty() ? QStringLiteral("needs a key")
+                            : QStringLiteral("needs a key: sign up at %1").arg(signUpAt);
+}
+inline QString QuoteSourceNotUsableWithoutKey(const QString& source, const QString& needs) {
+  return QStringLiteral("%1 %2.  Enter its key in the Key box, then tick it to put it in the order.")
+      .arg(source, needs);
+}
+inline QString QuoteSourceOrderNeedsOne() {
+  return QStringLiteral("Get Quotes needs at least one source in the order.");
+}
+inline QString QuoteSourceOrderTitle() { return QStringLiteral("Sources (ticked: asked by Get Quotes, top first):"); }
+
 inline QString ClassicQuoteServiceClosed() {
   return QStringLiteral(
       "Its original service, Yahoo Finance's quotes CSV, closed in 2017; this source serves the services that "

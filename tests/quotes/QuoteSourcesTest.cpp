@@ -10,6 +10,7 @@
 #include "QuoteSources.h"
 #include "QuoteWindowMessages.h"
 #include "TestSupport.h"
+#include "base/AppError.h"
 #include "base/BaseMessages.h"
 #include "base/Clock.h"
 #include "download/DownloadMessages.h"
@@ -381,6 +382,77 @@ TEST_F(QuoteSourcesTest, TheActiveSourceAndTheKey) {
         << window.txtParsedLine->toPlainText().toStdString();
   });
   qunsetenv("ZELMOOR_QUOTE_URL");
+}
+
+// The list: the order ticked at its top; Up and Down move a source of the order; a source that needs a key
+// it lacks is greyed with the reason and stays out of the order until it has one.
+TEST_F(QuoteSourcesTest, TheOrderIsTickedAndMovedAndAKeylessSourceWaitsForItsKey) {
+  QuoteSourceSettings().SetSourceOrder({L("Yahoo Finance chart"), L("Classic CSV quotes")});
+  const auto names = [](const TfrmQuoteSources& window) {
+    QStringList shown;
+    for (int row = 0; row < window.lstSources->count(); ++row) {
+      const QListWidgetItem& item = *window.lstSources->item(row);
+      shown << (item.checkState() == Qt::Checked ? L("[x] ") : L("[ ] ")) + item.text();
+    }
+    return shown.join('|').toStdString();
+  };
+  const auto tick = [](TfrmQuoteSources& window, const QString& name, Qt::CheckState state) {
+    window.SelectSource(name);
+    window.lstSources->currentItem()->setCheckState(state);
+    QApplication::processEvents();  // the list is filled anew after the change
+  };
+  InWindow([&](TfrmQuoteSources& window) {
+    EXPECT_EQ(names(window),
+              "[x] Yahoo Finance chart|[x] Classic CSV quotes|"
+              "[ ] Alpha Vantage\nneeds a key: sign up at https://www.alphavantage.co/support/#api-key|"
+              "[ ] Finnhub\nneeds a key: sign up at https://finnhub.io/register|"
+              "[ ] Twelve Data\nneeds a key: sign up at https://twelvedata.com/apikey|"
+              "[ ] Stooq\nneeds a key: sign up at https://stooq.com/db/h/");
+    EXPECT_EQ(window.lstSources->item(4)->foreground().color(),
+              window.lstSources->palette().color(QPalette::Disabled, QPalette::Text));
+    EXPECT_EQ(window.lstSources->item(0)->foreground().color(),
+              window.lstSources->palette().color(QPalette::Active, QPalette::Text));
+    window.SelectSource(L("Yahoo Finance chart"));
+    EXPECT_FALSE(window.btnUp->isEnabled());
+    EXPECT_TRUE(window.btnDown->isEnabled());
+
+    // Neither a tick nor "Use" puts a keyless source in the order.
+    tick(window, L("Twelve Data"), Qt::Checked);
+    EXPECT_FALSE(window.btnUse->isEnabled());
+    EXPECT_FALSE(window.btnUp->isEnabled());
+    EXPECT_THROW(window.btnUseClick(), AppError);
+    EXPECT_EQ(window.lstSources->currentItem()->checkState(), Qt::Unchecked);
+    EXPECT_EQ(QuoteSourceSettings().SourceOrder(), (QStringList{L("Yahoo Finance chart"), L("Classic CSV quotes")}));
+
+    // With its key it joins the order's end, and moves up to its top.
+    window.edtKey->setText(L("TD-KEY-1"));
+    Click(&window, L("btnSaveKey"));
+    EXPECT_EQ(window.lstSources->currentItem()->text(), L("Twelve Data"));
+    tick(window, L("Twelve Data"), Qt::Checked);
+    EXPECT_EQ(QuoteSourceSettings().SourceOrder(),
+              (QStringList{L("Yahoo Finance chart"), L("Classic CSV quotes"), L("Twelve Data")}));
+    EXPECT_EQ(window.SelectedName(), L("Twelve Data"));
+    EXPECT_FALSE(window.btnDown->isEnabled());
+    Click(&window, L("btnUp"));
+    Click(&window, L("btnUp"));
+    EXPECT_FALSE(window.btnUp->isEnabled());
+    EXPECT_EQ(window.lblActive->text(), L("Get Quotes uses: Twelve Data"));
+    EXPECT_TRUE(window.lstSources->item(0)->font().bold());
+    Click(&window, L("btnDown"));
+    EXPECT_EQ(window.OrderShown(), (QStringList{L("Yahoo Finance chart"), L("Twelve Data"), L("Classic CSV quotes")}));
+
+    // Unticked, a source leaves the order; the last one stays, since Get Quotes needs one.
+    tick(window, L("Yahoo Finance chart"), Qt::Unchecked);
+    tick(window, L("Classic CSV quotes"), Qt::Unchecked);
+    EXPECT_EQ(QuoteSourceSettings().SourceOrder(), QStringList{L("Twelve Data")});
+    tick(window, L("Twelve Data"), Qt::Unchecked);
+    EXPECT_EQ(window.OrderShown(), QStringList{L("Twelve Data")});
+  });
+  EXPECT_EQ(QuoteSourceSettings().SourceOrder(), QStringList{L("Twelve Data")});
+  EXPECT_EQ(Shown(UiTest::Texts(UiTest::Kind::Message)),
+            Shown({Messages::QuoteSourceNotUsableWithoutKey(
+                       L("Twelve Data"), Messages::QuoteSourceNeedsKey(L("https://twelvedata.com/apikey"))),
+                   Messages::QuoteSourceOrderNeedsOne()}));
 }
 
 TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesideTheLine) {
