@@ -4,6 +4,7 @@
 #include "ErrorReport.h"
 #include "MainServices.h"
 #include "QuoteSourceEdit.h"
+#include "QuoteSourceTrial.h"
 #include "QuoteWindowMessages.h"
 #include "base/AppError.h"
 #include "base/BaseMessages.h"
@@ -48,8 +49,6 @@ namespace {
 constexpr qint64 MaxDescriptionFileSize = qint64(1024) * 1024;
 // Labels that show a source's name are cut here, with the whole name as their tooltip.
 constexpr int LongestLabel = 60;
-// The raw answer shown by "Test" is cut here.
-constexpr qsizetype MaxRawAnswerShown = qsizetype(64) * 1024;
 
 const QString DescriptionFilter = QStringLiteral("Quote source (*.json);;All Files (*)");
 
@@ -66,28 +65,6 @@ QPlainTextEdit* ReadOnlyText(const char* name) {
   text->setReadOnly(true);
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   return text;
-}
-
-// A text of the service shown in the window: never with the key in it, as typed or as a URL carries it.
-QString HideSecrets(QString text, const QStringList& secrets) {
-  for (const QString& secret : secrets) {
-    if (secret.size() < 4) continue;
-    text.replace(secret, QStringLiteral("(key)"));
-    text.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), QStringLiteral("(key)"));
-  }
-  return text;
-}
-
-QString RawAnswerText(const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer) {
-  QString text = QStringLiteral("GET %1\n\nHTTP %2 %3\n")
-                     .arg(request.Url)
-                     .arg(answer.Status)
-                     .arg(QString::fromUtf8(answer.Reason));
-  if (!answer.ContentType.isEmpty())
-    text += QStringLiteral("Content-Type: %1\n").arg(QString::fromUtf8(answer.ContentType));
-  text += QLatin1Char('\n') + QString::fromUtf8(answer.Body.left(MaxRawAnswerShown));
-  if (answer.Body.size() > MaxRawAnswerShown) text += QStringLiteral("\n... (%1 bytes in all)").arg(answer.Body.size());
-  return HideSecrets(text, request.Secrets);
 }
 
 // A name for a copy that no source has yet: "Stooq (copy)", "Stooq (copy 2)", ...
@@ -149,7 +126,11 @@ QString QuoteSourceSummary(const QuoteSource& s) {
 }
 
 TfrmQuoteSources::TfrmQuoteSources(MainServices& main, QWidget* parent)
-    : QDialog(parent), main_(main), settings_(std::make_unique<QuoteSourceSettings>()) {
+    : QDialog(parent),
+      main_(main),
+      settings_(std::make_unique<QuoteSourceSettings>()),
+      trial_(new QuoteSourceTrial(*settings_, this)) {
+  connect(trial_, &QuoteSourceTrial::Ended, this, &TfrmQuoteSources::ShowTestResult);
   setObjectName(QStringLiteral("frmQuoteSources"));
   Ui::SetHelpTopic(*this, QStringLiteral("QuoteSources"));
   setWindowTitle(Messages::QuoteSourcesCaption());
@@ -714,7 +695,7 @@ void TfrmQuoteSources::btnSaveKeyClick() {
 void TfrmQuoteSources::btnTestClick() {
   const auto source = Selected();
   // One test at a time: another source chosen meanwhile enables the button again.
-  if (!source || testing_) return;
+  if (!source || trial_->Running()) return;
   const QString symbol = edtTestSymbol->text().trimmed();
   if (symbol.isEmpty()) {
     Ui::ShowMessage(this, Messages::QuoteSourceTestNeedsSymbol());
@@ -729,45 +710,20 @@ void TfrmQuoteSources::btnTestClick() {
   txtRawAnswer->clear();
   txtParsedLine->clear();
   btnTest->setEnabled(false);
-  testing_ = true;
-  // The answers come while the window stays usable; the test ends in ShowTestResult.
-  const auto failed = ErrorOf([&] {
-    PrepareQuoteDownload(*settings_, source->Name, this, [this, symbol](const QuoteDownloadSetup& setup) {
-      if (const auto refused = ErrorOf([&] { StartTest(setup, symbol); })) ShowTestResult({}, {}, {*refused});
-    });
-  });
-  if (failed) ShowTestResult({}, {}, {*failed});
+  trial_->Start(source->Name, symbol);
 }
 
-void TfrmQuoteSources::StartTest(const QuoteDownloadSetup& setup, const QString& symbol) {
-  auto answers = std::make_shared<QStringList>();
-  auto parsed = std::make_shared<QStringList>();
-  QuoteDownloadEvents events;
-  events.Answered = [answers, parsed](const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer,
-                                      const QuoteAnswerOutcome& outcome) {
-    answers->append(RawAnswerText(request, answer));
-    *parsed += outcome.Lines;
-  };
-  auto session = std::make_unique<QuoteDownloadSession>(setup, events);
-  connect(session.get(), &QuoteDownloadSession::Ended, this, [this, session = session.get(), setup, answers, parsed] {
-    QuoteDownloadResult result = session->Result();
-    session->deleteLater();
-    RecordQuoteRequests(*settings_, setup, result);
-    ShowTestResult(*answers, *parsed, result.Messages);
-  });
-  session->Start({symbol});
-  // Started: it goes with the window, or once it has ended.
-  session.release()->setParent(this);
-}
-
-void TfrmQuoteSources::ShowTestResult(const QStringList& answers, QStringList parsed, const QStringList& messages) {
-  for (const QString& message : messages) parsed.append(Messages::ErrorReportText(message));
-  txtRawAnswer->setPlainText(answers.isEmpty() ? QStringLiteral("(no answer)") : answers.join(QStringLiteral("\n\n")));
+void TfrmQuoteSources::ShowTestResult(const QuoteSourceTrialResult& result) {
+  QStringList parsed = result.Lines;
+  for (const QString& message : result.Messages) parsed.append(Messages::ErrorReportText(message));
+  txtRawAnswer->setPlainText(result.Answers.isEmpty() ? QStringLiteral("(no answer)")
+                                                      : result.Answers.join(QStringLiteral("\n\n")));
   txtParsedLine->setPlainText(parsed.join(QLatin1Char('\n')));
-  testing_ = false;
   btnTest->setEnabled(true);
   Q_EMIT TestEnded();
 }
+
+bool TfrmQuoteSources::Testing() const { return trial_->Running(); }
 
 void TfrmQuoteSources::btnHelpClick() { main_.ShowHelpTopic(QStringLiteral("QuoteSources")); }
 

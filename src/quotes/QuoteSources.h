@@ -25,7 +25,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QuoteSourceSettings;
-struct QuoteDownloadSetup;
+class QuoteSourceTrial;
+struct QuoteSourceTrialResult;
 
 class TfrmQuoteSources : public QDialog {
   Q_OBJECT
@@ -83,7 +84,7 @@ class TfrmQuoteSources : public QDialog {
   QString Unusable(const QString& name) const;
 
   // A test with one symbol waits for its answer.
-  bool Testing() const { return testing_; }
+  bool Testing() const;
 
   // The columns of grdSymbols.
   enum SymbolColumn { StockColumn, PortfolioSymbolColumn, OwnSymbolColumn, AskedAsColumn };
@@ -110,8 +111,7 @@ class TfrmQuoteSources : public QDialog {
   void SourceSelected();
   void ShowKeyPlace(const QuoteSource& source);
   void ShowKeyPlace(KeyPlace place);
-  void StartTest(const QuoteDownloadSetup& setup, const QString& symbol);
-  void ShowTestResult(const QStringList& answers, QStringList parsed, const QStringList& messages);
+  void ShowTestResult(const QuoteSourceTrialResult& result);
   void FillSymbols(const QuoteSource& source);
   void OwnSymbolEdited(int row, int column);
   // Opens the editor on `draft`; saves it as the user's source (replacing `oldName` when given).
@@ -131,7 +131,7 @@ class TfrmQuoteSources : public QDialog {
   QSet<QString> keyed_;
   bool fillingList_ = false;
   bool fillingSymbols_ = false;
-  bool testing_ = false;
+  QuoteSourceTrial* trial_;
 
  Q_SIGNALS:
   // The test with one symbol has shown its answer.
