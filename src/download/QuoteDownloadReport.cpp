@@ -162,16 +162,15 @@ QStringList DownloadMessages(const QuoteDownloadResult& download, const QuoteImp
   return messages;
 }
 
-QString NoSourceAnsweredAdvice() {
-  QStringList offers;
-  for (const QuoteSource& source : BuiltInQuoteSources()) {
-    if (source.KeyRequired && !source.KeyHelpUrl.isEmpty() &&
-        (source.RequestsPerDay > 0 || source.RequestsPerMinute > 0))
-      offers.append(
-          Messages::KeyedSourceOffer(source.Name, source.RequestsPerDay, source.RequestsPerMinute, source.KeyHelpUrl));
-  }
-  return Messages::NoSourceAnsweredAdvice(offers);
+QString NoSourceAnsweredAdvice(const QList<QuoteSource>& offers) {
+  QStringList texts;
+  for (const QuoteSource& source : offers)
+    texts.append(
+        Messages::KeyedSourceOffer(source.Name, source.RequestsPerDay, source.RequestsPerMinute, source.KeyHelpUrl));
+  return Messages::NoSourceAnsweredAdvice(texts);
 }
+
+QString NoSourceAnsweredAdvice() { return NoSourceAnsweredAdvice(KeyedSourcesOnOffer(QuoteSourceSettings())); }
 
 QStringList SymbolsToRefresh(const QuoteImportResult& import) {
   QStringList symbols;

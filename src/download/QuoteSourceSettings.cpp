@@ -309,6 +309,15 @@ QList<QuoteSource> DownloadSources(const QuoteSourceSettings& settings, const QS
   return sources;
 }
 
+QList<QuoteSource> KeyedSourcesOnOffer(const QuoteSourceSettings& settings) {
+  QList<QuoteSource> offers = settings.AllSources();
+  offers.removeIf([](const QuoteSource& source) {
+    return !source.KeyRequired || source.KeyHelpUrl.isEmpty() ||
+           (source.RequestsPerDay <= 0 && source.RequestsPerMinute <= 0);
+  });
+  return offers;
+}
+
 QStringList SourceNamesOfArgument(const QString& argument) {
   QStringList names;
   for (const QString& name : argument.split(QLatin1Char(','), Qt::SkipEmptyParts)) {

@@ -86,6 +86,22 @@ inline QString QuoteSourceOrderNeedsOne() {
 }
 inline QString QuoteSourceOrderTitle() { return QStringLiteral("Sources (ticked: asked by Get Quotes, top first):"); }
 
+// The advice after a download that got no quote from any source.
+inline QString SourceAdviceCaption() { return QStringLiteral("No Quotes"); }
+inline QString SourceAdviceWhy(const QStringList& asked, const QString& reasons) {
+  return QStringLiteral("Get Quotes asked %1 and got no quote:\n%2").arg(asked.join(QStringLiteral(", ")), reasons);
+}
+inline QString SourceAdviceKeyNeeded(const QString& source) {
+  return QStringLiteral("Please enter the key that %1 gave you.").arg(source);
+}
+inline QString SourceAdviceWorks(const QString& source, const QString& line) {
+  return QStringLiteral("It works: %1\n%2 is now in the order of sources.").arg(line, source);
+}
+inline QString CannotOpenWebPage(const QString& address) {
+  return QStringLiteral("No web browser could be started.  The page is at %1").arg(address);
+}
+inline QString SourceAdviceNoQuote() { return QStringLiteral("The answer held no quote."); }
+
 inline QString ClassicQuoteServiceClosed() {
   return QStringLiteral(
       "Its original service, Yahoo Finance's quotes CSV, closed in 2017; this source serves the services that "
