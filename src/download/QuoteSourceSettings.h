@@ -68,6 +68,11 @@ class QuoteSourceSettings {
   int RequestsMadeOn(const QString& source, const QDate& day) const;
   void AddRequestsMade(const QString& source, const QDate& day, int count);
 
+  // The proxy the user gave ("host:port"); empty: the environment's. Its user and password are kept as a
+  // key is (QuoteKeys::ProxyLogin).
+  QString ProxyAddress() const;
+  void SetProxyAddress(const QString& address);
+
   // A key kept in this file, where no desktop key store runs.
   std::optional<QString> FileKey(const QString& source) const;
   void SetFileKey(const QString& source, const QString& key);

@@ -177,6 +177,7 @@ void TfrmQuoteSources::BuildLayout() {
   contentLayout->addWidget(lblActive);
   contentLayout->addWidget(lblEnvironment);
   contentLayout->addWidget(split, 1);
+  contentLayout->addWidget(BuildProxyBox());
   content->setMinimumSize(640, 520);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Ui::Scrolling(content), 1);
@@ -289,6 +290,64 @@ QGroupBox* TfrmQuoteSources::BuildTestBox() {
   return testBox;
 }
 
+QGroupBox* TfrmQuoteSources::BuildProxyBox() {
+  edtProxy = Named(new QLineEdit, "edtProxy");
+  edtProxy->setPlaceholderText(QStringLiteral("host:port"));
+  edtProxyUser = Named(new QLineEdit, "edtProxyUser");
+  edtProxyPassword = Named(new QLineEdit, "edtProxyPassword");
+  edtProxyPassword->setEchoMode(QLineEdit::Password);
+  edtProxyPassword->setPlaceholderText(QStringLiteral("type it anew"));
+  btnSaveProxy = Button(QStringLiteral("Save Pr&oxy"), "btnSaveProxy");
+  lblProxy = Named(new QLabel, "lblProxy");
+  lblProxy->setWordWrap(true);
+  auto* box = new QGroupBox(QStringLiteral("Proxy for every source"));
+  auto* layout = new QGridLayout(box);
+  layout->addWidget(new QLabel(QStringLiteral("Address:")), 0, 0);
+  layout->addWidget(edtProxy, 0, 1);
+  layout->addWidget(new QLabel(QStringLiteral("User:")), 0, 2);
+  layout->addWidget(edtProxyUser, 0, 3);
+  layout->addWidget(new QLabel(QStringLiteral("Password:")), 0, 4);
+  layout->addWidget(edtProxyPassword, 0, 5);
+  layout->addWidget(btnSaveProxy, 0, 6);
+  layout->addWidget(lblProxy, 1, 0, 1, 7);
+  layout->setColumnStretch(1, 2);
+  layout->setColumnStretch(3, 1);
+  layout->setColumnStretch(5, 1);
+  ShowProxy();
+  return box;
+}
+
+void TfrmQuoteSources::ShowProxy() {
+  const QString address = settings_->ProxyAddress();
+  edtProxy->setText(address);
+  edtProxyPassword->clear();
+  if (address.isEmpty()) {
+    edtProxyUser->clear();
+    lblProxy->setText(Messages::ProxyNone());
+    return;
+  }
+  // The desktop's store answers later; the password is never shown.
+  QuoteKeys(*settings_).Read(QuoteKeys::ProxyLogin, this, [this, address](const QString& login) {
+    edtProxyUser->setText(login.section(QLatin1Char(':'), 0, 0));
+    lblProxy->setText(Messages::ProxyInUse(address, !login.isEmpty()));
+  });
+}
+
+void TfrmQuoteSources::btnSaveProxyClick() {
+  const QString address = edtProxy->text().trimmed();
+  const QString user = edtProxyUser->text().trimmed();
+  const QString password = edtProxyPassword->text();
+  // A host and a port, or an address with its scheme; a blank or a path is a typing error.
+  const QUrl url = QUrl(address.contains(QStringLiteral("://")) ? address : QStringLiteral("http://") + address);
+  const bool usable = address.isEmpty() || (url.isValid() && !url.host().isEmpty() && url.port() > 0 &&
+                                            url.path().isEmpty() && !address.contains(QLatin1Char(' ')));
+  if (!usable) throw AppError(Messages::ProxyAddressUnusable(address));
+  if (user.isEmpty() && !password.isEmpty()) throw AppError(Messages::ProxyPasswordWithoutUser());
+  settings_->SetProxyAddress(address);
+  const QString login = address.isEmpty() || user.isEmpty() ? QString() : user + QLatin1Char(':') + password;
+  QuoteKeys(*settings_).Write(QuoteKeys::ProxyLogin, login, this, [this](KeyPlace) { ShowProxy(); });
+}
+
 QLayout* TfrmQuoteSources::BuildCloseButtons() {
   btnHelp = Button(QStringLiteral("&Help"), "btnHelp");
   btnClose = Button(QStringLiteral("Close"), "btnClose");
@@ -304,6 +363,8 @@ void TfrmQuoteSources::ConnectControls() {
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   connect(edtTestSymbol, &QLineEdit::returnPressed, btnTest, &QPushButton::click);
   connect(edtKey, &QLineEdit::returnPressed, btnSaveKey, &QPushButton::click);
+  for (QLineEdit* field : {edtProxy, edtProxyUser, edtProxyPassword})
+    connect(field, &QLineEdit::returnPressed, btnSaveProxy, &QPushButton::click);
   connect(lstSources, &QListWidget::currentRowChanged, this, [this] { SourceSelected(); });
   connect(lstSources, &QListWidget::itemChanged, this,
           [this](QListWidgetItem* item) { RunGuarded(this, [this, item] { SourceTicked(*item); }); });
@@ -322,6 +383,7 @@ void TfrmQuoteSources::ConnectControls() {
   connect(btnSaveKey, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnSaveKeyClick));
   connect(btnTest, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnTestClick));
   connect(btnHelp, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnHelpClick));
+  connect(btnSaveProxy, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnSaveProxyClick));
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
   connect(grdSymbols, &QTableWidget::cellChanged, this,
           [this](int row, int column) { RunGuarded(this, [=, this] { OwnSymbolEdited(row, column); }); });

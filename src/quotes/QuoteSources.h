@@ -52,6 +52,8 @@ class TfrmQuoteSources : public QDialog {
   void btnSaveKeyClick();
   void btnTestClick();
   void btnHelpClick();
+  // Keeps the proxy typed (none when its address is empty), its user and password as a key is kept.
+  void btnSaveProxyClick();
 
   QLabel* lblActive = nullptr;
   QLabel* lblEnvironment = nullptr;
@@ -75,6 +77,11 @@ class TfrmQuoteSources : public QDialog {
   QPushButton* btnTest = nullptr;
   QPlainTextEdit* txtRawAnswer = nullptr;
   QPlainTextEdit* txtParsedLine = nullptr;
+  QLineEdit* edtProxy = nullptr;
+  QLineEdit* edtProxyUser = nullptr;
+  QLineEdit* edtProxyPassword = nullptr;
+  QPushButton* btnSaveProxy = nullptr;
+  QLabel* lblProxy = nullptr;
   QPushButton* btnHelp = nullptr;
   QPushButton* btnClose = nullptr;
 
@@ -97,6 +104,8 @@ class TfrmQuoteSources : public QDialog {
   QGroupBox* BuildKeyBox();
   QGroupBox* BuildSymbolsBox();
   QGroupBox* BuildTestBox();
+  QGroupBox* BuildProxyBox();
+  void ShowProxy();
   QLayout* BuildCloseButtons();
   void ConnectControls();
   void FillSourceList(const QString& select);

@@ -86,6 +86,23 @@ inline QString QuoteSourceOrderNeedsOne() {
 }
 inline QString QuoteSourceOrderTitle() { return QStringLiteral("Sources (ticked: asked by Get Quotes, top first):"); }
 
+// The proxy of the downloads.
+inline QString ProxyNone() {
+  return QStringLiteral(
+      "No proxy is set here: downloads go through the proxy that http_proxy, https_proxy or all_proxy names, or "
+      "straight to the services.");
+}
+inline QString ProxyInUse(const QString& address, bool login) {
+  return login ? QStringLiteral("Downloads go through %1, with the user and password kept as keys are.").arg(address)
+               : QStringLiteral("Downloads go through %1.").arg(address);
+}
+inline QString ProxyAddressUnusable(const QString& address) {
+  return QStringLiteral(
+             "\"%1\" is not a proxy's address.  Please enter it as host:port, for example proxy.example.com:3128.")
+      .arg(address);
+}
+inline QString ProxyPasswordWithoutUser() { return QStringLiteral("Please enter the user of the password."); }
+
 // The advice after a download that got no quote from any source.
 inline QString SourceAdviceCaption() { return QStringLiteral("No Quotes"); }
 inline QString SourceAdviceWhy(const QStringList& asked, const QString& reasons) {

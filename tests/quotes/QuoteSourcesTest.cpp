@@ -519,6 +519,93 @@ TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesid
                                               QUrl::toPercentEncoding(QString::fromLatin1(service.Crumb())));
 }
 
+// A proxy typed in the window carries every request, its user and password kept as a key is; a proxy that
+// asks for a login (407) is answered with it. The service here is far away: only the proxy can reach it.
+TEST_F(QuoteSourcesTest, AProxyTypedInTheWindowCarriesTheRequestsWithItsLogin) {
+  const QByteArray login = "Basic " + QByteArray("ana:s3cret:x").toBase64();
+  service.SetResponder([&login](const ServedRequest& request) -> QByteArray {
+    if (request.Header("Proxy-Authorization") != login)
+      return "HTTP/1.0 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"office\"\r\n\r\n";
+    return "HTTP/1.0 200 OK\r\nContent-Type: text/csv\r\n\r\n"
+           "\"ZAF\",31.05,\"3/7/2001\",\"4:01pm\",+0.45,30.60,31.20,30.55,5200\r\n";
+  });
+  QuoteSource far = ClassicQuoteSourceAt(L("http://quotes.example"));
+  far.Name = L("Far away");
+  QuoteSourceSettings().SaveUserSource({}, far);
+  QuoteSourceSettings().SetSourceOrder({far.Name});
+  const QString proxy = L("127.0.0.1:%1").arg(service.Port());
+
+  struct Case {
+    const char* user;
+    const char* password;
+    const char* shown;  // the start of the quote line read, or of the raw answer's status
+  };
+  const Case cases[] = {
+      {"", "", "HTTP 407"},
+      {"ana", "wrong", "HTTP 407"},
+      {"ana", "s3cret:x", "\"ZAF\",31.05"},  // a colon in the password goes through whole
+  };
+  for (const Case& c : cases) {
+    InWindow([&](TfrmQuoteSources& window) {
+      window.edtProxy->setText(proxy);
+      window.edtProxyUser->setText(L(c.user));
+      window.edtProxyPassword->setText(L(c.password));
+      Click(&window, L("btnSaveProxy"));
+      EXPECT_TRUE(window.edtProxyPassword->text().isEmpty());
+      window.SelectSource(far.Name);
+      window.edtTestSymbol->setText(L("ZAF"));
+      TestWith(window);
+      const QString shown = window.txtParsedLine->toPlainText().startsWith(L("\"ZAF\""))
+                                ? window.txtParsedLine->toPlainText()
+                                : window.txtRawAnswer->toPlainText().section(L("\n\n"), 1);
+      EXPECT_TRUE(shown.startsWith(L(c.shown))) << c.user << "/" << c.password << ": " << shown.toStdString();
+    });
+    ASSERT_FALSE(service.Requests().isEmpty());
+    // A proxy is asked for the whole address.
+    EXPECT_EQ(service.Requests().back().Target.left(22), "http://quotes.example/");
+  }
+  EXPECT_EQ(QuoteSourceSettings().ProxyAddress(), proxy);
+  EXPECT_EQ(QuoteSourceSettings().FileKey(QuoteKeys::ProxyLogin), L("ana:s3cret:x"));
+
+  // Get Quotes goes the same way; the window shows the proxy it finds, never its password.
+  w->GetQuotes1Click();
+  TestSupport::WaitForDownloadEnd(*w);
+  EXPECT_TRUE(Errors().empty()) << Shown(Errors());
+  EXPECT_TRUE(History("ZAF.SJS").contains("31.05"));
+  InWindow([&](TfrmQuoteSources& window) {
+    EXPECT_EQ(window.edtProxy->text(), proxy);
+    EXPECT_EQ(window.edtProxyUser->text(), L("ana"));
+    EXPECT_TRUE(window.edtProxyPassword->text().isEmpty());
+    EXPECT_EQ(window.lblProxy->text(), Messages::ProxyInUse(proxy, true));
+    // An address emptied: no proxy of the user's, and no login kept for it.
+    window.edtProxy->clear();
+    Click(&window, L("btnSaveProxy"));
+    EXPECT_EQ(window.lblProxy->text(), Messages::ProxyNone());
+  });
+  EXPECT_TRUE(QuoteSourceSettings().ProxyAddress().isEmpty());
+  EXPECT_FALSE(QuoteSourceSettings().FileKey(QuoteKeys::ProxyLogin).has_value());
+
+  // What is not a proxy's address is refused with the form it should have.
+  for (const char* typed : {"proxy.example.com", "proxy example:8080", "http://proxy.example.com:80/path"}) {
+    InWindow([&](TfrmQuoteSources& window) {
+      window.edtProxy->setText(L(typed));
+      Click(&window, L("btnSaveProxy"));
+    });
+  }
+  EXPECT_EQ(Shown(Errors()), Shown({Messages::ProxyAddressUnusable(L("proxy.example.com")),
+                                    Messages::ProxyAddressUnusable(L("proxy example:8080")),
+                                    Messages::ProxyAddressUnusable(L("http://proxy.example.com:80/path"))}));
+  EXPECT_TRUE(QuoteSourceSettings().ProxyAddress().isEmpty());
+  EXPECT_THROW(QuoteSourceSettings().SaveUserSource({},
+                                                    [] {
+                                                      QuoteSource taken =
+                                                          ClassicQuoteSourceAt(L("http://quotes.example"));
+                                                      taken.Name = QuoteKeys::ProxyLogin;
+                                                      return taken;
+                                                    }()),
+               AppError);
+}
+
 // The window and its editor open within the screen, whatever they would like, and scroll instead.
 TEST_F(QuoteSourcesTest, TheWindowsFitTheScreenAndLongNamesAreCut) {
   QuoteSource longName = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
