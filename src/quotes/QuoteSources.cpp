@@ -86,6 +86,15 @@ QuoteSource NewSourceTemplate(const QuoteSourceSettings& settings) {
 
 }  // namespace
 
+QString QuoteSourceHistorySummary(const QuoteSource& s) {
+  if (!s.History) return QStringLiteral("Gives no past prices.");
+  QString line = s.History->MostDays > 0
+                     ? QStringLiteral("Gives past prices, up to %1 days a request.").arg(s.History->MostDays)
+                     : QStringLiteral("Gives past prices.");
+  if (!s.History->Note.isEmpty()) line += QStringLiteral("  ") + s.History->Note;
+  return line;
+}
+
 QString QuoteSourceSummary(const QuoteSource& s) {
   QStringList lines;
   lines << QStringLiteral("URL: %1").arg(s.Url);
@@ -110,6 +119,7 @@ QString QuoteSourceSummary(const QuoteSource& s) {
                              : QStringLiteral("Allows %1.").arg(limits.join(QStringLiteral(" and "))));
   if (!s.FirstRequests.isEmpty())
     lines << QStringLiteral("Makes %1 first request(s) for a cookie or a token.").arg(s.FirstRequests.size());
+  lines << QuoteSourceHistorySummary(s);
   switch (s.Format) {
     case QuoteAnswerFormat::ClassicCsv:
       lines << QStringLiteral("Answers with the classic CSV line.");
@@ -222,7 +232,7 @@ QLayout* TfrmQuoteSources::BuildSourceHead(const QFont& bold) {
   lblSource->setFont(bold);
   txtSummary = ReadOnlyText("txtSummary");
   txtSummary->setFont(font());
-  txtSummary->setFixedHeight(txtSummary->fontMetrics().lineSpacing() * 6 + 10);
+  txtSummary->setFixedHeight(txtSummary->fontMetrics().lineSpacing() * 7 + 10);
   btnUse = Button(QStringLiteral("&Use for Get Quotes"), "btnUse");
   auto* sourceHead = new QHBoxLayout;
   sourceHead->addWidget(lblSource, 1);
@@ -345,7 +355,11 @@ void TfrmQuoteSources::btnSaveProxyClick() {
   if (user.isEmpty() && !password.isEmpty()) throw AppError(Messages::ProxyPasswordWithoutUser());
   settings_->SetProxyAddress(address);
   const QString login = address.isEmpty() || user.isEmpty() ? QString() : user + QLatin1Char(':') + password;
-  QuoteKeys(*settings_).Write(QuoteKeys::ProxyLogin, login, this, [this](KeyPlace) { ShowProxy(); });
+  QuoteKeys(*settings_).Write(QuoteKeys::ProxyLogin, login, this, [this](KeyPlace) {
+    // In use at once, also by a download that prepares no further request.
+    UseProxyOfSettings(*settings_, this, [] {});
+    ShowProxy();
+  });
 }
 
 QLayout* TfrmQuoteSources::BuildCloseButtons() {

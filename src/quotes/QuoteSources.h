@@ -152,5 +152,7 @@ namespace Quotes {
 void QuoteSources1Click(MainServices& main);
 }  // namespace Quotes
 
+// Whether the source gives past prices (Get Price History, --get-history), and what to know of them.
+QString QuoteSourceHistorySummary(const QuoteSource& source);
 // A few lines that say what a description asks and how it reads the answer, for the window.
 QString QuoteSourceSummary(const QuoteSource& source);

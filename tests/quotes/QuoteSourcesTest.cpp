@@ -14,6 +14,7 @@
 #include "base/BaseMessages.h"
 #include "base/Clock.h"
 #include "download/DownloadMessages.h"
+#include "download/HttpClient.h"
 #include "download/QuoteKeys.h"
 #include "download/QuoteSourceSettings.h"
 #include "files/FileMessages.h"
@@ -86,6 +87,7 @@ class QuoteSourcesTest : public TestSupport::UiFixture {
   }
   void TearDown() override {
     w.reset();
+    SetHttpProxy({});
     Clock::SetNowForTesting({});
     qputenv("XDG_CONFIG_HOME", configurationBefore);
     UiFixture::TearDown();
@@ -604,6 +606,30 @@ TEST_F(QuoteSourcesTest, AProxyTypedInTheWindowCarriesTheRequestsWithItsLogin) {
                                                       return taken;
                                                     }()),
                AppError);
+}
+
+// The window says which sources give past prices, and what their free plans hold back.
+TEST_F(QuoteSourcesTest, TheSummarySaysWhichSourcesGivePastPrices) {
+  const struct {
+    const char* source;
+    const char* line;
+  } cases[] = {
+      {"Yahoo Finance chart", "Gives past prices."},
+      {"Alpha Vantage",
+       "Gives past prices, up to 100 days a request.  The free plan gives the last 100 trading days "
+       "only."},
+      {"Twelve Data", "Gives past prices, up to 5000 days a request."},
+      {"Finnhub", "Gives no past prices."},
+      {"Classic CSV quotes", "Gives no past prices."},
+  };
+  InWindow([&](TfrmQuoteSources& window) {
+    for (const auto& c : cases) {
+      window.SelectSource(L(c.source));
+      EXPECT_TRUE(window.txtSummary->toPlainText().split('\n').contains(L(c.line)))
+          << c.source << ":\n"
+          << window.txtSummary->toPlainText().toStdString();
+    }
+  });
 }
 
 // The window and its editor open within the screen, whatever they would like, and scroll instead.
