@@ -43,6 +43,27 @@ long CurlHttpVersion(QuoteHttpVersion version) {
 
 }  // namespace
 
+namespace {
+
+HttpProxy& ProxyInUse() {
+  static HttpProxy proxy;
+  return proxy;
+}
+
+// The user's own proxy goes before the environment's; without one libcurl takes http_proxy, https_proxy,
+// all_proxy and no_proxy from the environment, as the desktop sets them for a user behind a company or
+// school proxy.
+void UseProxy(CURL* easy) {
+  const HttpProxy& proxy = ProxyInUse();
+  if (proxy.Address.isEmpty()) return;
+  curl_easy_setopt(easy, CURLOPT_PROXY, proxy.Address.toUtf8().constData());
+  if (!proxy.Login.isEmpty()) curl_easy_setopt(easy, CURLOPT_PROXYUSERPWD, proxy.Login.toUtf8().constData());
+}
+
+}  // namespace
+
+void SetHttpProxy(const HttpProxy& proxy) { ProxyInUse() = {proxy.Address.trimmed(), proxy.Login}; }
+
 QString DefaultUserAgent() { return QStringLiteral("Zelmoor Stocks/") + QStringLiteral(ZELMOOR_FILE_VERSION); }
 
 // One request: its easy handle and what it has received so far.
@@ -106,8 +127,7 @@ Transfer::Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH
   curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, CurlHttpVersion(request.Version));
   curl_easy_setopt(easy_, CURLOPT_USERAGENT, agent.toUtf8().constData());
   curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-  // No CURLOPT_PROXY: libcurl takes http_proxy, https_proxy, all_proxy and no_proxy from the environment,
-  // as the desktop sets them for a user behind a company or school proxy.
+  UseProxy(easy_);
   // The cookie engine, with the cookies of this client's requests only.
   curl_easy_setopt(easy_, CURLOPT_SHARE, cookies);
   curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");

@@ -82,5 +82,15 @@ class HttpClient {
   std::unique_ptr<Engine> engine_;
 };
 
+// The proxy the user gave in the Quote Sources window, used by every request started after it is set:
+// "host:port" or a URL ("http://host:port", "socks5://host:port"), with "user:password" when the proxy asks
+// for one. Without an address the environment's proxy is used (http_proxy, https_proxy, all_proxy and
+// no_proxy, as libcurl reads them), which is also what Qt reads as the desktop's setting on Linux.
+struct HttpProxy {
+  QString Address;
+  QString Login;
+};
+void SetHttpProxy(const HttpProxy& proxy);
+
 // The user agent of requests that name none: "Zelmoor Stocks/1.0.0.32".
 QString DefaultUserAgent();

@@ -48,13 +48,16 @@ bool QuoteSourceUsesKey(const QuoteSource& source) {
 void PrepareQuoteDownload(QuoteSourceSettings& settings, const QString& sourceName, QObject* receiver,
                           std::function<void(const QuoteDownloadSetup&)> ready) {
   QuoteDownloadSetup setup = SetupWithoutKey(settings, DownloadSource(settings, sourceName));
-  if (!QuoteSourceUsesKey(setup.Source)) {
-    ready(setup);
-    return;
-  }
-  QuoteKeys(settings).Read(setup.Source.Name, receiver, [setup, ready = std::move(ready)](const QString& key) mutable {
-    setup.Key = key;
-    ready(setup);
+  UseProxyOfSettings(settings, receiver, [&settings, setup, receiver, ready = std::move(ready)]() mutable {
+    if (!QuoteSourceUsesKey(setup.Source)) {
+      ready(setup);
+      return;
+    }
+    QuoteKeys(settings).Read(setup.Source.Name, receiver,
+                             [setup, ready = std::move(ready)](const QString& key) mutable {
+                               setup.Key = key;
+                               ready(setup);
+                             });
   });
 }
 
@@ -62,7 +65,9 @@ void PrepareQuoteDownloads(QuoteSourceSettings& settings, const QStringList& nam
                            std::function<void(const QList<QuoteDownloadSetup>&)> ready) {
   QList<QuoteDownloadSetup> setups;
   for (const QuoteSource& source : DownloadSources(settings, names)) setups.append(SetupWithoutKey(settings, source));
-  ReadKeysFrom(settings, std::move(setups), 0, receiver, std::move(ready));
+  UseProxyOfSettings(settings, receiver, [&settings, setups, receiver, ready = std::move(ready)]() mutable {
+    ReadKeysFrom(settings, std::move(setups), 0, receiver, std::move(ready));
+  });
 }
 
 void RecordQuoteRequests(QuoteSourceSettings& settings, const QList<QuoteDownloadSetup>& setups,
@@ -162,16 +167,15 @@ QStringList DownloadMessages(const QuoteDownloadResult& download, const QuoteImp
   return messages;
 }
 
-QString NoSourceAnsweredAdvice() {
-  QStringList offers;
-  for (const QuoteSource& source : BuiltInQuoteSources()) {
-    if (source.KeyRequired && !source.KeyHelpUrl.isEmpty() &&
-        (source.RequestsPerDay > 0 || source.RequestsPerMinute > 0))
-      offers.append(
-          Messages::KeyedSourceOffer(source.Name, source.RequestsPerDay, source.RequestsPerMinute, source.KeyHelpUrl));
-  }
-  return Messages::NoSourceAnsweredAdvice(offers);
+QString NoSourceAnsweredAdvice(const QList<QuoteSource>& offers) {
+  QStringList texts;
+  for (const QuoteSource& source : offers)
+    texts.append(
+        Messages::KeyedSourceOffer(source.Name, source.RequestsPerDay, source.RequestsPerMinute, source.KeyHelpUrl));
+  return Messages::NoSourceAnsweredAdvice(texts);
 }
+
+QString NoSourceAnsweredAdvice() { return NoSourceAnsweredAdvice(KeyedSourcesOnOffer(QuoteSourceSettings())); }
 
 QStringList SymbolsToRefresh(const QuoteImportResult& import) {
   QStringList symbols;

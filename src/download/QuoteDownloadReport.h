@@ -62,8 +62,10 @@ QString SymbolReportLine(const SymbolReport& report);
 // then the failures of single requests and symbols, then the histories the import refused.
 QStringList DownloadMessages(const QuoteDownloadResult& download, const QuoteImportResult& import);
 
-// The advice after a download that got nothing from any source of its order: the built-in sources that
-// give quotes with a free key, their allowance and where to get the key.
+// The advice after a download that got nothing from any source of its order: the sources that give quotes
+// with a free key (KeyedSourcesOnOffer of the user's settings unless given), their allowance and where to
+// get the key. The command line prints it; the window that offers the way out shows it.
+QString NoSourceAnsweredAdvice(const QList<QuoteSource>& offers);
 QString NoSourceAnsweredAdvice();
 
 // The symbols whose windows look at their histories again: those stored, and those refused (a damaged

@@ -1,5 +1,6 @@
 #include "download/QuoteKeys.h"
 
+#include "download/HttpClient.h"
 #include "download/QuoteSourceSettings.h"
 
 #include <QPointer>
@@ -91,6 +92,19 @@ void QuoteKeys::Write(const QString& source, const QString& key, QObject* receiv
           done(KeyPlace::SettingsFile);
         }
       });
+}
+
+void UseProxyOfSettings(QuoteSourceSettings& settings, QObject* receiver, std::function<void()> done) {
+  const QString address = settings.ProxyAddress();
+  if (address.isEmpty()) {
+    SetHttpProxy({});
+    done();
+    return;
+  }
+  QuoteKeys(settings).Read(QuoteKeys::ProxyLogin, receiver, [address, done = std::move(done)](const QString& login) {
+    SetHttpProxy({address, login});
+    done();
+  });
 }
 
 void QuoteKeys::Remove(const QString& source) {

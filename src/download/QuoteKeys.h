@@ -1,7 +1,7 @@
 #pragma once
 
-// The keys of the quote sources. A key goes to the desktop's secret store (through QtKeychain) where one
-// runs, otherwise into the settings file, which only its owner can read. A key never goes into a
+// The keys of the quote sources, and the login of the user's proxy. A key goes to the desktop's secret store (through
+// QtKeychain) where one runs, otherwise into the settings file, which only its owner can read. A key never goes into a
 // portfolio, a log or an error text.
 //
 // The desktop's store answers asynchronously: every call that may ask it takes a `receiver` and a `done`
@@ -18,8 +18,15 @@ class QuoteSourceSettings;
 
 enum class KeyPlace { None, DesktopStore, SettingsFile };
 
+// Puts the proxy of the settings, with its login, in use for the requests that follow, then calls `done`
+// (at once when no proxy is set, else once the login is read, unless `receiver` is gone by then).
+void UseProxyOfSettings(QuoteSourceSettings& settings, QObject* receiver, std::function<void()> done);
+
 class QuoteKeys {
  public:
+  // The proxy's "user:password" is kept as the key of a source of this name, which no source can take.
+  static inline const QString ProxyLogin = QStringLiteral("(proxy)");
+
   explicit QuoteKeys(QuoteSourceSettings& settings);
 
   // The source's key; empty when none is stored.

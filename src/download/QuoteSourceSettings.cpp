@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "download/DownloadMessages.h"
+#include "download/QuoteKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@ const QString RequestsTable = QStringLiteral("QuoteSources/RequestsMade");
 const QString KeysTable = QStringLiteral("QuoteSources/Keys");
 const QString ActiveKey = QStringLiteral("QuoteSources/Active");
 const QString OrderKey = QStringLiteral("QuoteSources/Order");
+const QString ProxyKey = QStringLiteral("QuoteSources/Proxy");
 
 const QStringList DescriptionColumns{QStringLiteral("Description")};
 const QStringList SymbolColumns{QStringLiteral("Source"), QStringLiteral("Symbol"), QStringLiteral("Own")};
@@ -128,7 +130,9 @@ void QuoteSourceSettings::SaveUserSource(const QString& oldName, const QuoteSour
   if (IsBuiltIn(oldName)) throw AppError(Messages::BuiltInQuoteSourceUnchangeable());
   const bool renamed = !oldName.isEmpty() && oldName != source.Name;
   if ((oldName.isEmpty() || renamed) && Find(source.Name)) throw AppError(Messages::QuoteSourceNameTaken(source.Name));
-  if (IsBuiltIn(source.Name)) throw AppError(Messages::QuoteSourceNameTaken(source.Name));
+  // The proxy's login is kept under a name of its own.
+  if (IsBuiltIn(source.Name) || source.Name == QuoteKeys::ProxyLogin)
+    throw AppError(Messages::QuoteSourceNameTaken(source.Name));
 
   Table rows = ReadTable(UserSourcesTable, DescriptionColumns);
   bool replaced = false;
@@ -263,6 +267,16 @@ void QuoteSourceSettings::AddRequestsMade(const QString& source, const QDate& da
   Save();
 }
 
+QString QuoteSourceSettings::ProxyAddress() const { return settings_->value(ProxyKey).toString(); }
+
+void QuoteSourceSettings::SetProxyAddress(const QString& address) {
+  if (address.trimmed().isEmpty())
+    settings_->remove(ProxyKey);
+  else
+    settings_->setValue(ProxyKey, address.trimmed());
+  Save();
+}
+
 std::optional<QString> QuoteSourceSettings::FileKey(const QString& source) const {
   for (const QStringList& row : ReadTable(KeysTable, KeyColumns)) {
     if (row.value(0) == source && !row.value(1).isEmpty()) return row.value(1);
@@ -307,6 +321,15 @@ QList<QuoteSource> DownloadSources(const QuoteSourceSettings& settings, const QS
     if (!twice) sources.append(source);
   }
   return sources;
+}
+
+QList<QuoteSource> KeyedSourcesOnOffer(const QuoteSourceSettings& settings) {
+  QList<QuoteSource> offers = settings.AllSources();
+  offers.removeIf([](const QuoteSource& source) {
+    return !source.KeyRequired || source.KeyHelpUrl.isEmpty() ||
+           (source.RequestsPerDay <= 0 && source.RequestsPerMinute <= 0);
+  });
+  return offers;
 }
 
 QStringList SourceNamesOfArgument(const QString& argument) {

@@ -68,6 +68,11 @@ class QuoteSourceSettings {
   int RequestsMadeOn(const QString& source, const QDate& day) const;
   void AddRequestsMade(const QString& source, const QDate& day, int count);
 
+  // The proxy the user gave ("host:port"); empty: the environment's. Its user and password are kept as a
+  // key is (QuoteKeys::ProxyLogin).
+  QString ProxyAddress() const;
+  void SetProxyAddress(const QString& address);
+
   // A key kept in this file, where no desktop key store runs.
   std::optional<QString> FileKey(const QString& source) const;
   void SetFileKey(const QString& source, const QString& key);
@@ -93,5 +98,8 @@ QuoteSource DownloadSource(const QuoteSourceSettings& settings, const QString& n
 // With ZELMOOR_QUOTE_URL set and no names, the classic service at that address alone, so that the demo and
 // the tests never reach a service on the internet. Throws AppError as DownloadSource does.
 QList<QuoteSource> DownloadSources(const QuoteSourceSettings& settings, const QStringList& names = {});
+// The sources that give quotes with a free key, to offer when no source of the order gave one: those that
+// need a key and say where to sign up for it and how many requests it allows; the built-in ones first.
+QList<QuoteSource> KeyedSourcesOnOffer(const QuoteSourceSettings& settings);
 // "A,B" as --source gives it: the names, trimmed, without empty ones.
 QStringList SourceNamesOfArgument(const QString& argument);

@@ -6,6 +6,7 @@
 #include "ProgressBar.h"
 #include "QuoteNotices.h"
 #include "QuoteWindowMessages.h"
+#include "SourceAdvice.h"
 #include "base/BaseMessages.h"
 #include "base/Clock.h"
 #include "download/HistoryDownloadSession.h"
@@ -46,6 +47,14 @@ QString MessagesText(const QStringList& messages) {
   for (qsizetype i = 0; i + 1 < messages.size(); ++i) texts.append(Messages::ErrorReportText(messages[i]));
   texts.append(messages.back());
   return texts.join(QLatin1Char('\n'));
+}
+
+// The error that ended a download; when no source of the order gave a quote, the window that offers the
+// way out shows it instead.
+void ShowDownloadError(MainServices& main, const QuoteDownloadResult& result, const QString& error) {
+  RunGuarded(main.MainWidget(), [&] {
+    if (!Quotes::OfferSourcesAfter(main, result, error)) throw AppError(error);
+  });
 }
 
 QStatusBar* StatusBarOf(QWidget* window) {
@@ -244,7 +253,7 @@ void Quotes::Downloader::End(Download& download, const QString& error) {
   current_.release()->deleteLater();
   if (!error.isEmpty()) {
     showingError_ = true;
-    RunGuarded(main_.MainWidget(), [&error] { throw AppError(error); });
+    ShowDownloadError(main_, download.result, error);
     showingError_ = false;
   }
   if (byTimer) timerDownloadRunning_ = false;

@@ -4,6 +4,7 @@
 #include "ErrorReport.h"
 #include "MainServices.h"
 #include "QuoteSourceEdit.h"
+#include "QuoteSourceTrial.h"
 #include "QuoteWindowMessages.h"
 #include "base/AppError.h"
 #include "base/BaseMessages.h"
@@ -36,8 +37,11 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,8 +49,6 @@ namespace {
 constexpr qint64 MaxDescriptionFileSize = qint64(1024) * 1024;
 // Labels that show a source's name are cut here, with the whole name as their tooltip.
 constexpr int LongestLabel = 60;
-// The raw answer shown by "Test" is cut here.
-constexpr qsizetype MaxRawAnswerShown = qsizetype(64) * 1024;
 
 const QString DescriptionFilter = QStringLiteral("Quote source (*.json);;All Files (*)");
 
@@ -63,28 +65,6 @@ QPlainTextEdit* ReadOnlyText(const char* name) {
   text->setReadOnly(true);
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   return text;
-}
-
-// A text of the service shown in the window: never with the key in it, as typed or as a URL carries it.
-QString HideSecrets(QString text, const QStringList& secrets) {
-  for (const QString& secret : secrets) {
-    if (secret.size() < 4) continue;
-    text.replace(secret, QStringLiteral("(key)"));
-    text.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), QStringLiteral("(key)"));
-  }
-  return text;
-}
-
-QString RawAnswerText(const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer) {
-  QString text = QStringLiteral("GET %1\n\nHTTP %2 %3\n")
-                     .arg(request.Url)
-                     .arg(answer.Status)
-                     .arg(QString::fromUtf8(answer.Reason));
-  if (!answer.ContentType.isEmpty())
-    text += QStringLiteral("Content-Type: %1\n").arg(QString::fromUtf8(answer.ContentType));
-  text += QLatin1Char('\n') + QString::fromUtf8(answer.Body.left(MaxRawAnswerShown));
-  if (answer.Body.size() > MaxRawAnswerShown) text += QStringLiteral("\n... (%1 bytes in all)").arg(answer.Body.size());
-  return HideSecrets(text, request.Secrets);
 }
 
 // A name for a copy that no source has yet: "Stooq (copy)", "Stooq (copy 2)", ...
@@ -105,6 +85,15 @@ QuoteSource NewSourceTemplate(const QuoteSourceSettings& settings) {
 }
 
 }  // namespace
+
+QString QuoteSourceHistorySummary(const QuoteSource& s) {
+  if (!s.History) return QStringLiteral("Gives no past prices.");
+  QString line = s.History->MostDays > 0
+                     ? QStringLiteral("Gives past prices, up to %1 days a request.").arg(s.History->MostDays)
+                     : QStringLiteral("Gives past prices.");
+  if (!s.History->Note.isEmpty()) line += QStringLiteral("  ") + s.History->Note;
+  return line;
+}
 
 QString QuoteSourceSummary(const QuoteSource& s) {
   QStringList lines;
@@ -130,6 +119,7 @@ QString QuoteSourceSummary(const QuoteSource& s) {
                              : QStringLiteral("Allows %1.").arg(limits.join(QStringLiteral(" and "))));
   if (!s.FirstRequests.isEmpty())
     lines << QStringLiteral("Makes %1 first request(s) for a cookie or a token.").arg(s.FirstRequests.size());
+  lines << QuoteSourceHistorySummary(s);
   switch (s.Format) {
     case QuoteAnswerFormat::ClassicCsv:
       lines << QStringLiteral("Answers with the classic CSV line.");
@@ -146,7 +136,11 @@ QString QuoteSourceSummary(const QuoteSource& s) {
 }
 
 TfrmQuoteSources::TfrmQuoteSources(MainServices& main, QWidget* parent)
-    : QDialog(parent), main_(main), settings_(std::make_unique<QuoteSourceSettings>()) {
+    : QDialog(parent),
+      main_(main),
+      settings_(std::make_unique<QuoteSourceSettings>()),
+      trial_(new QuoteSourceTrial(*settings_, this)) {
+  connect(trial_, &QuoteSourceTrial::Ended, this, &TfrmQuoteSources::ShowTestResult);
   setObjectName(QStringLiteral("frmQuoteSources"));
   Ui::SetHelpTopic(*this, QStringLiteral("QuoteSources"));
   setWindowTitle(Messages::QuoteSourcesCaption());
@@ -193,6 +187,7 @@ void TfrmQuoteSources::BuildLayout() {
   contentLayout->addWidget(lblActive);
   contentLayout->addWidget(lblEnvironment);
   contentLayout->addWidget(split, 1);
+  contentLayout->addWidget(BuildProxyBox());
   content->setMinimumSize(640, 520);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Ui::Scrolling(content), 1);
@@ -215,11 +210,19 @@ QWidget* TfrmQuoteSources::BuildSourceList() {
   listButtons->addWidget(btnDelete, 1, 1);
   listButtons->addWidget(btnImport, 2, 0);
   listButtons->addWidget(btnExport, 2, 1);
+  btnUp = Button(QStringLiteral("U&p"), "btnUp");
+  btnDown = Button(QStringLiteral("Dow&n"), "btnDown");
+  auto* orderButtons = new QHBoxLayout;
+  orderButtons->addWidget(btnUp);
+  orderButtons->addWidget(btnDown);
+  auto* title = new QLabel(Messages::QuoteSourceOrderTitle());
+  title->setWordWrap(true);
   auto* left = new QWidget;
   auto* leftLayout = new QVBoxLayout(left);
   leftLayout->setContentsMargins(0, 0, 0, 0);
-  leftLayout->addWidget(new QLabel(QStringLiteral("Sources:")));
+  leftLayout->addWidget(title);
   leftLayout->addWidget(lstSources, 1);
+  leftLayout->addLayout(orderButtons);
   leftLayout->addLayout(listButtons);
   return left;
 }
@@ -229,7 +232,7 @@ QLayout* TfrmQuoteSources::BuildSourceHead(const QFont& bold) {
   lblSource->setFont(bold);
   txtSummary = ReadOnlyText("txtSummary");
   txtSummary->setFont(font());
-  txtSummary->setFixedHeight(txtSummary->fontMetrics().lineSpacing() * 6 + 10);
+  txtSummary->setFixedHeight(txtSummary->fontMetrics().lineSpacing() * 7 + 10);
   btnUse = Button(QStringLiteral("&Use for Get Quotes"), "btnUse");
   auto* sourceHead = new QHBoxLayout;
   sourceHead->addWidget(lblSource, 1);
@@ -297,6 +300,68 @@ QGroupBox* TfrmQuoteSources::BuildTestBox() {
   return testBox;
 }
 
+QGroupBox* TfrmQuoteSources::BuildProxyBox() {
+  edtProxy = Named(new QLineEdit, "edtProxy");
+  edtProxy->setPlaceholderText(QStringLiteral("host:port"));
+  edtProxyUser = Named(new QLineEdit, "edtProxyUser");
+  edtProxyPassword = Named(new QLineEdit, "edtProxyPassword");
+  edtProxyPassword->setEchoMode(QLineEdit::Password);
+  edtProxyPassword->setPlaceholderText(QStringLiteral("type it anew"));
+  btnSaveProxy = Button(QStringLiteral("Save Pr&oxy"), "btnSaveProxy");
+  lblProxy = Named(new QLabel, "lblProxy");
+  lblProxy->setWordWrap(true);
+  auto* box = new QGroupBox(QStringLiteral("Proxy for every source"));
+  auto* layout = new QGridLayout(box);
+  layout->addWidget(new QLabel(QStringLiteral("Address:")), 0, 0);
+  layout->addWidget(edtProxy, 0, 1);
+  layout->addWidget(new QLabel(QStringLiteral("User:")), 0, 2);
+  layout->addWidget(edtProxyUser, 0, 3);
+  layout->addWidget(new QLabel(QStringLiteral("Password:")), 0, 4);
+  layout->addWidget(edtProxyPassword, 0, 5);
+  layout->addWidget(btnSaveProxy, 0, 6);
+  layout->addWidget(lblProxy, 1, 0, 1, 7);
+  layout->setColumnStretch(1, 2);
+  layout->setColumnStretch(3, 1);
+  layout->setColumnStretch(5, 1);
+  ShowProxy();
+  return box;
+}
+
+void TfrmQuoteSources::ShowProxy() {
+  const QString address = settings_->ProxyAddress();
+  edtProxy->setText(address);
+  edtProxyPassword->clear();
+  if (address.isEmpty()) {
+    edtProxyUser->clear();
+    lblProxy->setText(Messages::ProxyNone());
+    return;
+  }
+  // The desktop's store answers later; the password is never shown.
+  QuoteKeys(*settings_).Read(QuoteKeys::ProxyLogin, this, [this, address](const QString& login) {
+    edtProxyUser->setText(login.section(QLatin1Char(':'), 0, 0));
+    lblProxy->setText(Messages::ProxyInUse(address, !login.isEmpty()));
+  });
+}
+
+void TfrmQuoteSources::btnSaveProxyClick() {
+  const QString address = edtProxy->text().trimmed();
+  const QString user = edtProxyUser->text().trimmed();
+  const QString password = edtProxyPassword->text();
+  // A host and a port, or an address with its scheme; a blank or a path is a typing error.
+  const QUrl url = QUrl(address.contains(QStringLiteral("://")) ? address : QStringLiteral("http://") + address);
+  const bool usable = address.isEmpty() || (url.isValid() && !url.host().isEmpty() && url.port() > 0 &&
+                                            url.path().isEmpty() && !address.contains(QLatin1Char(' ')));
+  if (!usable) throw AppError(Messages::ProxyAddressUnusable(address));
+  if (user.isEmpty() && !password.isEmpty()) throw AppError(Messages::ProxyPasswordWithoutUser());
+  settings_->SetProxyAddress(address);
+  const QString login = address.isEmpty() || user.isEmpty() ? QString() : user + QLatin1Char(':') + password;
+  QuoteKeys(*settings_).Write(QuoteKeys::ProxyLogin, login, this, [this](KeyPlace) {
+    // In use at once, also by a download that prepares no further request.
+    UseProxyOfSettings(*settings_, this, [] {});
+    ShowProxy();
+  });
+}
+
 QLayout* TfrmQuoteSources::BuildCloseButtons() {
   btnHelp = Button(QStringLiteral("&Help"), "btnHelp");
   btnClose = Button(QStringLiteral("Close"), "btnClose");
@@ -312,11 +377,17 @@ void TfrmQuoteSources::ConnectControls() {
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   connect(edtTestSymbol, &QLineEdit::returnPressed, btnTest, &QPushButton::click);
   connect(edtKey, &QLineEdit::returnPressed, btnSaveKey, &QPushButton::click);
+  for (QLineEdit* field : {edtProxy, edtProxyUser, edtProxyPassword})
+    connect(field, &QLineEdit::returnPressed, btnSaveProxy, &QPushButton::click);
   connect(lstSources, &QListWidget::currentRowChanged, this, [this] { SourceSelected(); });
+  connect(lstSources, &QListWidget::itemChanged, this,
+          [this](QListWidgetItem* item) { RunGuarded(this, [this, item] { SourceTicked(*item); }); });
   const auto guarded = [this](void (TfrmQuoteSources::*handler)()) {
     return [this, handler] { RunGuarded(this, [this, handler] { (this->*handler)(); }); };
   };
   connect(btnUse, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnUseClick));
+  connect(btnUp, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnUpClick));
+  connect(btnDown, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnDownClick));
   connect(btnAdd, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnAddClick));
   connect(btnCopy, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnCopyClick));
   connect(btnEdit, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnEditClick));
@@ -326,6 +397,7 @@ void TfrmQuoteSources::ConnectControls() {
   connect(btnSaveKey, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnSaveKeyClick));
   connect(btnTest, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnTestClick));
   connect(btnHelp, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnHelpClick));
+  connect(btnSaveProxy, &QPushButton::clicked, this, guarded(&TfrmQuoteSources::btnSaveProxyClick));
   connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
   connect(grdSymbols, &QTableWidget::cellChanged, this,
           [this](int row, int column) { RunGuarded(this, [=, this] { OwnSymbolEdited(row, column); }); });
@@ -342,31 +414,157 @@ QString TfrmQuoteSources::GetQuotesSourceName() const {
 void TfrmQuoteSources::FillSourceList(const QString& select) {
   const QString active = GetQuotesSourceName();
   Ui::SetShortenedText(lblActive, QStringLiteral("Get Quotes uses: %1").arg(active), LongestLabel);
-  const QSignalBlocker quiet(lstSources);
-  lstSources->clear();
-  int selectedRow = 0;
-  for (const QuoteSource& source : settings_->AllSources()) {
-    auto* item = new QListWidgetItem(source.Name, lstSources);
-    if (source.Name.size() > LongestLabel) item->setToolTip(source.Name);
-    QFont font = item->font();
-    font.setBold(source.Name == active);
-    item->setFont(font);
-    if (QuoteSourceSettings::IsBuiltIn(source.Name))
-      item->setToolTip(QStringLiteral("Comes with the program: copy it to change it."));
-    if (source.Name == select) selectedRow = lstSources->count() - 1;
+  // While ZELMOOR_QUOTE_URL is set the order is not asked, so it is not shown either.
+  const bool ordered = EnvironmentAddress().isEmpty();
+  const QStringList order = ordered ? settings_->SourceOrder() : QStringList{active};
+  // The order first, top first, then the others as they come.
+  QList<QuoteSource> sources = settings_->AllSources();
+  const auto place = [&order](const QuoteSource& source) {
+    const qsizetype at = order.indexOf(source.Name);
+    return at < 0 ? order.size() : at;
+  };
+  std::stable_sort(sources.begin(), sources.end(),
+                   [&place](const QuoteSource& a, const QuoteSource& b) { return place(a) < place(b); });
+  {
+    fillingList_ = true;
+    const auto filled = qScopeGuard([this] { fillingList_ = false; });
+    const QSignalBlocker quiet(lstSources);
+    lstSources->clear();
+    int selectedRow = 0;
+    for (const QuoteSource& source : sources) {
+      auto* item = new QListWidgetItem(lstSources);
+      item->setData(Qt::UserRole, source.Name);
+      if (ordered) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(order.contains(source.Name) ? Qt::Checked : Qt::Unchecked);
+      }
+      QFont font = item->font();
+      font.setBold(source.Name == active);
+      item->setFont(font);
+      ShowUsable(*item, source);
+      if (source.Name == select) selectedRow = lstSources->count() - 1;
+    }
+    lstSources->setCurrentRow(selectedRow);
   }
-  lstSources->setCurrentRow(selectedRow);
   SourceSelected();
+  for (const QuoteSource& source : sources) {
+    if (source.KeyRequired) LearnWhetherKeyed(source);
+  }
+}
+
+QString TfrmQuoteSources::NameOf(const QListWidgetItem& item) { return item.data(Qt::UserRole).toString(); }
+
+QString TfrmQuoteSources::Unusable(const QString& name) const {
+  const auto source = settings_->Find(name);
+  if (!source || !source->KeyRequired || keyed_.contains(name)) return {};
+  return Messages::QuoteSourceNeedsKey(source->KeyHelpUrl);
+}
+
+void TfrmQuoteSources::ShowUsable(QListWidgetItem& item, const QuoteSource& source) {
+  const QSignalBlocker quiet(lstSources);
+  const QString why = Unusable(source.Name);
+  QStringList tips;
+  if (source.Name.size() > LongestLabel) tips << source.Name;
+  if (QuoteSourceSettings::IsBuiltIn(source.Name))
+    tips << QStringLiteral("Comes with the program: copy it to change it.");
+  if (!why.isEmpty()) tips << why;
+  item.setToolTip(tips.join(QLatin1Char('\n')));
+  item.setText(why.isEmpty() ? source.Name : source.Name + QLatin1Char('\n') + why);
+  item.setForeground(why.isEmpty() ? lstSources->palette().brush(QPalette::Active, QPalette::Text)
+                                   : lstSources->palette().brush(QPalette::Disabled, QPalette::Text));
+}
+
+void TfrmQuoteSources::LearnWhetherKeyed(const QuoteSource& source) {
+  const QString name = source.Name;
+  // The desktop's store answers later: by then the list may have been filled anew.
+  QuoteKeys(*settings_).Where(name, this, [this, name](KeyPlace place) { KeyKnown(name, place); });
+}
+
+void TfrmQuoteSources::KeyKnown(const QString& name, KeyPlace place) {
+  if (place == KeyPlace::None)
+    keyed_.remove(name);
+  else
+    keyed_.insert(name);
+  const auto source = settings_->Find(name);
+  if (!source) return;
+  for (int row = 0; row < lstSources->count(); ++row) {
+    if (NameOf(*lstSources->item(row)) == name) ShowUsable(*lstSources->item(row), *source);
+  }
+  if (SelectedName() == name) ShowOrderButtons();
+}
+
+QStringList TfrmQuoteSources::OrderShown() const {
+  QStringList order;
+  for (int row = 0; row < lstSources->count(); ++row) {
+    const QListWidgetItem& item = *lstSources->item(row);
+    if (item.checkState() == Qt::Checked) order.append(NameOf(item));
+  }
+  return order;
+}
+
+void TfrmQuoteSources::SourceTicked(QListWidgetItem& item) {
+  if (fillingList_ || !EnvironmentAddress().isEmpty()) return;
+  const QString name = NameOf(item);
+  const bool ticked = item.checkState() == Qt::Checked;
+  const auto untick = [this, &item, ticked] {
+    const QSignalBlocker quiet(lstSources);
+    item.setCheckState(ticked ? Qt::Unchecked : Qt::Checked);
+  };
+  QStringList order = settings_->SourceOrder();
+  order.removeAll(name);
+  if (ticked) {
+    if (const QString why = Unusable(name); !why.isEmpty()) {
+      untick();
+      Ui::ShowMessage(this, Messages::QuoteSourceNotUsableWithoutKey(name, why));
+      return;
+    }
+    // A source put in use is asked after those already in the order.
+    order.append(name);
+  }
+  if (order.isEmpty()) {
+    untick();
+    Ui::ShowMessage(this, Messages::QuoteSourceOrderNeedsOne());
+    return;
+  }
+  settings_->SetSourceOrder(order);
+  // The item is the one whose change is being reported: the list is filled anew once that is done.
+  QTimer::singleShot(0, this, [this, name] { FillSourceList(name); });
+}
+
+void TfrmQuoteSources::MoveSelected(int step) {
+  const QString name = SelectedName();
+  QStringList order = settings_->SourceOrder();
+  const qsizetype from = order.indexOf(name);
+  const qsizetype to = from + step;
+  if (from < 0 || to < 0 || to >= order.size() || !EnvironmentAddress().isEmpty()) return;
+  order.swapItemsAt(from, to);
+  settings_->SetSourceOrder(order);
+  FillSourceList(name);
+}
+
+void TfrmQuoteSources::btnUpClick() { MoveSelected(-1); }
+void TfrmQuoteSources::btnDownClick() { MoveSelected(+1); }
+
+void TfrmQuoteSources::ShowOrderButtons() {
+  const QString name = SelectedName();
+  const QStringList order = OrderShown();
+  const qsizetype place = order.indexOf(name);
+  const bool ordered = EnvironmentAddress().isEmpty();
+  btnUp->setEnabled(ordered && place > 0);
+  btnDown->setEnabled(ordered && place >= 0 && place < order.size() - 1);
+  btnUse->setEnabled(ordered && !name.isEmpty() && name != GetQuotesSourceName() && Unusable(name).isEmpty());
+  btnUse->setToolTip(ordered ? Unusable(name) : Messages::QuoteSourceEnvironmentOverride(EnvironmentAddress()));
 }
 
 QString TfrmQuoteSources::SelectedName() const {
   const QListWidgetItem* item = lstSources->currentItem();
-  return item ? item->text() : QString();
+  return item ? NameOf(*item) : QString();
 }
 
 void TfrmQuoteSources::SelectSource(const QString& name) {
-  const auto found = lstSources->findItems(name, Qt::MatchExactly);
-  if (!found.isEmpty()) lstSources->setCurrentItem(found.front());
+  for (int row = 0; row < lstSources->count(); ++row) {
+    if (NameOf(*lstSources->item(row)) == name) lstSources->setCurrentRow(row);
+  }
 }
 
 std::optional<QuoteSource> TfrmQuoteSources::Selected() const { return settings_->Find(SelectedName()); }
@@ -386,7 +584,8 @@ void TfrmQuoteSources::SourceSelected() {
   const bool builtIn = !source || QuoteSourceSettings::IsBuiltIn(source->Name);
   btnEdit->setEnabled(!builtIn);
   btnDelete->setEnabled(!builtIn);
-  for (QWidget* control : std::initializer_list<QWidget*>{btnCopy, btnExport, btnUse, btnTest, edtKey, btnSaveKey})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{btnCopy, btnExport, btnUse, btnUp, btnDown, btnTest, edtKey, btnSaveKey})
     control->setEnabled(source.has_value());
   txtRawAnswer->clear();
   txtParsedLine->clear();
@@ -395,9 +594,7 @@ void TfrmQuoteSources::SourceSelected() {
                        builtIn ? QStringLiteral("%1 (comes with the program)").arg(source->Name) : source->Name,
                        LongestLabel);
   txtSummary->setPlainText(QuoteSourceSummary(SourceAsAsked(*source)));
-  btnUse->setEnabled(source->Name != GetQuotesSourceName() && EnvironmentAddress().isEmpty());
-  btnUse->setToolTip(EnvironmentAddress().isEmpty() ? QString()
-                                                    : Messages::QuoteSourceEnvironmentOverride(EnvironmentAddress()));
+  ShowOrderButtons();
   ShowKeyPlace(*source);
   FillSymbols(*source);
   if (edtTestSymbol->text().isEmpty() && grdSymbols->rowCount() > 0)
@@ -475,6 +672,8 @@ void TfrmQuoteSources::OwnSymbolEdited(int row, int column) {
 void TfrmQuoteSources::btnUseClick() {
   const QString name = SelectedName();
   if (name.isEmpty() || !EnvironmentAddress().isEmpty()) return;
+  if (const QString why = Unusable(name); !why.isEmpty())
+    throw AppError(Messages::QuoteSourceNotUsableWithoutKey(name, why));
   settings_->SetActiveSourceName(name);
   FillSourceList(name);
 }
@@ -562,6 +761,7 @@ void TfrmQuoteSources::btnSaveKeyClick() {
   if (!source) return;
   const QString name = source->Name;
   QuoteKeys(*settings_).Write(name, edtKey->text(), this, [this, name](KeyPlace place) {
+    KeyKnown(name, place);
     if (SelectedName() != name) return;
     edtKey->clear();
     ShowKeyPlace(place);
@@ -571,7 +771,7 @@ void TfrmQuoteSources::btnSaveKeyClick() {
 void TfrmQuoteSources::btnTestClick() {
   const auto source = Selected();
   // One test at a time: another source chosen meanwhile enables the button again.
-  if (!source || testing_) return;
+  if (!source || trial_->Running()) return;
   const QString symbol = edtTestSymbol->text().trimmed();
   if (symbol.isEmpty()) {
     Ui::ShowMessage(this, Messages::QuoteSourceTestNeedsSymbol());
@@ -586,45 +786,20 @@ void TfrmQuoteSources::btnTestClick() {
   txtRawAnswer->clear();
   txtParsedLine->clear();
   btnTest->setEnabled(false);
-  testing_ = true;
-  // The answers come while the window stays usable; the test ends in ShowTestResult.
-  const auto failed = ErrorOf([&] {
-    PrepareQuoteDownload(*settings_, source->Name, this, [this, symbol](const QuoteDownloadSetup& setup) {
-      if (const auto refused = ErrorOf([&] { StartTest(setup, symbol); })) ShowTestResult({}, {}, {*refused});
-    });
-  });
-  if (failed) ShowTestResult({}, {}, {*failed});
+  trial_->Start(source->Name, symbol);
 }
 
-void TfrmQuoteSources::StartTest(const QuoteDownloadSetup& setup, const QString& symbol) {
-  auto answers = std::make_shared<QStringList>();
-  auto parsed = std::make_shared<QStringList>();
-  QuoteDownloadEvents events;
-  events.Answered = [answers, parsed](const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer,
-                                      const QuoteAnswerOutcome& outcome) {
-    answers->append(RawAnswerText(request, answer));
-    *parsed += outcome.Lines;
-  };
-  auto session = std::make_unique<QuoteDownloadSession>(setup, events);
-  connect(session.get(), &QuoteDownloadSession::Ended, this, [this, session = session.get(), setup, answers, parsed] {
-    QuoteDownloadResult result = session->Result();
-    session->deleteLater();
-    RecordQuoteRequests(*settings_, setup, result);
-    ShowTestResult(*answers, *parsed, result.Messages);
-  });
-  session->Start({symbol});
-  // Started: it goes with the window, or once it has ended.
-  session.release()->setParent(this);
-}
-
-void TfrmQuoteSources::ShowTestResult(const QStringList& answers, QStringList parsed, const QStringList& messages) {
-  for (const QString& message : messages) parsed.append(Messages::ErrorReportText(message));
-  txtRawAnswer->setPlainText(answers.isEmpty() ? QStringLiteral("(no answer)") : answers.join(QStringLiteral("\n\n")));
+void TfrmQuoteSources::ShowTestResult(const QuoteSourceTrialResult& result) {
+  QStringList parsed = result.Lines;
+  for (const QString& message : result.Messages) parsed.append(Messages::ErrorReportText(message));
+  txtRawAnswer->setPlainText(result.Answers.isEmpty() ? QStringLiteral("(no answer)")
+                                                      : result.Answers.join(QStringLiteral("\n\n")));
   txtParsedLine->setPlainText(parsed.join(QLatin1Char('\n')));
-  testing_ = false;
   btnTest->setEnabled(true);
   Q_EMIT TestEnded();
 }
+
+bool TfrmQuoteSources::Testing() const { return trial_->Running(); }
 
 void TfrmQuoteSources::btnHelpClick() { main_.ShowHelpTopic(QStringLiteral("QuoteSources")); }
 

@@ -1,15 +1,17 @@
 #pragma once
 
 // "Quote Sources" (Quotes menu): the quote services the program can ask, built in or described by the user.
-// Here the user chooses the source Get Quotes uses; adds, copies, edits and deletes descriptions (the built-in
-// ones can only be copied); enters a source's key; gives a stock its own symbol for a source; tries a source
-// with one symbol, seeing its raw answer beside the quote line read from it; and exports or imports a
-// description as a small file. Everything is kept in the program's settings, never in the portfolio.
+// Here the user puts the sources Get Quotes asks in order (a source refuses a symbol: the next is asked); adds, copies,
+// edits and deletes descriptions (the built-in ones can only be copied); enters a source's key; gives a stock its own
+// symbol for a source; tries a source with one symbol, seeing its raw answer beside the quote line read from it; and
+// exports or imports a description as a small file. Everything is kept in the program's settings, never in the
+// portfolio.
 
 #include "download/QuoteKeys.h"
 #include "sources/QuoteSource.h"
 
 #include <QDialog>
+#include <QSet>
 
 class MainServices;
 class QFont;
@@ -18,11 +20,13 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QuoteSourceSettings;
-struct QuoteDownloadSetup;
+class QuoteSourceTrial;
+struct QuoteSourceTrialResult;
 
 class TfrmQuoteSources : public QDialog {
   Q_OBJECT
@@ -36,6 +40,9 @@ class TfrmQuoteSources : public QDialog {
   void SelectSource(const QString& name);
 
   void btnUseClick();
+  // Move the selected source of the order one place up or down.
+  void btnUpClick();
+  void btnDownClick();
   void btnAddClick();
   void btnCopyClick();
   void btnEditClick();
@@ -45,6 +52,8 @@ class TfrmQuoteSources : public QDialog {
   void btnSaveKeyClick();
   void btnTestClick();
   void btnHelpClick();
+  // Keeps the proxy typed (none when its address is empty), its user and password as a key is kept.
+  void btnSaveProxyClick();
 
   QLabel* lblActive = nullptr;
   QLabel* lblEnvironment = nullptr;
@@ -52,6 +61,8 @@ class TfrmQuoteSources : public QDialog {
   QLabel* lblSource = nullptr;
   QPlainTextEdit* txtSummary = nullptr;
   QPushButton* btnUse = nullptr;
+  QPushButton* btnUp = nullptr;
+  QPushButton* btnDown = nullptr;
   QPushButton* btnAdd = nullptr;
   QPushButton* btnCopy = nullptr;
   QPushButton* btnEdit = nullptr;
@@ -66,11 +77,21 @@ class TfrmQuoteSources : public QDialog {
   QPushButton* btnTest = nullptr;
   QPlainTextEdit* txtRawAnswer = nullptr;
   QPlainTextEdit* txtParsedLine = nullptr;
+  QLineEdit* edtProxy = nullptr;
+  QLineEdit* edtProxyUser = nullptr;
+  QLineEdit* edtProxyPassword = nullptr;
+  QPushButton* btnSaveProxy = nullptr;
+  QLabel* lblProxy = nullptr;
   QPushButton* btnHelp = nullptr;
   QPushButton* btnClose = nullptr;
 
+  // The sources ticked in the list, top first: the order Get Quotes asks them in.
+  QStringList OrderShown() const;
+  // Why the source cannot join the order now ("needs a key: sign up at ..."); empty when it can.
+  QString Unusable(const QString& name) const;
+
   // A test with one symbol waits for its answer.
-  bool Testing() const { return testing_; }
+  bool Testing() const;
 
   // The columns of grdSymbols.
   enum SymbolColumn { StockColumn, PortfolioSymbolColumn, OwnSymbolColumn, AskedAsColumn };
@@ -83,14 +104,23 @@ class TfrmQuoteSources : public QDialog {
   QGroupBox* BuildKeyBox();
   QGroupBox* BuildSymbolsBox();
   QGroupBox* BuildTestBox();
+  QGroupBox* BuildProxyBox();
+  void ShowProxy();
   QLayout* BuildCloseButtons();
   void ConnectControls();
   void FillSourceList(const QString& select);
+  // Greys out a source that needs a key it does not have, with the reason under its name.
+  void ShowUsable(QListWidgetItem& item, const QuoteSource& source);
+  void LearnWhetherKeyed(const QuoteSource& source);
+  void KeyKnown(const QString& name, KeyPlace place);
+  void SourceTicked(QListWidgetItem& item);
+  void MoveSelected(int step);
+  void ShowOrderButtons();
+  static QString NameOf(const QListWidgetItem& item);
   void SourceSelected();
   void ShowKeyPlace(const QuoteSource& source);
   void ShowKeyPlace(KeyPlace place);
-  void StartTest(const QuoteDownloadSetup& setup, const QString& symbol);
-  void ShowTestResult(const QStringList& answers, QStringList parsed, const QStringList& messages);
+  void ShowTestResult(const QuoteSourceTrialResult& result);
   void FillSymbols(const QuoteSource& source);
   void OwnSymbolEdited(int row, int column);
   // Opens the editor on `draft`; saves it as the user's source (replacing `oldName` when given).
@@ -106,8 +136,11 @@ class TfrmQuoteSources : public QDialog {
 
   MainServices& main_;
   std::unique_ptr<QuoteSourceSettings> settings_;
+  // Sources known to have a key; the desktop's store answers after the list is shown.
+  QSet<QString> keyed_;
+  bool fillingList_ = false;
   bool fillingSymbols_ = false;
-  bool testing_ = false;
+  QuoteSourceTrial* trial_;
 
  Q_SIGNALS:
   // The test with one symbol has shown its answer.
@@ -119,5 +152,7 @@ namespace Quotes {
 void QuoteSources1Click(MainServices& main);
 }  // namespace Quotes
 
+// Whether the source gives past prices (Get Price History, --get-history), and what to know of them.
+QString QuoteSourceHistorySummary(const QuoteSource& source);
 // A few lines that say what a description asks and how it reads the answer, for the window.
 QString QuoteSourceSummary(const QuoteSource& source);

@@ -72,6 +72,53 @@ inline QString QuoteSourceEnvironmentOverride(const QString& address) {
   return QStringLiteral("ZELMOOR_QUOTE_URL is set: Get Quotes uses the classic CSV service at %1.").arg(address);
 }
 
+// The order of sources in the Quote Sources window.
+inline QString QuoteSourceNeedsKey(const QString& signUpAt) {
+  return signUpAt.isEmpty() ? QStringLiteral("needs a key")
+                            : QStringLiteral("needs a key: sign up at %1").arg(signUpAt);
+}
+inline QString QuoteSourceNotUsableWithoutKey(const QString& source, const QString& needs) {
+  return QStringLiteral("%1 %2.  Enter its key in the Key box, then tick it to put it in the order.")
+      .arg(source, needs);
+}
+inline QString QuoteSourceOrderNeedsOne() {
+  return QStringLiteral("Get Quotes needs at least one source in the order.");
+}
+inline QString QuoteSourceOrderTitle() { return QStringLiteral("Sources (ticked: asked by Get Quotes, top first):"); }
+
+// The proxy of the downloads.
+inline QString ProxyNone() {
+  return QStringLiteral(
+      "No proxy is set here: downloads go through the proxy that http_proxy, https_proxy or all_proxy names, or "
+      "straight to the services.");
+}
+inline QString ProxyInUse(const QString& address, bool login) {
+  return login ? QStringLiteral("Downloads go through %1, with the user and password kept as keys are.").arg(address)
+               : QStringLiteral("Downloads go through %1.").arg(address);
+}
+inline QString ProxyAddressUnusable(const QString& address) {
+  return QStringLiteral(
+             "\"%1\" is not a proxy's address.  Please enter it as host:port, for example proxy.example.com:3128.")
+      .arg(address);
+}
+inline QString ProxyPasswordWithoutUser() { return QStringLiteral("Please enter the user of the password."); }
+
+// The advice after a download that got no quote from any source.
+inline QString SourceAdviceCaption() { return QStringLiteral("No Quotes"); }
+inline QString SourceAdviceWhy(const QStringList& asked, const QString& reasons) {
+  return QStringLiteral("Get Quotes asked %1 and got no quote:\n%2").arg(asked.join(QStringLiteral(", ")), reasons);
+}
+inline QString SourceAdviceKeyNeeded(const QString& source) {
+  return QStringLiteral("Please enter the key that %1 gave you.").arg(source);
+}
+inline QString SourceAdviceWorks(const QString& source, const QString& line) {
+  return QStringLiteral("It works: %1\n%2 is now in the order of sources.").arg(line, source);
+}
+inline QString CannotOpenWebPage(const QString& address) {
+  return QStringLiteral("No web browser could be started.  The page is at %1").arg(address);
+}
+inline QString SourceAdviceNoQuote() { return QStringLiteral("The answer held no quote."); }
+
 inline QString ClassicQuoteServiceClosed() {
   return QStringLiteral(
       "Its original service, Yahoo Finance's quotes CSV, closed in 2017; this source serves the services that "

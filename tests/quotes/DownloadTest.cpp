@@ -10,6 +10,7 @@
 #include "QuoteServiceHistory.h"
 #include "QuoteWindowMessages.h"
 #include "SingleStock.h"
+#include "SourceAdvice.h"
 #include "StockSplit.h"
 #include "TestSupport.h"
 #include "WindowMessages.h"
@@ -556,6 +557,15 @@ class SourceDownloadTest : public DownloadTest {
     settings.SetActiveSourceName(source.Name);
     return source;
   }
+  // Get Quotes that gets nothing from any source of the order: the window that offers other sources says
+  // why, in the error box's place. Its reasons, as it shows them.
+  QString GetQuotesAdvised() {
+    QString why;
+    UiTest::QueueModal([&why](QDialog& dialog) { why = static_cast<TfrmSourceAdvice&>(dialog).lblWhy->text(); });
+    GetQuotes();
+    EXPECT_TRUE(Errors().empty());
+    return why;
+  }
   void StoreKey(const QString& source) {
     QuoteSourceSettings settings;
     EXPECT_EQ(TestSupport::WriteKey(settings, source, key), KeyPlace::SettingsFile);
@@ -606,12 +616,11 @@ TEST_F(SourceDownloadTest, TheKeyStaysInTheSettingsFileAloneAndOutOfEveryMessage
            "\"message\":\"the key " +
            key.toLatin1() + " is not valid\"}";
   });
-  GetQuotes();
+  const QString why = GetQuotesAdvised();
   // Twelve Data counts requests a day: this one is counted for the next download.
   EXPECT_EQ(QuoteSourceSettings().RequestsMadeOn(source.Name, Clock::Today()), 1);
-  ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors().front(),
-            Messages::ErrorReportText(Messages::QuoteSourceKeyRefused(source.Name, L("the key (key) is not valid"))));
+  EXPECT_EQ(why, Messages::SourceAdviceWhy({source.Name}, Messages::ErrorReportText(Messages::QuoteSourceKeyRefused(
+                                                              source.Name, L("the key (key) is not valid")))));
 
   w->Globals().PortfolioFileName = app.File(L("portfolio.sjp"));
   w->SavePortfolio();
@@ -633,9 +642,9 @@ TEST_F(SourceDownloadTest, AMissingKeyOrAServiceThatCannotBeReachedIsNamedWithWh
   closed.close();
   const QuoteSource yahoo = UseSource("Yahoo Finance chart", 0, address);
   UiTest::Reset();
-  GetQuotes();
-  EXPECT_EQ(Errors(), std::vector<QString>{
-                          Messages::QuoteSourceUnreachable(yahoo.Name, Messages::CannotConnect(address.mid(7)))});
+  EXPECT_EQ(GetQuotesAdvised(),
+            Messages::SourceAdviceWhy({yahoo.Name}, Messages::ErrorReportText(Messages::QuoteSourceUnreachable(
+                                                        yahoo.Name, Messages::CannotConnect(address.mid(7))))));
   EXPECT_TRUE(DataFiles().isEmpty());
   // Both failed downloads left their progress windows open.
   EXPECT_EQ(OpenProgressWindows().size(), 2u);

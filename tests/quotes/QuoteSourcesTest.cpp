@@ -10,9 +10,11 @@
 #include "QuoteSources.h"
 #include "QuoteWindowMessages.h"
 #include "TestSupport.h"
+#include "base/AppError.h"
 #include "base/BaseMessages.h"
 #include "base/Clock.h"
 #include "download/DownloadMessages.h"
+#include "download/HttpClient.h"
 #include "download/QuoteKeys.h"
 #include "download/QuoteSourceSettings.h"
 #include "files/FileMessages.h"
@@ -85,6 +87,7 @@ class QuoteSourcesTest : public TestSupport::UiFixture {
   }
   void TearDown() override {
     w.reset();
+    SetHttpProxy({});
     Clock::SetNowForTesting({});
     qputenv("XDG_CONFIG_HOME", configurationBefore);
     UiFixture::TearDown();
@@ -383,6 +386,77 @@ TEST_F(QuoteSourcesTest, TheActiveSourceAndTheKey) {
   qunsetenv("ZELMOOR_QUOTE_URL");
 }
 
+// The list: the order ticked at its top; Up and Down move a source of the order; a source that needs a key
+// it lacks is greyed with the reason and stays out of the order until it has one.
+TEST_F(QuoteSourcesTest, TheOrderIsTickedAndMovedAndAKeylessSourceWaitsForItsKey) {
+  QuoteSourceSettings().SetSourceOrder({L("Yahoo Finance chart"), L("Classic CSV quotes")});
+  const auto names = [](const TfrmQuoteSources& window) {
+    QStringList shown;
+    for (int row = 0; row < window.lstSources->count(); ++row) {
+      const QListWidgetItem& item = *window.lstSources->item(row);
+      shown << (item.checkState() == Qt::Checked ? L("[x] ") : L("[ ] ")) + item.text();
+    }
+    return shown.join('|').toStdString();
+  };
+  const auto tick = [](TfrmQuoteSources& window, const QString& name, Qt::CheckState state) {
+    window.SelectSource(name);
+    window.lstSources->currentItem()->setCheckState(state);
+    QApplication::processEvents();  // the list is filled anew after the change
+  };
+  InWindow([&](TfrmQuoteSources& window) {
+    EXPECT_EQ(names(window),
+              "[x] Yahoo Finance chart|[x] Classic CSV quotes|"
+              "[ ] Alpha Vantage\nneeds a key: sign up at https://www.alphavantage.co/support/#api-key|"
+              "[ ] Finnhub\nneeds a key: sign up at https://finnhub.io/register|"
+              "[ ] Twelve Data\nneeds a key: sign up at https://twelvedata.com/apikey|"
+              "[ ] Stooq\nneeds a key: sign up at https://stooq.com/db/h/");
+    EXPECT_EQ(window.lstSources->item(4)->foreground().color(),
+              window.lstSources->palette().color(QPalette::Disabled, QPalette::Text));
+    EXPECT_EQ(window.lstSources->item(0)->foreground().color(),
+              window.lstSources->palette().color(QPalette::Active, QPalette::Text));
+    window.SelectSource(L("Yahoo Finance chart"));
+    EXPECT_FALSE(window.btnUp->isEnabled());
+    EXPECT_TRUE(window.btnDown->isEnabled());
+
+    // Neither a tick nor "Use" puts a keyless source in the order.
+    tick(window, L("Twelve Data"), Qt::Checked);
+    EXPECT_FALSE(window.btnUse->isEnabled());
+    EXPECT_FALSE(window.btnUp->isEnabled());
+    EXPECT_THROW(window.btnUseClick(), AppError);
+    EXPECT_EQ(window.lstSources->currentItem()->checkState(), Qt::Unchecked);
+    EXPECT_EQ(QuoteSourceSettings().SourceOrder(), (QStringList{L("Yahoo Finance chart"), L("Classic CSV quotes")}));
+
+    // With its key it joins the order's end, and moves up to its top.
+    window.edtKey->setText(L("TD-KEY-1"));
+    Click(&window, L("btnSaveKey"));
+    EXPECT_EQ(window.lstSources->currentItem()->text(), L("Twelve Data"));
+    tick(window, L("Twelve Data"), Qt::Checked);
+    EXPECT_EQ(QuoteSourceSettings().SourceOrder(),
+              (QStringList{L("Yahoo Finance chart"), L("Classic CSV quotes"), L("Twelve Data")}));
+    EXPECT_EQ(window.SelectedName(), L("Twelve Data"));
+    EXPECT_FALSE(window.btnDown->isEnabled());
+    Click(&window, L("btnUp"));
+    Click(&window, L("btnUp"));
+    EXPECT_FALSE(window.btnUp->isEnabled());
+    EXPECT_EQ(window.lblActive->text(), L("Get Quotes uses: Twelve Data"));
+    EXPECT_TRUE(window.lstSources->item(0)->font().bold());
+    Click(&window, L("btnDown"));
+    EXPECT_EQ(window.OrderShown(), (QStringList{L("Yahoo Finance chart"), L("Twelve Data"), L("Classic CSV quotes")}));
+
+    // Unticked, a source leaves the order; the last one stays, since Get Quotes needs one.
+    tick(window, L("Yahoo Finance chart"), Qt::Unchecked);
+    tick(window, L("Classic CSV quotes"), Qt::Unchecked);
+    EXPECT_EQ(QuoteSourceSettings().SourceOrder(), QStringList{L("Twelve Data")});
+    tick(window, L("Twelve Data"), Qt::Unchecked);
+    EXPECT_EQ(window.OrderShown(), QStringList{L("Twelve Data")});
+  });
+  EXPECT_EQ(QuoteSourceSettings().SourceOrder(), QStringList{L("Twelve Data")});
+  EXPECT_EQ(Shown(UiTest::Texts(UiTest::Kind::Message)),
+            Shown({Messages::QuoteSourceNotUsableWithoutKey(
+                       L("Twelve Data"), Messages::QuoteSourceNeedsKey(L("https://twelvedata.com/apikey"))),
+                   Messages::QuoteSourceOrderNeedsOne()}));
+}
+
 TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesideTheLine) {
   Serve(QuoteProtocol::YahooChart);
   QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
@@ -445,6 +519,117 @@ TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesid
   ASSERT_EQ(service.Requests().size(), 6);
   EXPECT_EQ(service.Requests()[2].Target, "/v8/finance/chart/ZAF.DE?range=1d&interval=1d&crumb=" +
                                               QUrl::toPercentEncoding(QString::fromLatin1(service.Crumb())));
+}
+
+// A proxy typed in the window carries every request, its user and password kept as a key is; a proxy that
+// asks for a login (407) is answered with it. The service here is far away: only the proxy can reach it.
+TEST_F(QuoteSourcesTest, AProxyTypedInTheWindowCarriesTheRequestsWithItsLogin) {
+  const QByteArray login = "Basic " + QByteArray("ana:s3cret:x").toBase64();
+  service.SetResponder([&login](const ServedRequest& request) -> QByteArray {
+    if (request.Header("Proxy-Authorization") != login)
+      return "HTTP/1.0 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"office\"\r\n\r\n";
+    return "HTTP/1.0 200 OK\r\nContent-Type: text/csv\r\n\r\n"
+           "\"ZAF\",31.05,\"3/7/2001\",\"4:01pm\",+0.45,30.60,31.20,30.55,5200\r\n";
+  });
+  QuoteSource far = ClassicQuoteSourceAt(L("http://quotes.example"));
+  far.Name = L("Far away");
+  QuoteSourceSettings().SaveUserSource({}, far);
+  QuoteSourceSettings().SetSourceOrder({far.Name});
+  const QString proxy = L("127.0.0.1:%1").arg(service.Port());
+
+  struct Case {
+    const char* user;
+    const char* password;
+    const char* shown;  // the start of the quote line read, or of the raw answer's status
+  };
+  const Case cases[] = {
+      {"", "", "HTTP 407"},
+      {"ana", "wrong", "HTTP 407"},
+      {"ana", "s3cret:x", "\"ZAF\",31.05"},  // a colon in the password goes through whole
+  };
+  for (const Case& c : cases) {
+    InWindow([&](TfrmQuoteSources& window) {
+      window.edtProxy->setText(proxy);
+      window.edtProxyUser->setText(L(c.user));
+      window.edtProxyPassword->setText(L(c.password));
+      Click(&window, L("btnSaveProxy"));
+      EXPECT_TRUE(window.edtProxyPassword->text().isEmpty());
+      window.SelectSource(far.Name);
+      window.edtTestSymbol->setText(L("ZAF"));
+      TestWith(window);
+      const QString shown = window.txtParsedLine->toPlainText().startsWith(L("\"ZAF\""))
+                                ? window.txtParsedLine->toPlainText()
+                                : window.txtRawAnswer->toPlainText().section(L("\n\n"), 1);
+      EXPECT_TRUE(shown.startsWith(L(c.shown))) << c.user << "/" << c.password << ": " << shown.toStdString();
+    });
+    ASSERT_FALSE(service.Requests().isEmpty());
+    // A proxy is asked for the whole address.
+    EXPECT_EQ(service.Requests().back().Target.left(22), "http://quotes.example/");
+  }
+  EXPECT_EQ(QuoteSourceSettings().ProxyAddress(), proxy);
+  EXPECT_EQ(QuoteSourceSettings().FileKey(QuoteKeys::ProxyLogin), L("ana:s3cret:x"));
+
+  // Get Quotes goes the same way; the window shows the proxy it finds, never its password.
+  w->GetQuotes1Click();
+  TestSupport::WaitForDownloadEnd(*w);
+  EXPECT_TRUE(Errors().empty()) << Shown(Errors());
+  EXPECT_TRUE(History("ZAF.SJS").contains("31.05"));
+  InWindow([&](TfrmQuoteSources& window) {
+    EXPECT_EQ(window.edtProxy->text(), proxy);
+    EXPECT_EQ(window.edtProxyUser->text(), L("ana"));
+    EXPECT_TRUE(window.edtProxyPassword->text().isEmpty());
+    EXPECT_EQ(window.lblProxy->text(), Messages::ProxyInUse(proxy, true));
+    // An address emptied: no proxy of the user's, and no login kept for it.
+    window.edtProxy->clear();
+    Click(&window, L("btnSaveProxy"));
+    EXPECT_EQ(window.lblProxy->text(), Messages::ProxyNone());
+  });
+  EXPECT_TRUE(QuoteSourceSettings().ProxyAddress().isEmpty());
+  EXPECT_FALSE(QuoteSourceSettings().FileKey(QuoteKeys::ProxyLogin).has_value());
+
+  // What is not a proxy's address is refused with the form it should have.
+  for (const char* typed : {"proxy.example.com", "proxy example:8080", "http://proxy.example.com:80/path"}) {
+    InWindow([&](TfrmQuoteSources& window) {
+      window.edtProxy->setText(L(typed));
+      Click(&window, L("btnSaveProxy"));
+    });
+  }
+  EXPECT_EQ(Shown(Errors()), Shown({Messages::ProxyAddressUnusable(L("proxy.example.com")),
+                                    Messages::ProxyAddressUnusable(L("proxy example:8080")),
+                                    Messages::ProxyAddressUnusable(L("http://proxy.example.com:80/path"))}));
+  EXPECT_TRUE(QuoteSourceSettings().ProxyAddress().isEmpty());
+  EXPECT_THROW(QuoteSourceSettings().SaveUserSource({},
+                                                    [] {
+                                                      QuoteSource taken =
+                                                          ClassicQuoteSourceAt(L("http://quotes.example"));
+                                                      taken.Name = QuoteKeys::ProxyLogin;
+                                                      return taken;
+                                                    }()),
+               AppError);
+}
+
+// The window says which sources give past prices, and what their free plans hold back.
+TEST_F(QuoteSourcesTest, TheSummarySaysWhichSourcesGivePastPrices) {
+  const struct {
+    const char* source;
+    const char* line;
+  } cases[] = {
+      {"Yahoo Finance chart", "Gives past prices."},
+      {"Alpha Vantage",
+       "Gives past prices, up to 100 days a request.  The free plan gives the last 100 trading days "
+       "only."},
+      {"Twelve Data", "Gives past prices, up to 5000 days a request."},
+      {"Finnhub", "Gives no past prices."},
+      {"Classic CSV quotes", "Gives no past prices."},
+  };
+  InWindow([&](TfrmQuoteSources& window) {
+    for (const auto& c : cases) {
+      window.SelectSource(L(c.source));
+      EXPECT_TRUE(window.txtSummary->toPlainText().split('\n').contains(L(c.line)))
+          << c.source << ":\n"
+          << window.txtSummary->toPlainText().toStdString();
+    }
+  });
 }
 
 // The window and its editor open within the screen, whatever they would like, and scroll instead.
