@@ -16,6 +16,8 @@ namespace {
 
 // A page that loads itself again and again never settles; a browser check reloads once or twice.
 constexpr int MaxLoadsPerRequest = 8;
+// A load that has not sent its request after this long is taken for stuck.
+constexpr int UnsentMs = 4000;
 
 // The document's type and what the program reads of it: the markup of an HTML page (a browser check, a
 // service's error page), the text of anything the engine shows as text (JSON, CSV, plain text).
@@ -44,6 +46,18 @@ BrowserFetchFailure FailureOfNetError(int code) {
   }
 }
 
+QWebEngineHttpRequest HttpRequestOf(const BrowserFetchRequest& fetch) {
+  QWebEngineHttpRequest request(QUrl::fromEncoded(fetch.Url.toUtf8()));
+  for (const QString& header : fetch.Headers) {
+    const qsizetype colon = header.indexOf(QLatin1Char(':'));
+    const QByteArray name = header.left(colon).trimmed().toUtf8();
+    // The engine sends its own user agent: the request is a browser's, and says so.
+    if (name.compare("User-Agent", Qt::CaseInsensitive) == 0) continue;
+    request.setHeader(name, header.mid(colon + 1).trimmed().toUtf8());
+  }
+  return request;
+}
+
 bool IsHtml(const QByteArray& type) { return type == "text/html" || type == "application/xhtml+xml"; }
 
 }  // namespace
@@ -67,8 +81,19 @@ BrowserFetcher::BrowserFetcher(const QString& profileFolder, BrowserFetchLimits 
   page_->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
   connect(page_, &QWebEnginePage::loadingChanged, this, &BrowserFetcher::LoadingChanged);
   // Bytes that keep coming keep the request alive, as they do in the plain transport.
-  connect(page_, &QWebEnginePage::loadProgress, this, [this] {
-    if (current_) ArmLimit(limits_.SilenceSeconds);
+  connect(page_, &QWebEnginePage::loadProgress, this, [this](int progress) {
+    if (!current_) return;
+    ArmLimit(limits_.SilenceSeconds);
+    if (progress > 0) unsent_.stop();
+  });
+  connect(page_, &QWebEnginePage::urlChanged, &unsent_, qOverload<>(&QTimer::stop));
+  // Now and then the engine's first load of a run never sends its request; it is asked once more.
+  unsent_.setSingleShot(true);
+  connect(&unsent_, &QTimer::timeout, this, [this] {
+    if (!current_ || current_->AskedAgain) return;
+    current_->AskedAgain = true;
+    page_->triggerAction(QWebEnginePage::Stop);
+    page_->load(HttpRequestOf(current_->Request));
   });
 
   limit_.setSingleShot(true);
@@ -77,7 +102,7 @@ BrowserFetcher::BrowserFetcher(const QString& profileFolder, BrowserFetchLimits 
     Fail(BrowserFetchFailure::TimedOut, QStringLiteral("The service did not answer in time."));
   });
   settle_.setSingleShot(true);
-  connect(&settle_, &QTimer::timeout, this, [this] { ReadPage(true); });
+  connect(&settle_, &QTimer::timeout, this, &BrowserFetcher::SettleEnded);
 }
 
 BrowserFetcher::~BrowserFetcher() {
@@ -102,18 +127,13 @@ void BrowserFetcher::StartNext() {
     if (inputEnded_) Q_EMIT Finished();
     return;
   }
-  current_ = Current{queue_.front(), 0, 0, false, ++generation_};
+  current_ = Current{};
+  current_->Request = queue_.front();
+  current_->Generation = ++generation_;
   queue_.pop_front();
-  QWebEngineHttpRequest request(QUrl::fromEncoded(current_->Request.Url.toUtf8()));
-  for (const QString& header : current_->Request.Headers) {
-    const qsizetype colon = header.indexOf(QLatin1Char(':'));
-    const QByteArray name = header.left(colon).trimmed().toUtf8();
-    // The engine sends its own user agent: the request is a browser's, and says so.
-    if (name.compare("User-Agent", Qt::CaseInsensitive) == 0) continue;
-    request.setHeader(name, header.mid(colon + 1).trimmed().toUtf8());
-  }
   ArmLimit(limits_.ConnectSeconds + limits_.SilenceSeconds);
-  page_->load(request);
+  unsent_.start(UnsentMs);
+  page_->load(HttpRequestOf(current_->Request));
 }
 
 void BrowserFetcher::LoadingChanged(const QWebEngineLoadingInfo& info) {
@@ -121,26 +141,43 @@ void BrowserFetcher::LoadingChanged(const QWebEngineLoadingInfo& info) {
   switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
       settle_.stop();
+      current_->Aborted = false;
       if (++current_->Loads > MaxLoadsPerRequest)
         Fail(BrowserFetchFailure::Other, QStringLiteral("The page kept loading itself again."));
-      return;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
       return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
       LoadSucceeded(info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ? info.errorCode() : 200);
       return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus:
       // An answer with an error status still has its page, which the program reads as any answer.
       if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
         LoadSucceeded(info.errorCode());
-      } else if (info.errorCode() != -3) {  // ABORTED: a download took the answer over, or a new load began
+      } else if (info.errorCode() == -3 || info.status() == QWebEngineLoadingInfo::LoadStoppedStatus) {
+        // ABORTED: a script loads the page again, or a download takes the answer over; should neither
+        // follow, the address is asked again (SettleEnded).
+        current_->Aborted = true;
+        settle_.start(limits_.SettleMs);
+      } else {
         Fail(FailureOfNetError(info.errorCode()), info.errorString());
       }
       return;
   }
 }
 
+void BrowserFetcher::SettleEnded() {
+  if (!current_) return;
+  if (current_->Aborted && !current_->AskedAgain) {
+    current_->AskedAgain = true;
+    current_->Aborted = false;
+    page_->load(HttpRequestOf(current_->Request));
+    return;
+  }
+  ReadPage(true);
+}
+
 void BrowserFetcher::LoadSucceeded(int status) {
+  unsent_.stop();
   current_->Status = status;
   ReadPage(false);
 }
@@ -174,6 +211,7 @@ void BrowserFetcher::DownloadRequested(QWebEngineDownloadRequest* download) {
   }
   current_->Downloading = true;
   settle_.stop();
+  unsent_.stop();
   QDir().mkpath(downloadFolder_);
   download->setDownloadDirectory(downloadFolder_);
   download->setDownloadFileName(QStringLiteral("answer-%1").arg(current_->Generation));
@@ -218,6 +256,7 @@ void BrowserFetcher::Deliver(BrowserFetchAnswer answer) {
   if (!current_) return;
   limit_.stop();
   settle_.stop();
+  unsent_.stop();
   answer.Id = current_->Request.Id;
   if (answer.Body.size() > limits_.MaxBody) {
     answer = BrowserFetchAnswer{answer.Id, 0, {}, {}, {}, BrowserFetchFailure::TooLarge, {}};

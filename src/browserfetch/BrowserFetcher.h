@@ -48,6 +48,8 @@ class BrowserFetcher : public QObject {
     int Status = 0;
     int Loads = 0;
     bool Downloading = false;
+    bool Aborted = false;     // the last load was broken off
+    bool AskedAgain = false;  // the address was loaded once more after that
     quint64 Generation = 0;
   };
 
@@ -55,6 +57,7 @@ class BrowserFetcher : public QObject {
   void LoadingChanged(const QWebEngineLoadingInfo& info);
   void LoadSucceeded(int status);
   void ReadPage(bool settled);
+  void SettleEnded();
   void DownloadRequested(QWebEngineDownloadRequest* download);
   void DownloadEnded(QWebEngineDownloadRequest* download);
   void Fail(BrowserFetchFailure failure, const QString& error);
@@ -71,4 +74,5 @@ class BrowserFetcher : public QObject {
   bool inputEnded_ = false;
   QTimer limit_;
   QTimer settle_;
+  QTimer unsent_;
 };
