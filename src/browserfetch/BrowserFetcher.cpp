@@ -73,6 +73,8 @@ BrowserFetcher::BrowserFetcher(const QString& profileFolder, BrowserFetchLimits 
   // A solved check often lives in a session cookie: it is kept as long as the service lets it live.
   profile_->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
   profile_->setHttpCacheType(QWebEngineProfile::NoCache);
+  // Answers that came as downloads are read and removed at once; one that a killed run left is of no use.
+  QDir(downloadFolder_).removeRecursively();
   profile_->setDownloadPath(downloadFolder_);
   connect(profile_, &QWebEngineProfile::downloadRequested, this, &BrowserFetcher::DownloadRequested);
 

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -61,6 +62,9 @@ void WriteAnswer(const BrowserFetchAnswer& answer) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // A caller that went away must not take the helper with it before its profile (cookies, a passed check)
+  // is written: a write to the closed output just fails.
+  std::signal(SIGPIPE, SIG_IGN);
   PrepareEngineEnvironment();
   QGuiApplication application(argc, argv);
   QCoreApplication::setApplicationName(Messages::ApplicationTitle());
