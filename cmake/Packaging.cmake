@@ -68,6 +68,8 @@ if(TARGET zelmoor-browser-fetch)
           COMPONENT browser)
   install(FILES ${package_sources}/copyright ${package_files}/changelog.gz
           DESTINATION share/doc/zelmoor-stocks-browser COMPONENT browser)
+  install(FILES ${package_sources}/lintian-overrides-browser DESTINATION share/lintian/overrides
+          RENAME zelmoor-stocks-browser COMPONENT browser)
   set(CPACK_COMPONENTS_ALL main browser)
 else()
   set(CPACK_COMPONENTS_ALL main)
