@@ -1,4 +1,9 @@
-# The Debian package: `cmake --build build --target package` makes zelmoor-stocks_<version>_amd64.deb.
+# The Debian packages: `cmake --build build --target package` makes zelmoor-stocks_<version>_amd64.deb and,
+# where the browser helper is built (Qt WebEngine), zelmoor-stocks-browser_<version>_amd64.deb:
+#
+#   zelmoor-stocks-browser: /usr/lib/zelmoor-stocks/zelmoor-browser-fetch, the helper the downloads start for
+#   sources that answer only browsers, in a package of its own so that a user who wants no browser engine
+#   installs none; the program's package recommends it.
 #
 #   /usr/lib/zelmoor-stocks/ZelmoorStocks   the program, with its "Help" folder beside it, where it looks
 #   /usr/lib/zelmoor-stocks/Help            -> /usr/share/zelmoor-stocks/Help, the help files
@@ -38,6 +43,7 @@ file(MAKE_DIRECTORY ${package_files}/links)
 file(CREATE_LINK ../../share/zelmoor-stocks/Help ${package_files}/links/Help SYMBOLIC)
 file(CREATE_LINK ../lib/zelmoor-stocks/ZelmoorStocks ${package_files}/links/zelmoor-stocks SYMBOLIC)
 
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME main)
 install(TARGETS ZelmoorStocks RUNTIME DESTINATION lib/zelmoor-stocks)
 # What Debian's own packaging strips besides the symbols: the compiler's .comment and the .note section.
 install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
@@ -53,7 +59,24 @@ install(FILES ${package_sources}/copyright ${package_files}/changelog.gz DESTINA
 install(FILES ${package_files}/zelmoor-stocks.1.gz DESTINATION share/man/man1)
 install(FILES ${package_sources}/lintian-overrides DESTINATION share/lintian/overrides RENAME zelmoor-stocks)
 
+if(TARGET zelmoor-browser-fetch)
+  install(TARGETS zelmoor-browser-fetch RUNTIME DESTINATION lib/zelmoor-stocks COMPONENT browser)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                        --strip-unneeded
+                                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/zelmoor-stocks/zelmoor-browser-fetch\"
+                                COMMAND_ERROR_IS_FATAL ANY)"
+          COMPONENT browser)
+  install(FILES ${package_sources}/copyright ${package_files}/changelog.gz
+          DESTINATION share/doc/zelmoor-stocks-browser COMPONENT browser)
+  install(FILES ${package_sources}/lintian-overrides-browser DESTINATION share/lintian/overrides
+          RENAME zelmoor-stocks-browser COMPONENT browser)
+  set(CPACK_COMPONENTS_ALL main browser)
+else()
+  set(CPACK_COMPONENTS_ALL main)
+endif()
+
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_PACKAGE_NAME zelmoor-stocks)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Zelmoor Technologies")
@@ -69,7 +92,16 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.zelmoor.example/stocks)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcurl is loaded when the first download needs it, so dpkg-shlibdeps cannot see it: named here.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.88.1)")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, xdg-utils")
+set(CPACK_DEBIAN_MAIN_PACKAGE_NAME zelmoor-stocks)
+set(CPACK_DEBIAN_MAIN_PACKAGE_RECOMMENDS "fonts-liberation2, xdg-utils, zelmoor-stocks-browser")
+set(CPACK_DEBIAN_BROWSER_PACKAGE_NAME zelmoor-stocks-browser)
+set(CPACK_DEBIAN_BROWSER_PACKAGE_DEPENDS "zelmoor-stocks (= ${PROJECT_VERSION})")
+set(CPACK_COMPONENT_BROWSER_DESCRIPTION "browser engine helper for Zelmoor Stocks' quote downloads
+Some quote services answer only web browsers: they refuse programs by the way
+they connect, or send a page whose script must run before the quotes come.
+This package holds the small helper through which Zelmoor Stocks fetches
+their quotes in a real browser engine (Qt WebEngine), without a window. The
+program starts it only for the sources that need it.")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "track and manage a personal stock portfolio
 Zelmoor Stocks keeps the stocks you hold as a portfolio file, builds a price
 history for every symbol from quote downloads or quotes typed in by hand, and

@@ -1,5 +1,6 @@
 #include "QuoteService.h"
 
+#include "QuoteServiceCheck.h"
 #include "QuoteServiceHistory.h"
 
 #include <QHostAddress>
@@ -380,6 +381,8 @@ QByteArray QuoteService::QuoteAnswer(const ServedRequest& request, const QByteAr
   if (!history && options_.Protocol == QuoteProtocol::Classic && !QueryValue(query, "s")) return ErrorAnswer(404);
 
   if (options_.BrowserCheck) return BrowserCheckAnswer();
+  if (options_.ScriptCheck && !ScriptCheckPassed(request.Header("Cookie")))
+    return HttpAnswer(200, "text/html; charset=utf-8", ScriptCheckPage());
   if (options_.RequireCrumb &&
       (!request.Header("Cookie").contains(SessionCookie()) || QueryValue(query, "crumb") != Crumb()))
     return CrumbRefusedAnswer(options_.Protocol);

@@ -64,6 +64,9 @@ struct QuoteServiceOptions {
   int BurstPauseMs = 1000;
   // Every quote request gets the browser-check web page, with status 200 (as Stooq answers programs).
   bool BrowserCheck = false;
+  // Quote requests get a page whose script sets a cookie and loads again (QuoteServiceCheck.h), until they
+  // carry that cookie: only a client that runs scripts, a browser, gets the quotes.
+  bool ScriptCheck = false;
   // The moment the quotes are of; the computer's clock when empty. Its time zone is the exchange's.
   std::function<QDateTime()> Now;
   // False: every answer gives each symbol's quote as it stands (SetQuote), for answers a test can predict.

@@ -1,7 +1,7 @@
 // zelmoor-quote-service: the local quote service, for running the program without the internet.
 //   zelmoor-quote-service [--port N] [--protocol NAME] [--lines FILE] [--status CODE] [--delay MS]
 //                         [--limit-after N] [--unknown SYM,...] [--key KEY] [--crumb] [--burst N]
-//                         [--browser-check]
+//                         [--browser-check] [--script-check]
 // then start the program with ZELMOOR_QUOTE_URL=http://127.0.0.1:N (the classic protocol), or point a quote
 // source at that address.
 
@@ -65,8 +65,11 @@ int main(int argc, char* argv[]) {
       QStringLiteral("N"));
   const QCommandLineOption browserCheckOption(
       QStringLiteral("browser-check"), QStringLiteral("Answer every quote request with a browser-check web page."));
+  const QCommandLineOption scriptCheckOption(
+      QStringLiteral("script-check"),
+      QStringLiteral("Refuse quote requests with a page whose script sets a cookie, until they carry that cookie."));
   parser.addOptions({portOption, protocolOption, linesOption, statusOption, delayOption, limitOption, unknownOption,
-                     keyOption, crumbOption, burstOption, browserCheckOption});
+                     keyOption, crumbOption, burstOption, browserCheckOption, scriptCheckOption});
   parser.process(application);
 
   bool ok = false;
@@ -108,6 +111,7 @@ int main(int argc, char* argv[]) {
   }
   options.RequireCrumb = parser.isSet(crumbOption);
   options.BrowserCheck = parser.isSet(browserCheckOption);
+  options.ScriptCheck = parser.isSet(scriptCheckOption);
   if (parser.isSet(burstOption)) {
     options.BurstLimit = parser.value(burstOption).toInt(&ok);
     if (!ok || options.BurstLimit < 1) Fail(QStringLiteral("--burst needs a number of requests"));

@@ -98,4 +98,23 @@ inline QString QuoteSettingsNotWritten(const QString& file) {
   return QStringLiteral("The settings of the quote sources could not be written to \"%1\"").arg(file);
 }
 
+// The browser transport (zelmoor-browser-fetch, in the package zelmoor-stocks-browser).
+inline QString BrowserHelperMissing(const QString& source) {
+  return QStringLiteral(
+             "The quote source %1 answers only web browsers, and this program's browser helper is not installed.  "
+             "Install the package zelmoor-stocks-browser to get its quotes.")
+      .arg(source);
+}
+inline QString BrowserHelperCannotStart(const QString& program, const QString& detail) {
+  return QStringLiteral("The browser helper %1 could not be started: %2").arg(program, detail);
+}
+inline QString BrowserHelperStopped() {
+  return QStringLiteral("The browser helper stopped before it answered the request");
+}
+// Which source gave a symbol's quote through the browser helper.
+inline QString AnsweredThroughBrowser(const QString& line, const QString& source) {
+  return source.isEmpty() ? QStringLiteral("%1 (through the browser helper)").arg(line)
+                          : QStringLiteral("%1 (from %2, through the browser helper)").arg(line, source);
+}
+
 }  // namespace Messages

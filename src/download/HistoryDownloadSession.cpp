@@ -17,7 +17,7 @@ std::vector<DailyHistory> HistoryDownloadResult::Histories() const {
 }
 
 HistoryDownloadSession::HistoryDownloadSession(HistoryDownloadSetup setup, QObject* parent)
-    : QObject(parent), setup_(std::move(setup)), client_(std::make_unique<HttpClient>()) {
+    : QObject(parent), setup_(std::move(setup)), client_(std::make_unique<DownloadTransport>(setup_.Source)) {
   if (!setup_.After) {
     setup_.After = [](qint64 ms, std::function<void()> then) {
       QTimer::singleShot(int(std::min<qint64>(ms, 1 << 30)), std::move(then));
@@ -29,6 +29,7 @@ HistoryDownloadSession::~HistoryDownloadSession() { *alive_ = false; }
 
 void HistoryDownloadSession::Start(const std::vector<HistoryDownloadItem>& items) {
   if (running_ || !items_.empty()) return;
+  CheckBrowserHelperFor(setup_.Source);
   items_ = items;
   if (!items_.empty()) {
     // Refuses a source without histories, or without its key, before any request.
@@ -104,6 +105,15 @@ void HistoryDownloadSession::AskNext() {
 
 void HistoryDownloadSession::Answered(const PlannedQuoteRequest& request, const HttpResult& result) {
   if (!running_) return;
+  // Refused as a program: the first requests and this symbol go again, through the browser helper.
+  if (result.Answered() && !client_->ThroughBrowser() &&
+      DownloadTransport::RefusedAsProgram(result.Answer,
+                                          ReadHistoryAnswer(setup_.Source, request, result.Answer).Kind)) {
+    if (client_->SwitchToBrowser()) {
+      variables_.clear();
+      return RunFirstRequests(0);
+    }
+  }
   const HistoryDownloadItem item = items_[next_++];
   HistorySymbolOutcome& outcome = result_.Symbols.emplace_back();
   outcome.Symbol = item.Symbol;

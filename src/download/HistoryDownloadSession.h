@@ -9,6 +9,7 @@
 // A download never waits in an event loop of its own: it runs on the caller's event loop and tells its end
 // by the signal Ended.
 
+#include "download/BrowserTransport.h"
 #include "download/HttpClient.h"
 #include "sources/HistoryAnswer.h"
 
@@ -84,7 +85,7 @@ class HistoryDownloadSession : public QObject {
   HttpRequest HttpRequestFor(PlannedQuoteRequest request) const;
 
   HistoryDownloadSetup setup_;
-  std::unique_ptr<HttpClient> client_;
+  std::unique_ptr<DownloadTransport> client_;
   std::vector<HistoryDownloadItem> items_;
   QList<PlannedQuoteRequest> firstRequests_;
   QHash<QString, QString> variables_;

@@ -125,6 +125,8 @@ QList<SymbolReport> ReportSymbols(const QStringList& portfolioSymbols, const Quo
           report.Reason = imported->RefusalText();
           break;
       }
+      report.ThroughBrowser =
+          report.Result != SymbolReport::Outcome::Refused && HoldsSymbol(download.ThroughBrowser, symbol);
     } else if (problem != download.Problems.end() && problem->Message != download.StoppedBy) {
       report.Reason = problem->Message;
     } else if (problem != download.Problems.end()) {
@@ -144,11 +146,12 @@ QList<SymbolReport> ReportSymbols(const QStringList& portfolioSymbols, const Quo
 }
 
 QString SymbolReportLine(const SymbolReport& report) {
+  const auto answeredBy = report.ThroughBrowser ? &Messages::AnsweredThroughBrowser : &Messages::AnsweredBy;
   switch (report.Result) {
     case SymbolReport::Outcome::Stored:
-      return Messages::AnsweredBy(Messages::GetQuotesStored(report.Symbol, report.NewEntries), report.Source);
+      return answeredBy(Messages::GetQuotesStored(report.Symbol, report.NewEntries), report.Source);
     case SymbolReport::Outcome::Unchanged:
-      return Messages::AnsweredBy(Messages::GetQuotesUnchanged(report.Symbol), report.Source);
+      return answeredBy(Messages::GetQuotesUnchanged(report.Symbol), report.Source);
     case SymbolReport::Outcome::Refused:
       return Messages::GetQuotesRefused(report.Symbol, report.Reason);
     case SymbolReport::Outcome::NotDownloaded:

@@ -43,8 +43,9 @@ struct SymbolReport {
   QString Symbol;  // as the portfolio holds it
   Outcome Result = Outcome::Refused;
   int NewEntries = 0;
-  QString Reason;  // for Refused and NotDownloaded
-  QString Source;  // the source that answered, for Stored and Unchanged
+  QString Reason;               // for Refused and NotDownloaded
+  QString Source;               // the source that answered, for Stored and Unchanged
+  bool ThroughBrowser = false;  // the answer came through the browser helper
 
   bool operator==(const SymbolReport&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "download/DownloadMessages.h"
+#include "download/QuoteOrderSession.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
@@ -44,7 +45,7 @@ QuoteDownloadSession::QuoteDownloadSession(QuoteDownloadSetup setup, QuoteDownlo
     : QObject(parent),
       setup_(WithRealTime(std::move(setup))),
       events_(std::move(events)),
-      client_(std::make_unique<HttpClient>()),
+      client_(std::make_unique<DownloadTransport>(setup_.Source)),
       scheduler_(setup_.Source, setup_.RequestsMadeToday, setup_.Now) {}
 
 QuoteDownloadSession::~QuoteDownloadSession() {
@@ -65,6 +66,7 @@ RequestTimeLimits QuoteDownloadSession::TimeLimits() { return {connectSeconds.lo
 
 void QuoteDownloadSession::Start(const QStringList& portfolioSymbols) {
   if (started_) return;
+  CheckBrowserHelperFor(setup_.Source);
   started_ = true;
   plan_ = PlanQuoteDownload(setup_.Source, setup_.Key, portfolioSymbols, setup_.OwnSymbols);
   for (const PlannedQuoteRequest& request : plan_.Requests) {
@@ -157,6 +159,14 @@ void QuoteDownloadSession::FirstRequestAnswered(int index, const HttpResult& res
     StartFirstRequests(index + 1);
     return;
   }
+  // Refused as a program before any quote was asked for: all of it again through the browser.
+  if (result.Answered() && !client_->ThroughBrowser() &&
+      DownloadTransport::RefusedAsProgram(result.Answer, QuoteAnswerKind::Refused) && client_->SwitchToBrowser()) {
+    ++generation_;
+    StartFirstRequests(0);
+    return;
+  }
+  AddMessage(client_->MissingHelperMessage());
   renewing_ = false;
   Stop(failure);
   FinishWhenIdle();
@@ -205,6 +215,7 @@ void QuoteDownloadSession::StartQuoteRequest(Pending pending) {
   for (auto it = variables_.cbegin(); it != variables_.cend(); ++it)
     FillQuoteRequestVariable(sent, it.key(), it.value());
   pending.Generation = generation_;
+  pending.ThroughBrowser = client_->ThroughBrowser();
   ++pending.Tries;
   scheduler_.Started();
   ++result_.RequestsMade;
@@ -220,6 +231,31 @@ void QuoteDownloadSession::StartQuoteRequest(Pending pending) {
     scheduler_.Finished();
     Stop(error.Message());
   }
+}
+
+bool QuoteDownloadSession::MovedToBrowser(const Pending& pending, const QuoteHttpAnswer& answer) {
+  if (pending.ThroughBrowser || !DownloadTransport::RefusedAsProgram(answer, Read(pending.Request, answer).Kind))
+    return false;
+  if (client_->ThroughBrowser()) {
+    // Sent plainly before another answer moved the download: it goes again, through the browser.
+    pending_.push_front(pending);
+    Pump();
+    return true;
+  }
+  if (!client_->SwitchToBrowser()) {
+    AddMessage(client_->MissingHelperMessage());
+    return false;
+  }
+  // The browser keeps cookies of its own: the first requests are made again through it.
+  ++generation_;
+  pending_.push_front(pending);
+  if (plan_.FirstRequests.isEmpty()) {
+    Pump();
+  } else {
+    renewing_ = true;
+    StartFirstRequests(0);
+  }
+  return true;
 }
 
 bool QuoteDownloadSession::RenewedFor(const Pending& pending, const QuoteHttpAnswer& answer) {
@@ -283,7 +319,9 @@ void QuoteDownloadSession::QuoteRequestAnswered(const Pending& pending, const Ht
   if (!running_) return;
   const QuoteSource& source = setup_.Source;
 
-  if (result.Answered() && (RenewedFor(pending, result.Answer) || RetriedAfterWait(pending, result))) return;
+  if (result.Answered() && (MovedToBrowser(pending, result.Answer) || RenewedFor(pending, result.Answer) ||
+                            RetriedAfterWait(pending, result)))
+    return;
 
   const QStringList symbols = PortfolioSymbolsOf(pending.Request);
   if (!result.Answered()) {
@@ -297,6 +335,9 @@ void QuoteDownloadSession::QuoteRequestAnswered(const Pending& pending, const Ht
     const QuoteAnswerOutcome outcome = Read(pending.Request, result.Answer);
     if (events_.Answered) events_.Answered(pending.Request, result.Answer, outcome);
     result_.Lines += outcome.Lines;
+    if (pending.ThroughBrowser) {
+      for (const QString& line : outcome.Lines) result_.ThroughBrowser.append(SymbolOfAnswerLine(line));
+    }
     for (const QuoteSymbolProblem& problem : outcome.Problems) {
       result_.Problems.append(problem);
       AddMessage(problem.Message);

@@ -9,6 +9,7 @@
 // A download never waits in an event loop of its own: it runs on the caller's event loop and tells its end
 // by the signal Ended, so that whatever the program does meanwhile cannot re-enter it halfway.
 
+#include "download/BrowserTransport.h"
 #include "download/HttpClient.h"
 #include "sources/QuoteSource.h"
 #include "sources/QuoteSourceAnswer.h"
@@ -74,6 +75,8 @@ struct QuoteDownloadResult {
   // name), and the quote requests made of each source.
   QList<std::pair<QString, QString>> AnsweredBy;
   QHash<QString, int> RequestsBySource;
+  // The portfolio symbols whose quote came through the browser helper.
+  QStringList ThroughBrowser;
 
   // True when nothing at all came back that could be stored: the caller shows the messages and stores nothing.
   bool NothingReceived() const { return Lines.isEmpty() && !Messages.isEmpty(); }
@@ -124,6 +127,7 @@ class QuoteDownloadSession : public QObject {
     PlannedQuoteRequest Request;
     int Generation = 0;  // of the first requests' values it was (or will be) sent with
     int Tries = 0;       // times it was sent
+    bool ThroughBrowser = false;
   };
 
   void StartFirstRequests(int index);
@@ -132,6 +136,9 @@ class QuoteDownloadSession : public QObject {
   void ArmWait(qint64 ms);
   void StartQuoteRequest(Pending pending);
   void QuoteRequestAnswered(const Pending& pending, const HttpResult& result);
+  // The plain transport was refused as a program and the source may be asked through the browser helper:
+  // true when the request waits to go again that way.
+  bool MovedToBrowser(const Pending& pending, const QuoteHttpAnswer& answer);
   // The answer asks for the first requests to be made again; true when the request waits for them.
   bool RenewedFor(const Pending& pending, const QuoteHttpAnswer& answer);
   // The answer's status is one the source is asked again for; true when the request waits for its retry.
@@ -150,7 +157,7 @@ class QuoteDownloadSession : public QObject {
 
   QuoteDownloadSetup setup_;
   QuoteDownloadEvents events_;
-  std::unique_ptr<HttpClient> client_;
+  std::unique_ptr<DownloadTransport> client_;
   QuoteRequestScheduler scheduler_;
   QuoteDownloadPlan plan_;
   std::deque<Pending> pending_;

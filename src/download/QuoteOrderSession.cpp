@@ -103,6 +103,7 @@ void QuoteOrderSession::SourceEnded() {
   result_.Lines += part.Lines;
   for (const QString& line : part.Lines) result_.AnsweredBy.append({SymbolOfAnswerLine(line), name});
   result_.RequestsMade += part.RequestsMade;
+  result_.ThroughBrowser += part.ThroughBrowser;
   result_.RequestsBySource[name] += part.RequestsMade;
   result_.Cancelled = result_.Cancelled || part.Cancelled;
   result_.Abandoned = result_.Abandoned || part.Abandoned;

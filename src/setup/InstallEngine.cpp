@@ -163,6 +163,7 @@ class Installation {
   std::vector<std::pair<QString, std::function<void()>>> Steps() {
     std::vector<std::pair<QString, std::function<void()>>> steps;
     for (const SetupPlan::PlannedFile& file : SetupPlan::ProgramFiles()) {
+      if (file.optional && !InPayload(file.payloadName)) continue;
       steps.emplace_back(QStringLiteral("Copying %1").arg(file.installedName), [this, file] { CopyProgramFile(file); });
     }
     steps.emplace_back(QStringLiteral("Installing the icons"), [this] { InstallIcons(); });
@@ -178,14 +179,17 @@ class Installation {
   }
 
   QString PayloadPath(const QString& name) const { return request_.payloadRoot + QLatin1Char('/') + name; }
+  bool InPayload(const QString& name) const { return QFileInfo(PayloadPath(name)).isFile(); }
 
   // Everything the plan needs must be in the payload before anything is written.
   void CheckPayload() const {
     QStringList names;
-    for (const SetupPlan::PlannedFile& file : SetupPlan::ProgramFiles()) names.append(file.payloadName);
+    for (const SetupPlan::PlannedFile& file : SetupPlan::ProgramFiles()) {
+      if (!file.optional) names.append(file.payloadName);
+    }
     for (const SetupPlan::PlannedIcon& icon : SetupPlan::Icons()) names.append(icon.payloadName);
     for (const QString& name : names) {
-      if (!QFileInfo(PayloadPath(name)).isFile()) throw AppError(Messages::SetupPackageIncomplete(name));
+      if (!InPayload(name)) throw AppError(Messages::SetupPackageIncomplete(name));
     }
   }
 

@@ -1,6 +1,7 @@
 # Packs what the setup program installs into one compressed resource archive and writes the source that links
 # it into the program. Run at build time with:
 #   PROGRAM, UNINSTALLER  the built programs      HELP_DIR  the help files' folder (may lack them)
+#   BROWSER_FETCH         the browser helper, where it is built (empty otherwise)
 #   ICON_DIR              the icons               STAGE     a scratch folder
 #   RCC, OBJCOPY          the tools               OUTPUT    the .rcc archive    SOURCE  the source to write
 cmake_minimum_required(VERSION 3.22)
@@ -24,6 +25,10 @@ stage_program("${PROGRAM}" "ZelmoorStocks")
 stage_program("${UNINSTALLER}" "Uninstall/uninstall")
 
 set(entries "ZelmoorStocks" "Uninstall/uninstall")
+if(BROWSER_FETCH)
+  stage_program("${BROWSER_FETCH}" "zelmoor-browser-fetch")
+  list(APPEND entries "zelmoor-browser-fetch")
+endif()
 # The help files keep the names the program has always installed them under.
 foreach(pair "Zelmoor Stocks Help.cnt|Zelmoor Stocks Help.cnt" "Zelmoor Stocks Help.hlp|ZELMOOR STOCKS HELP.HLP")
   string(REPLACE "|" ";" pair "${pair}")

@@ -15,10 +15,11 @@ QString DefaultMenuFolder() { return CompanyName(); }
 
 QList<PlannedFile> ProgramFiles() {
   return {
-      {QStringLiteral("ZelmoorStocks"), QStringLiteral("ZelmoorStocks"), true},
-      {QStringLiteral("Help/Zelmoor Stocks Help.cnt"), QStringLiteral("Help/Zelmoor Stocks Help.cnt"), false},
-      {QStringLiteral("Help/ZELMOOR STOCKS HELP.HLP"), QStringLiteral("Help/ZELMOOR STOCKS HELP.HLP"), false},
-      {QStringLiteral("Uninstall/uninstall"), QStringLiteral("Uninstall/uninstall"), true},
+      {QStringLiteral("ZelmoorStocks"), QStringLiteral("ZelmoorStocks"), true, false},
+      {QStringLiteral("zelmoor-browser-fetch"), QStringLiteral("zelmoor-browser-fetch"), true, true},
+      {QStringLiteral("Help/Zelmoor Stocks Help.cnt"), QStringLiteral("Help/Zelmoor Stocks Help.cnt"), false, false},
+      {QStringLiteral("Help/ZELMOOR STOCKS HELP.HLP"), QStringLiteral("Help/ZELMOOR STOCKS HELP.HLP"), false, false},
+      {QStringLiteral("Uninstall/uninstall"), QStringLiteral("Uninstall/uninstall"), true, false},
   };
 }
 

@@ -28,6 +28,9 @@ struct PlannedFile {
   QString payloadName;    // name inside the setup program's payload
   QString installedName;  // relative to the installation folder
   bool executable = false;
+  // In the payload only where it was built (the browser helper, which needs Qt WebEngine): installed when
+  // the payload has it.
+  bool optional = false;
 };
 QList<PlannedFile> ProgramFiles();
 

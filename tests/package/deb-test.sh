@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package as a user meets it: built with CPack, checked with lintian, installed with apt on this
-# machine, a portfolio opened through the desktop by a normal user, then removed with nothing of it left.
+# The Debian packages as a user meets them: built with CPack, checked with lintian, installed with apt on this
+# machine, a portfolio opened through the desktop by a normal user, then removed with nothing of them left.
+# The browser helper's package (zelmoor-stocks-browser) is built, installed and removed with the program's
+# wherever the helper is built.
 # Needs root and a working apt; otherwise it says so in one line and passes. Leaves an installed
 # zelmoor-stocks alone.
 #   tests/package/deb-test.sh [BUILD-FOLDER]     (default build/release, configured already)
@@ -19,12 +21,14 @@ fail() {
 
 [ "$(id -u)" -eq 0 ] || skip "it installs the package, which needs root"
 command -v apt-get >/dev/null && command -v dpkg-deb >/dev/null || skip "apt-get and dpkg-deb are not there"
-if dpkg-query -W zelmoor-stocks >/dev/null 2>&1; then
-  skip "zelmoor-stocks is already known to dpkg on this machine, and is not ours to remove"
-fi
+for name in zelmoor-stocks zelmoor-stocks-browser; do
+  if dpkg-query -W "$name" >/dev/null 2>&1; then
+    skip "$name is already known to dpkg on this machine, and is not ours to remove"
+  fi
+done
 
 echo "== Building the package"
-rm -f "$build"/zelmoor-stocks_*.deb
+rm -f "$build"/zelmoor-stocks_*.deb "$build"/zelmoor-stocks-browser_*.deb
 cmake --build "$build" --target package >"$build/deb-test-package.log" 2>&1 || {
   tail -20 "$build/deb-test-package.log"
   fail "cmake --build --target package failed"
@@ -32,6 +36,13 @@ cmake --build "$build" --target package >"$build/deb-test-package.log" 2>&1 || {
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb="$build/zelmoor-stocks_${version}_amd64.deb"
 [ -f "$deb" ] || fail "no $deb"
+browser_deb=""
+if [ -x "$build/bin/zelmoor-browser-fetch" ]; then
+  browser_deb="$build/zelmoor-stocks-browser_${version}_amd64.deb"
+  [ -f "$browser_deb" ] || fail "no $browser_deb, though the browser helper is built"
+else
+  echo "The browser helper is not built here (no Qt WebEngine): its package is not checked"
+fi
 
 echo "== What the package holds"
 work=$(mktemp -d)
@@ -39,8 +50,10 @@ program=""
 ours=0
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null || true
-  if [ "$ours" = 1 ] && dpkg-query -W zelmoor-stocks >/dev/null 2>&1; then
-    apt-get remove -y -qq zelmoor-stocks >/dev/null 2>&1 || true
+  if [ "$ours" = 1 ]; then
+    for name in zelmoor-stocks-browser zelmoor-stocks; do
+      if dpkg-query -W "$name" >/dev/null 2>&1; then apt-get remove -y -qq "$name" >/dev/null 2>&1 || true; fi
+    done
   fi
   rm -rf "$work"
 }
@@ -64,6 +77,21 @@ for entry in "./usr/bin/zelmoor-stocks -> ../lib/zelmoor-stocks/ZelmoorStocks" \
              ./usr/share/man/man1/zelmoor-stocks.1.gz ./usr/share/lintian/overrides/zelmoor-stocks; do
   grep -q -x -F -- "$entry" "$work/contents" || fail "$entry is not in the package"
 done
+grep -q -F './usr/lib/zelmoor-stocks/zelmoor-browser-fetch' "$work/contents" &&
+  fail "the browser helper is in the program's package"
+if [ -n "$browser_deb" ]; then
+  grep -q 'zelmoor-stocks-browser' <<<"$(dpkg-deb -f "$deb" Recommends)" ||
+    fail "the program's package does not recommend zelmoor-stocks-browser"
+  browser_depends=$(dpkg-deb -f "$browser_deb" Depends)
+  echo "zelmoor-stocks-browser Depends: $browser_depends"
+  grep -q 'libqt6webenginecore6' <<<"$browser_depends" || fail "the helper's dependencies were not computed"
+  grep -q -F "zelmoor-stocks (= $version)" <<<"$browser_depends" || fail "the helper does not depend on its program"
+  dpkg-deb -c "$browser_deb" | grep -o ' \./.*' | cut -c2- >"$work/browser-contents"
+  for entry in ./usr/lib/zelmoor-stocks/zelmoor-browser-fetch ./usr/share/doc/zelmoor-stocks-browser/copyright \
+               ./usr/share/doc/zelmoor-stocks-browser/changelog.gz; do
+    grep -q -x -F -- "$entry" "$work/browser-contents" || fail "$entry is not in the helper's package"
+  done
+fi
 # Both icons in every size a desktop asks for, and scalable.
 for icon in apps/zelmoor-stocks mimetypes/application-x-zelmoor-stocks-portfolio; do
   for size in 16 22 24 32 48 64 128 256; do
@@ -76,6 +104,10 @@ done
 
 echo "== The manual page against --help"
 dpkg-deb -x "$deb" "$work/root"
+# The program starts as fast as without the helper: it never loads the browser engine.
+if ldd "$work/root/usr/lib/zelmoor-stocks/ZelmoorStocks" | grep -i webengine; then
+  fail "the program links the browser engine"
+fi
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/lib/zelmoor-stocks/ZelmoorStocks" --help) ||
   fail "--help failed"
 # The manual page as text, its "\-" made plain dashes.
@@ -93,20 +125,21 @@ done
 if command -v lintian >/dev/null; then
   # Every tag, informational and experimental ones too: none is left that could be mended; the one that
   # cannot (the program in /usr/lib) is explained by the package's override.
-  lintian --pedantic -I -E --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
+  lintian --pedantic -I -E --tag-display-limit 0 "$deb" $browser_deb >"$work/lintian" 2>&1 || true
   if grep -E '^[A-Z]: ' "$work/lintian"; then fail "lintian reports tags"; fi
 else
   echo "lintian is not installed: not checked"
 fi
 
-apt-get install --simulate --no-install-recommends "$deb" >"$work/simulate" 2>&1 ||
+apt-get install --simulate --no-install-recommends "$deb" $browser_deb >"$work/simulate" 2>&1 ||
   skip "apt cannot install the package here: $(tail -1 "$work/simulate")"
 
 # What the package touches, with sizes and hashes; the desktop's caches in these folders included.
 listing() {
   {
     find /usr/bin /usr/share/man/man1 -maxdepth 1 -name 'zelmoor*'
-    find /usr/lib/zelmoor-stocks /usr/share/zelmoor-stocks /usr/share/doc/zelmoor-stocks 2>/dev/null || true
+    find /usr/lib/zelmoor-stocks /usr/share/zelmoor-stocks /usr/share/doc/zelmoor-stocks \
+      /usr/share/doc/zelmoor-stocks-browser 2>/dev/null || true
     find /usr/share/applications /usr/share/mime /usr/share/icons/hicolor
   } | sort | while read -r path; do
     if [ -f "$path" ] && [ ! -L "$path" ]; then
@@ -120,11 +153,15 @@ listing >"$work/before"
 
 echo "== Installing with apt"
 ours=1
-apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 "$deb" >"$work/install" 2>&1 || {
+apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 "$deb" $browser_deb >"$work/install" 2>&1 || {
   cat "$work/install"
   fail "apt-get install failed"
 }
 dpkg -L zelmoor-stocks >"$work/installed"
+if [ -n "$browser_deb" ]; then
+  dpkg -L zelmoor-stocks-browser >>"$work/installed"
+  [ -x /usr/lib/zelmoor-stocks/zelmoor-browser-fetch ] || fail "the helper is not beside the program"
+fi
 [ -f "/usr/lib/zelmoor-stocks/Help/Zelmoor Stocks Help.hlp" ] ||
   fail "the program does not find its help beside it"
 
@@ -170,14 +207,16 @@ kill "$program"
 program=""
 
 echo "== Removing with apt"
-apt-get remove -y -qq -o DPkg::Lock::Timeout=300 zelmoor-stocks >"$work/remove" 2>&1 || {
+apt-get remove -y -qq -o DPkg::Lock::Timeout=300 zelmoor-stocks ${browser_deb:+zelmoor-stocks-browser} >"$work/remove" 2>&1 || {
   cat "$work/remove"
   fail "apt-get remove failed"
 }
 ours=0
-if dpkg-query -W zelmoor-stocks >/dev/null 2>&1; then
-  fail "dpkg still knows zelmoor-stocks: $(dpkg-query -W -f='${db:Status-Abbrev}' zelmoor-stocks)"
-fi
+for name in zelmoor-stocks zelmoor-stocks-browser; do
+  if dpkg-query -W "$name" >/dev/null 2>&1; then
+    fail "dpkg still knows $name: $(dpkg-query -W -f='${db:Status-Abbrev}' "$name")"
+  fi
+done
 while read -r path; do
   [ -d "$path" ] || [ ! -e "$path" ] || fail "$path is left"
 done <"$work/installed"

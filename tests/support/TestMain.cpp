@@ -23,6 +23,11 @@ int main(int argc, char* argv[]) {
   for (const char* proxy :
        {"http_proxy", "https_proxy", "all_proxy", "HTTPS_PROXY", "ALL_PROXY", "no_proxy", "NO_PROXY"})
     qunsetenv(proxy);
+  // No test reaches the browser helper unless it names one itself, and none leaves a browser profile in
+  // the user's cache.
+  qputenv("ZELMOOR_BROWSER_FETCH", "");
+  QTemporaryDir cache;
+  qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
   QApplication application(argc, argv);
   UseDesignFontSubstitutes();
   UiTest::SetTestMode(true);

@@ -42,6 +42,10 @@ constexpr NamedValue<QuoteSymbolCase> SymbolCaseNames[] = {
     {QuoteSymbolCase::Upper, "upper"},
     {QuoteSymbolCase::Lower, "lower"},
 };
+constexpr NamedValue<QuoteTransport> TransportNames[] = {
+    {QuoteTransport::Plain, "plain"},
+    {QuoteTransport::Browser, "browser"},
+};
 constexpr NamedValue<QuoteRefusalMeaning> MeaningNames[] = {
     {QuoteRefusalMeaning::LimitReached, "limit"},
     {QuoteRefusalMeaning::KeyRefused, "key"},
@@ -239,10 +243,12 @@ QuoteFirstRequest ReadFirstRequest(const Reader& r, const QJsonObject& o, int in
   return first;
 }
 
-// How the source is asked again and which markets it covers: "retry", "renewFirstRequestsOn",
-// "someMarketsOnly".
+// How the source is asked again, which markets it covers and how its requests travel: "retry",
+// "renewFirstRequestsOn", "someMarketsOnly", "transport", "browserWhenRefused".
 void ReadSessionRules(const Reader& r, const QJsonObject& root, QuoteSource& s) {
   s.SomeMarketsOnly = r.Flag(root, {}, "someMarketsOnly");
+  s.Transport = r.Named(root, {}, "transport", TransportNames, QuoteTransport::Plain);
+  s.BrowserWhenRefused = r.Flag(root, {}, "browserWhenRefused");
   const QString retryPath = QStringLiteral("retry");
   const QJsonObject retry = r.Object(root, {}, "retry");
   r.OnlyKnownFields(retry, retryPath, {"statuses", "tries", "waitSeconds"});
@@ -258,10 +264,10 @@ void ReadSessionRules(const Reader& r, const QJsonObject& root, QuoteSource& s) 
 }
 
 QuoteSource ReadSource(const Reader& r, const QJsonObject& root) {
-  r.OnlyKnownFields(
-      root, {},
-      {"version", "name", "url", "symbolsPerRequest", "symbolSeparator", "symbolCase", "symbolSuffix", "key", "limits",
-       "request", "firstRequests", "answer", "history", "retry", "renewFirstRequestsOn", "someMarketsOnly"});
+  r.OnlyKnownFields(root, {},
+                    {"version", "name", "url", "symbolsPerRequest", "symbolSeparator", "symbolCase", "symbolSuffix",
+                     "key", "limits", "request", "firstRequests", "answer", "history", "retry", "renewFirstRequestsOn",
+                     "someMarketsOnly", "transport", "browserWhenRefused"});
   QuoteSource s;
   s.Name = r.Text(root, {}, "name", true);
   s.Url = r.Text(root, {}, "url", true);
@@ -452,6 +458,10 @@ void Check(const Reader& r, const QuoteSource& s) {
   if (s.Format == QuoteAnswerFormat::Json && !IsJsonPointer(s.Records))
     r.Fail(QStringLiteral("\"answer.records\" must be a JSON Pointer such as \"/result\" (\"\" for the whole answer)"));
   CheckRefusals(r, s);
+  if (s.BrowserWhenRefused && s.Transport == QuoteTransport::Browser)
+    r.Fail(
+        QStringLiteral("\"browserWhenRefused\" needs the plain transport: with \"transport\": \"browser\" every "
+                       "request goes through the browser already"));
 }
 
 // ---- Writing ----
@@ -521,6 +531,9 @@ QJsonArray StatusesArray(const QList<int>& statuses) {
 // The counterpart of ReadSessionRules: only what differs from a plain source is written.
 void PutSessionRules(QJsonObject& root, const QuoteSource& s) {
   if (s.SomeMarketsOnly) root.insert(QStringLiteral("someMarketsOnly"), true);
+  if (s.Transport != QuoteTransport::Plain)
+    root.insert(QStringLiteral("transport"), NameOf(TransportNames, s.Transport));
+  if (s.BrowserWhenRefused) root.insert(QStringLiteral("browserWhenRefused"), true);
   if (!(s.Retry == QuoteRetryRule{})) {
     QJsonObject retry;
     if (!s.Retry.Statuses.isEmpty()) retry.insert(QStringLiteral("statuses"), StatusesArray(s.Retry.Statuses));

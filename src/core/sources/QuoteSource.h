@@ -26,6 +26,10 @@ enum class QuoteHttpVersion { Default, Http10, Http11, Http2 };  // Http2: where
 
 enum class QuoteSymbolCase { AsStored, Upper, Lower };
 
+// How the requests travel: the program's own HTTP client, or a browser engine in the helper program
+// zelmoor-browser-fetch, for services that answer only web browsers.
+enum class QuoteTransport { Plain, Browser };
+
 // What an answer means when a refusal rule matches it.
 enum class QuoteRefusalMeaning {
   LimitReached,   // the service's limit of requests is reached
@@ -141,6 +145,10 @@ struct QuoteSource {
   // The service knows the listings of some markets only: a symbol it does not know may be known to the
   // next source of the user's order.
   bool SomeMarketsOnly = false;
+  QuoteTransport Transport = QuoteTransport::Plain;
+  // The plain transport is used until the service refuses it as a program (429, a browser-check page);
+  // the rest of the download then goes through the browser engine.
+  bool BrowserWhenRefused = false;
   QuoteAnswerFormat Format = QuoteAnswerFormat::Json;
   QString Records;  // JSON: where the records are (an object, or an array of them)
   QuoteFieldPlaces Fields;

@@ -107,6 +107,7 @@ QuoteSource EveryPartUsed() {
   whole.Contains = L("denied");
   whole.Means = QuoteRefusalMeaning::KeyRefused;
   s.Refusals = {code, text, whole};
+  s.BrowserWhenRefused = true;
   return s;
 }
 
@@ -229,6 +230,14 @@ TEST(QuoteSourceFile, ADescriptionThatCannotWorkIsRefusedNamingWhatIsWrong) {
              With(ValidObject(), L("firstRequests"), QJsonArray{QJsonObject{{L("url"), L("https://x/c/{symbol}")}}}));
        },
        "\"firstRequests[0].url\" holds {symbol}, which is not known at that point"},
+      {"unknown transport", [] { return Json(With(ValidObject(), L("transport"), L("carrier-pigeon"))); },
+       "\"transport\" must be one of \"plain\", \"browser\", not \"carrier-pigeon\""},
+      {"browser fallback not a flag", [] { return Json(With(ValidObject(), L("browserWhenRefused"), L("yes"))); },
+       "\"browserWhenRefused\" must be true or false"},
+      {"browser fallback of a browser source",
+       [] { return Json(With(With(ValidObject(), L("transport"), L("browser")), L("browserWhenRefused"), true)); },
+       "\"browserWhenRefused\" needs the plain transport: with \"transport\": \"browser\" every request goes "
+       "through the browser already"},
   };
   for (const BadDescription& c : cases) {
     try {
