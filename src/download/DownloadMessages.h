@@ -98,4 +98,15 @@ inline QString QuoteSettingsNotWritten(const QString& file) {
   return QStringLiteral("The settings of the quote sources could not be written to \"%1\"").arg(file);
 }
 
+// Exchange rates fetched with the quotes.
+inline QString RatesNotFetched(const QString& detail) {
+  return QStringLiteral(
+             "The exchange rates could not be fetched from the European Central Bank (%1).  The quotes are "
+             "stored; the totals use the rates stored before")
+      .arg(detail);
+}
+inline QString RatesMissing(const QStringList& currencies) {
+  return QStringLiteral("the answer held no rate of %1").arg(currencies.join(QStringLiteral(", ")));
+}
+
 }  // namespace Messages

@@ -297,6 +297,7 @@ void QuoteDownloadSession::QuoteRequestAnswered(const Pending& pending, const Ht
     const QuoteAnswerOutcome outcome = Read(pending.Request, result.Answer);
     if (events_.Answered) events_.Answered(pending.Request, result.Answer, outcome);
     result_.Lines += outcome.Lines;
+    result_.Currencies += outcome.Currencies;
     for (const QuoteSymbolProblem& problem : outcome.Problems) {
       result_.Problems.append(problem);
       AddMessage(problem.Message);

@@ -10,6 +10,7 @@
 // by the signal Ended, so that whatever the program does meanwhile cannot re-enter it halfway.
 
 #include "download/HttpClient.h"
+#include "download/RateDownload.h"
 #include "sources/QuoteSource.h"
 #include "sources/QuoteSourceAnswer.h"
 #include "sources/QuoteSourcePlan.h"
@@ -74,6 +75,10 @@ struct QuoteDownloadResult {
   // name), and the quote requests made of each source.
   QList<std::pair<QString, QString>> AnsweredBy;
   QHash<QString, int> RequestsBySource;
+  // The unit each answer said a symbol's price is in (portfolio symbol, code as sent), where it said.
+  QList<std::pair<QString, QString>> Currencies;
+  // The exchange rates that came with the quotes (QuoteOrderSession::AskRatesOf); nothing asked: empty.
+  RateDownloadResult Rates;
 
   // True when nothing at all came back that could be stored: the caller shows the messages and stores nothing.
   bool NothingReceived() const { return Lines.isEmpty() && !Messages.isEmpty(); }
