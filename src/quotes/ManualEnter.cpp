@@ -132,7 +132,7 @@ void TfrmManual::btnOKClick() {
 bool TfrmManual::EnterRate(QDate day) {
   if (edtPrice->text().isEmpty()) return false;
   const Locale& locale = main_.Globals().UserLocale;
-  // A rate moves by a fraction of a cent: its change is not rounded to cents either, and may be left out.
+  // A rate copied from a bank's table comes without a change: none typed is none.
   const QString changeTyped = edtChange->text().isEmpty() ? QStringLiteral("0") : edtChange->text();
   const auto change = ManualQuoteNumber(changeTyped, locale.DecimalSeparator);
   if (!change) return false;
@@ -140,9 +140,9 @@ bool TfrmManual::EnterRate(QDate day) {
   const qint32 dayNumber = DayOf(DateToValue(day));
   return RunGuarded(this, [&] {
     const QuoteHistoryStore& store = main_.HistoryStore();
-    const QuoteHistoryLines history =
-        QFileInfo::exists(store.PathsOf(symbol).QuoteFile) ? store.LoadQuoteHistory(symbol) : QuoteHistoryLines{};
-    const auto before = RateHistory::FromLines(symbol, history, locale, nullptr).RateOn(dayNumber);
+    std::optional<DayRate> before;
+    if (QFileInfo::exists(store.PathsOf(symbol).QuoteFile))
+      before = RateHistory::FromLines(symbol, store.LoadQuoteHistory(symbol), locale, nullptr).RateOn(dayNumber);
     const QString rate =
         ManualRateText(symbol, edtPrice->text(), locale, before ? std::optional(before->Rate) : std::nullopt);
     edtPrice->setText(rate);

@@ -28,7 +28,7 @@ StockListReport::StockListReport(const TGlobals& globals) : globals_(globals) {
 
 void StockListReport::SetCurrencies(const QuoteHistoryStore& store, const QString& totalsCurrency,
                                     const QString& unstoredCurrency, qint32 day) {
-  store_ = &store;
+  store_ = store;
   totalsCurrency_ = totalsCurrency;
   unstoredCurrency_ = unstoredCurrency;
   day_ = day;

@@ -9,6 +9,7 @@
 #include "ReportWindow.h"
 #include "reportrows/ReportRows.h"
 
+#include <optional>
 #include <vector>
 
 class MainServices;
@@ -44,7 +45,7 @@ class StockListReport : public ReportDefinition {
   const TGlobals& globals_;
   // The rows of the run being built, taken from the portfolio when it started.
   std::vector<StockListRow> rows_;
-  const QuoteHistoryStore* store_ = nullptr;
+  std::optional<QuoteHistoryStore> store_;  // a copy: the command line's is a temporary
   QString totalsCurrency_;
   QString unstoredCurrency_;
   qint32 day_ = 0;

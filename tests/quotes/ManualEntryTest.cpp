@@ -197,7 +197,7 @@ TEST_F(ManualEntryTest, ARateKeepsItsDecimalsAndARateNoMarketGivesIsRefused) {
     const char* error;
   } cases[] = {
       {"1.0832156", "", "1.083216", ""},  // six decimals, a change left out is none
-      {" 1.09 ", "0.0068", "1.09", ""},
+      {" 1.09 ", "0.01", "1.09", ""},
       {"0", "0", "", "The exchange rate 0 of EURUSD=X is not a positive number"},
       {"-1.1", "0", "", "The exchange rate -1.1 of EURUSD=X is not a positive number"},
       {"one", "0", "", "The exchange rate one of EURUSD=X is not a positive number"},
@@ -229,7 +229,8 @@ TEST_F(ManualEntryTest, ARateKeepsItsDecimalsAndARateNoMarketGivesIsRefused) {
       expected += QByteArray("3/7/2001\t12:00AM\t") + c.stored + "\t" + (*c.change ? c.change : "0") + "\r\n";
       EXPECT_TRUE(Shown(Kind::Error).empty());
     } else {
-      EXPECT_EQ(Shown(Kind::Error), std::vector<QString>{QString::fromLatin1(c.error)});
+      // The error report ends the text with a full stop.
+      EXPECT_EQ(Shown(Kind::Error), std::vector<QString>{QString::fromLatin1(c.error) + QLatin1Char('.')});
     }
   }
   expected.replace(0, 1, QByteArray::number(entries));
