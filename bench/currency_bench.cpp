@@ -95,6 +95,26 @@ void BM_LatestQuotesOneCurrency(benchmark::State& state) {
   }
 }
 
+// Where the currency work of that report goes: the units and rates of the rows alone, beside the reading
+// of the 1,000 currency files alone; what is left between the two is the four rate histories read.
+void BM_CurrenciesOfRowsAlone(benchmark::State& state) {
+  auto& data = Bench::TheFolder<FiveCurrencyFolder>();
+  const QuoteHistoryStore store(data.folder.path(), Locale::UnitedStates());
+  const QuoteReportRows rows = BuildLatestQuotesRows(data.stocks, store);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(CurrenciesOfRows(rows, data.stocks, store, QStringLiteral("USD"), FirstDay + 3500));
+  }
+}
+
+void BM_CurrencyFilesAlone(benchmark::State& state) {
+  auto& data = Bench::TheFolder<FiveCurrencyFolder>();
+  const QuoteHistoryStore store(data.folder.path(), Locale::UnitedStates());
+  for (auto _ : state) {
+    for (int i = 0; i < data.stocks.Count(); ++i)
+      benchmark::DoNotOptimize(LoadStockCurrency(store, data.stocks.Stock(i)->Symbol));
+  }
+}
+
 RateHistory LongRateHistory(int entries) {
   std::vector<DayRate> rates;
   for (int d = 0; d < entries; ++d) rates.push_back({FirstDay + d + d / 5 * 2, 1.05 + (d % 50) / 1000.0});
@@ -123,6 +143,8 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   Bench::Pair("Latest Quotes rows, 1,000 stocks in five currencies", BM_LatestQuotesFiveCurrencies,
               BM_LatestQuotesOneCurrency, Bench::In(benchmark::kMillisecond));
+  Bench::Pair("Currencies of 1,000 rows, beside their 1,000 currency files read", BM_CurrenciesOfRowsAlone,
+              BM_CurrencyFilesAlone, Bench::In(benchmark::kMillisecond));
   Bench::Pair("Rate of a day in 6,000 rates", BM_RateOfADay, BM_DayInSortedArray, Bench::In(benchmark::kMicrosecond));
   return Bench::RunBenchmarks(argc, argv);
 }

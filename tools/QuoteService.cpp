@@ -1,6 +1,7 @@
 #include "QuoteService.h"
 
 #include "QuoteServiceCheck.h"
+#include "QuoteServiceEcb.h"
 #include "QuoteServiceHistory.h"
 
 #include <QHostAddress>
@@ -367,6 +368,8 @@ QByteArray QuoteService::Respond(const ServedRequest& request) {
   }
   if (path == "/getcrumb" || path == "/v1/test/getcrumb")
     return hasSession ? HttpAnswer(200, "text/plain", Crumb()) : ErrorAnswer(401);
+  if (options_.EcbRates && IsEcbRatesRequest(path))
+    return HttpAnswer(200, "text/xml", *EcbRatesBody(path, Now().date()));
   return QuoteAnswer(request, path, query);
 }
 

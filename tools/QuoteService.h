@@ -11,7 +11,8 @@
 //   twelvedata    GET /quote?symbol=SYM&apikey=KEY                           (JSON, close previous_close ...)
 //   stooq         GET /q/l/?s=sym1.us+sym2.us&f=sd2t2ohlcv&h&e=csv&apikey=KEY (CSV with a header row, Warsaw's
 //                 times)
-// Every protocol also answers the chart request for past days (QuoteServiceHistory.h).
+// Every protocol also answers the chart request for past days (QuoteServiceHistory.h), and with EcbRates
+// the European Central Bank's files of reference rates (QuoteServiceEcb.h).
 // Each protocol answers an unknown symbol, a wrong key and its limit in that service's own form.
 // GET /cookie (or /) sets a session cookie and GET /getcrumb (or /v1/test/getcrumb, as Yahoo has it) gives
 // the crumb of that session, for services whose quote requests need both (RequireCrumb).
@@ -69,6 +70,8 @@ struct QuoteServiceOptions {
   bool ScriptCheck = false;
   // The moment the quotes are of; the computer's clock when empty. Its time zone is the exchange's.
   std::function<QDateTime()> Now;
+  // The bank's daily and 90-day files of reference rates are answered too.
+  bool EcbRates = false;
   // False: every answer gives each symbol's quote as it stands (SetQuote), for answers a test can predict.
   bool MovePrices = true;
 };

@@ -1,7 +1,7 @@
 // zelmoor-quote-service: the local quote service, for running the program without the internet.
 //   zelmoor-quote-service [--port N] [--protocol NAME] [--lines FILE] [--status CODE] [--delay MS]
 //                         [--limit-after N] [--unknown SYM,...] [--key KEY] [--crumb] [--burst N]
-//                         [--browser-check] [--script-check]
+//                         [--browser-check] [--script-check] [--ecb]
 // then start the program with ZELMOOR_QUOTE_URL=http://127.0.0.1:N (the classic protocol), or point a quote
 // source at that address.
 
@@ -70,6 +70,11 @@ int main(int argc, char* argv[]) {
       QStringLiteral("Refuse quote requests with a page whose script sets a cookie, until they carry that cookie."));
   parser.addOptions({portOption, protocolOption, linesOption, statusOption, delayOption, limitOption, unknownOption,
                      keyOption, crumbOption, burstOption, browserCheckOption, scriptCheckOption});
+  const QCommandLineOption ecbOption(
+      QStringLiteral("ecb"),
+      QStringLiteral("Also answer the European Central Bank's daily and 90-day files of exchange rates "
+                     "(/stats/eurofxref/eurofxref-daily.xml, eurofxref-hist-90d.xml)."));
+  parser.addOption(ecbOption);
   parser.process(application);
 
   bool ok = false;
@@ -112,6 +117,7 @@ int main(int argc, char* argv[]) {
   options.RequireCrumb = parser.isSet(crumbOption);
   options.BrowserCheck = parser.isSet(browserCheckOption);
   options.ScriptCheck = parser.isSet(scriptCheckOption);
+  options.EcbRates = parser.isSet(ecbOption);
   if (parser.isSet(burstOption)) {
     options.BurstLimit = parser.value(burstOption).toInt(&ok);
     if (!ok || options.BurstLimit < 1) Fail(QStringLiteral("--burst needs a number of requests"));

@@ -72,4 +72,12 @@ inline QString GetHistoryNothing(const QString& symbol, const QString& reason) {
   return QStringLiteral("%1: nothing stored: %2").arg(symbol, reason);
 }
 
+// --get-quotes: a source says another unit for a stock than the one stored.
+inline QString CurrencyFromSourceKept(const QString& symbol, const QString& stored, const QString& said) {
+  return QStringLiteral(
+             "The quote source gives the prices of %1 in %3, but its currency is %2: %2 is kept.  Edit Stock "
+             "changes it, and Get Quotes in the window asks")
+      .arg(symbol, stored, said);
+}
+
 }  // namespace Messages

@@ -10,6 +10,8 @@
 #include "download/QuoteDownloadReport.h"
 #include "download/QuoteOrderSession.h"
 #include "download/QuoteSourceSettings.h"
+#include "history/Currencies.h"
+#include "history/ExchangeRates.h"
 #include "history/QuoteImport.h"
 #include "portfolio/PortfolioFile.h"
 
@@ -51,8 +53,10 @@ QList<QuoteDownloadSetup> DownloadSetups(QuoteSourceSettings& settings, const QS
   return setups;
 }
 
-QuoteDownloadResult Download(const QList<QuoteDownloadSetup>& setups, const QStringList& symbols) {
+QuoteDownloadResult Download(const QList<QuoteDownloadSetup>& setups, const QStringList& symbols,
+                             const QStringList& rateCurrencies) {
   QuoteOrderSession session(setups);
+  session.AskRatesOf(rateCurrencies);
   const bool ended = RunUntilEnded([&](const std::function<void()>& end) {
     QObject::connect(&session, &QuoteOrderSession::Ended, &session, end);
     session.Start(symbols);
@@ -60,6 +64,17 @@ QuoteDownloadResult Download(const QList<QuoteDownloadSetup>& setups, const QStr
   // Asked to quit first: the requests still open are dropped, and nothing of them is stored.
   if (!ended) session.Abandon();
   return session.Result();
+}
+
+// What the sources said of the stocks' units: a unit for a stock without one is stored; another unit than
+// the stored one is told, and the stored one kept (the window asks).
+void TakeCurrencies(const CommandContext& context, const QuoteDownloadResult& download) {
+  QStringList problems;
+  const std::vector<CurrencyChange> changes =
+      TakeAnsweredCurrencies(context.HistoryStore(), download.Currencies, LoadUserCurrency(), problems);
+  for (const CurrencyChange& change : changes)
+    problems.append(Messages::CurrencyFromSourceKept(change.Symbol, change.Stored, change.Said));
+  for (const QString& problem : problems) context.Err.write((Messages::ErrorReportText(problem) + '\n').toUtf8());
 }
 
 bool Kept(const SymbolReport& report) {
@@ -79,7 +94,8 @@ int GetQuotesCommand(const CommandContext& context) {
 
   QuoteSourceSettings settings;
   const QList<QuoteDownloadSetup> setups = DownloadSetups(settings, sourceNames);
-  QuoteDownloadResult download = Download(setups, symbols);
+  QuoteDownloadResult download =
+      Download(setups, symbols, CurrenciesNeedingRates(context.HistoryStore(), symbols, LoadUserCurrency()));
   const qsizetype messagesBefore = download.Messages.size();
   RecordQuoteRequests(settings, setups, download);
   const QStringList settingsErrors = download.Messages.mid(messagesBefore);
@@ -92,6 +108,11 @@ int GetQuotesCommand(const CommandContext& context) {
   QString lines;
   for (const SymbolReport& report : reports) lines += SymbolReportLine(report) + QLatin1Char('\n');
   if (context.Out.write(lines.toUtf8()) < 0) throw AppError(Messages::CannotWriteStandardOutput());
+  if (!download.Lines.isEmpty() && !download.Abandoned) {
+    for (const QString& message : StoreDownloadedRates(context.HistoryStore(), download.Rates))
+      context.Err.write((Messages::ErrorReportText(message) + '\n').toUtf8());
+    TakeCurrencies(context, download);
+  }
   for (const QString& error : settingsErrors) context.Err.write((Messages::ErrorReportText(error) + '\n').toUtf8());
 
   if (std::all_of(reports.begin(), reports.end(), Kept)) return Done;

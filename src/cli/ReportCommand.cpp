@@ -90,7 +90,7 @@ ReportRequest ParseReportKind(const QString& kind) {
 
 // The single stock report of the portfolio's first stock with the symbol, titled with its name.
 std::unique_ptr<ReportDefinition> SingleStockReportOf(const ReportRequest& request, const TGlobals& globals,
-                                                      const QuoteHistoryStore& store) {
+                                                      const QuoteHistoryStore& store, const QString& totalsCurrency) {
   const PortfolioStockList& stocks = globals.PortfolioStocks;
   int index = 0;
   while (index < stocks.Count() && stocks.Stock(index)->Symbol.compare(request.Symbol, Qt::CaseInsensitive) != 0) {
@@ -99,7 +99,9 @@ std::unique_ptr<ReportDefinition> SingleStockReportOf(const ReportRequest& reque
   if (index == stocks.Count()) throw AppError(Messages::NoStockWithSymbol(request.Symbol));
   const QuoteHistoryLines history = store.LoadQuoteHistory(stocks.Stock(index)->Symbol);
   const SingleReportRows rows = QuotesRetrievedBetween(history, request.From, request.To, globals.UserLocale);
-  return std::make_unique<SingleStockReport>(stocks.Name(index), rows, globals.UserLocale);
+  return std::make_unique<SingleStockReport>(
+      stocks.Name(index), rows, globals.UserLocale,
+      PriceUnitSuffix(store, stocks.Stock(index)->Symbol, totalsCurrency, LoadUserCurrency()));
 }
 
 // The report over the portfolio in `globals`, titled as its window titles it.
@@ -109,6 +111,7 @@ std::unique_ptr<ReportDefinition> MakeReport(const ReportRequest& request, const
     case ReportRequest::Kind::StockList: {
       auto report = std::make_unique<StockListReport>(globals);
       report->QRStockList.Title = globals.PortfolioName;
+      report->SetCurrencies(store, totalsCurrency, LoadUserCurrency(), DayOf(DateTimeToValue(Clock::Now())));
       return report;
     }
     case ReportRequest::Kind::Latest:
@@ -126,7 +129,7 @@ std::unique_ptr<ReportDefinition> MakeReport(const ReportRequest& request, const
     case ReportRequest::Kind::Single:
       break;
   }
-  return SingleStockReportOf(request, globals, store);
+  return SingleStockReportOf(request, globals, store, totalsCurrency);
 }
 
 // The folder the PDF is printed in first: the target's own, so that nothing is left in the temporary folder,

@@ -117,4 +117,15 @@ inline QString AnsweredThroughBrowser(const QString& line, const QString& source
                           : QStringLiteral("%1 (from %2, through the browser helper)").arg(line, source);
 }
 
+// Exchange rates fetched with the quotes.
+inline QString RatesNotFetched(const QString& detail) {
+  return QStringLiteral(
+             "The exchange rates could not be fetched from the European Central Bank (%1).  The quotes are "
+             "stored; the totals use the rates stored before")
+      .arg(detail);
+}
+inline QString RatesMissing(const QStringList& currencies) {
+  return QStringLiteral("the answer held no rate of %1").arg(currencies.join(QStringLiteral(", ")));
+}
+
 }  // namespace Messages

@@ -338,6 +338,7 @@ void QuoteDownloadSession::QuoteRequestAnswered(const Pending& pending, const Ht
     if (pending.ThroughBrowser) {
       for (const QString& line : outcome.Lines) result_.ThroughBrowser.append(SymbolOfAnswerLine(line));
     }
+    result_.Currencies += outcome.Currencies;
     for (const QuoteSymbolProblem& problem : outcome.Problems) {
       result_.Problems.append(problem);
       AddMessage(problem.Message);

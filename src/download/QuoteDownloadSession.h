@@ -11,6 +11,7 @@
 
 #include "download/BrowserTransport.h"
 #include "download/HttpClient.h"
+#include "download/RateDownload.h"
 #include "sources/QuoteSource.h"
 #include "sources/QuoteSourceAnswer.h"
 #include "sources/QuoteSourcePlan.h"
@@ -77,6 +78,10 @@ struct QuoteDownloadResult {
   QHash<QString, int> RequestsBySource;
   // The portfolio symbols whose quote came through the browser helper.
   QStringList ThroughBrowser;
+  // The unit each answer said a symbol's price is in (portfolio symbol, code as sent), where it said.
+  QList<std::pair<QString, QString>> Currencies;
+  // The exchange rates that came with the quotes (QuoteOrderSession::AskRatesOf); nothing asked: empty.
+  RateDownloadResult Rates;
 
   // True when nothing at all came back that could be stored: the caller shows the messages and stores nothing.
   bool NothingReceived() const { return Lines.isEmpty() && !Messages.isEmpty(); }

@@ -101,6 +101,7 @@ void QuoteOrderSession::SourceEnded() {
   session->deleteLater();
   const QString& name = setup.Source.Name;
   result_.Lines += part.Lines;
+  result_.Currencies += part.Currencies;
   for (const QString& line : part.Lines) result_.AnsweredBy.append({SymbolOfAnswerLine(line), name});
   result_.RequestsMade += part.RequestsMade;
   result_.ThroughBrowser += part.ThroughBrowser;
@@ -146,6 +147,7 @@ void QuoteOrderSession::Cancel() {
 void QuoteOrderSession::Abandon() {
   if (!running_) return;
   result_.Abandoned = true;
+  if (rates_) rates_->Abandon();
   if (QuoteDownloadSession* session = std::exchange(current_, nullptr)) {
     session->Abandon();
     session->deleteLater();
@@ -153,8 +155,23 @@ void QuoteOrderSession::Abandon() {
   End();
 }
 
+bool QuoteOrderSession::StartRateDownload() {
+  // Rates without any quote would change no total the user is about to see.
+  if (rateCurrencies_.isEmpty() || rates_ || result_.Abandoned || result_.Lines.isEmpty()) return false;
+  rates_ = new RateDownload(rateCurrencies_, false, this);
+  connect(rates_, &RateDownload::Ended, this, &QuoteOrderSession::RatesEnded);
+  rates_->Start();
+  return true;
+}
+
+void QuoteOrderSession::RatesEnded() {
+  result_.Rates = rates_->Result();
+  End();
+}
+
 void QuoteOrderSession::End() {
   if (!running_) return;
+  if (StartRateDownload()) return;
   running_ = false;
   if (!result_.Problems.isEmpty() || !result_.NotAsked.isEmpty()) {
     // Why the earlier sources did not answer, after what stopped the last one.

@@ -35,6 +35,9 @@ class QuoteOrderSession : public QObject {
   // As QuoteDownloadSession::Start. A source that cannot start (its key is missing) hands every symbol to
   // the next; when none can, the first one's error is thrown and nothing was asked.
   void Start(const QStringList& portfolioSymbols);
+  // The rates against EUR of these currencies are fetched once the quotes have come (RateDownload.h), into
+  // the result's Rates; none for an empty list. Asked before Start.
+  void AskRatesOf(const QStringList& currencies) { rateCurrencies_ = currencies; }
   bool Running() const { return running_; }
   bool HasEnded() const { return ended_; }
   const QuoteDownloadResult& Result() const { return result_; }
@@ -53,6 +56,9 @@ class QuoteOrderSession : public QObject {
   // Takes what a source's result says of `symbols`, which no later source is asked for, into the download's.
   void Settle(const QuoteDownloadResult& part, const QStringList& symbols, bool lastSource);
   void End();
+  // Starts the rates' request when rates are asked for and quotes came; false when there is none to make.
+  bool StartRateDownload();
+  void RatesEnded();
 
   QList<QuoteDownloadSetup> setups_;
   QuoteDownloadEvents events_;
@@ -66,4 +72,6 @@ class QuoteOrderSession : public QObject {
   bool running_ = false;
   bool ended_ = false;
   QuoteDownloadResult result_;
+  QStringList rateCurrencies_;
+  RateDownload* rates_ = nullptr;  // a child, once asked
 };

@@ -198,8 +198,9 @@ void TfrmGraphs::Redraw() {
   if (TheGraph->width() < 1 || TheGraph->height() < 1) return;
   const auto history = LoadHistoryOfferingRepair(this, historyStore_, stock->Symbol);
   if (!history) return;
-  const GraphPlot plot = ComputeGraphPlot(TheGraph->width(), TheGraph->height(), DayNumber(BeginDate),
-                                          DayNumber(EndDate), *history, historyStore_.UserLocale(), stock->Symbol);
+  GraphPlot plot = ComputeGraphPlot(TheGraph->width(), TheGraph->height(), DayNumber(BeginDate), DayNumber(EndDate),
+                                    *history, historyStore_.UserLocale(), stock->Symbol);
+  NameUnitOnPriceScale(plot, historyStore_, stock->Symbol);
   TheGraph->DrawPlot(plot, cbxGrid->isChecked(), lineColor_);
   DrawDividends(stock->Symbol);
 }

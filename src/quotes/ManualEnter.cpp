@@ -4,10 +4,14 @@
 #include "ErrorReport.h"
 #include "MainServices.h"
 #include "QuoteCommands.h"
+#include "QuoteWindowMessages.h"
 #include "WindowMessages.h"
 #include "base/Clock.h"
+#include "history/ExchangeRates.h"
+#include "history/QuoteNumbers.h"
 
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +32,12 @@ QLineEdit* FlatEdit(const QString& name, QWidget* parent) {
   edit->setObjectName(name);
   edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(dark); background: palette(base); }"));
   return edit;
+}
+
+// A pair's price is a rate, and the caption says which way it goes.
+QString PriceCaption(const QString& symbol) {
+  const auto pair = PairOfRateSymbol(symbol);
+  return pair ? Messages::ManualRateCaption(pair->From, pair->To) : QStringLiteral("Price (Decimal)");
 }
 
 }  // namespace
@@ -69,7 +79,7 @@ void TfrmManual::BuildLayout() {
   fields->addWidget(Caption(QStringLiteral("Label1"), QStringLiteral("Quote For Which Day"), panel));
   fields->addWidget(TheDate);
   fields->addSpacing(4);
-  fields->addWidget(Caption(QStringLiteral("Label2"), QStringLiteral("Price (Decimal)"), panel));
+  fields->addWidget(Caption(QStringLiteral("Label2"), PriceCaption(stock_->Symbol), panel));
   fields->addWidget(edtPrice);
   fields->addSpacing(4);
   fields->addWidget(Caption(QStringLiteral("Label3"), QStringLiteral("Change (Decimal)"), panel));
@@ -97,6 +107,10 @@ void TfrmManual::BuildLayout() {
 void TfrmManual::FormCreate() { TheDate->setDate(Clock::Today()); }
 
 void TfrmManual::btnOKClick() {
+  if (IsRateSymbol(stock_->Symbol)) {
+    if (EnterRate(TheDate->date())) accept();
+    return;
+  }
   if (edtPrice->text().isEmpty() || edtChange->text().isEmpty()) return;
   const Locale& locale = main_.Globals().UserLocale;
   const auto price = ManualQuoteNumber(edtPrice->text(), locale.DecimalSeparator);
@@ -112,6 +126,28 @@ void TfrmManual::btnOKClick() {
   RunGuarded(this, [&] {
     main_.HistoryStore().InsertQuoteByDay(stock_->Symbol, DayOf(DateToValue(day)), entry);
     accept();
+  });
+}
+
+bool TfrmManual::EnterRate(QDate day) {
+  if (edtPrice->text().isEmpty()) return false;
+  const Locale& locale = main_.Globals().UserLocale;
+  // A rate copied from a bank's table comes without a change: none typed is none.
+  const QString changeTyped = edtChange->text().isEmpty() ? QStringLiteral("0") : edtChange->text();
+  const auto change = ManualQuoteNumber(changeTyped, locale.DecimalSeparator);
+  if (!change) return false;
+  const QString& symbol = stock_->Symbol;
+  const qint32 dayNumber = DayOf(DateToValue(day));
+  return RunGuarded(this, [&] {
+    const QuoteHistoryStore& store = main_.HistoryStore();
+    std::optional<DayRate> before;
+    if (QFileInfo::exists(store.PathsOf(symbol).QuoteFile))
+      before = RateHistory::FromLines(symbol, store.LoadQuoteHistory(symbol), locale, nullptr).RateOn(dayNumber);
+    const QString rate =
+        ManualRateText(symbol, edtPrice->text(), locale, before ? std::optional(before->Rate) : std::nullopt);
+    edtPrice->setText(rate);
+    edtChange->setText(*change);
+    store.InsertQuoteByDay(symbol, dayNumber, ManualQuoteLine(day, rate, *change, locale));
   });
 }
 

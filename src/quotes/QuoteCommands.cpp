@@ -1,5 +1,6 @@
 #include "QuoteCommands.h"
 
+#include "CurrencyAnswers.h"
 #include "Dialogs.h"
 #include "ErrorReport.h"
 #include "MainServices.h"
@@ -13,6 +14,8 @@
 #include "download/QuoteDownloadReport.h"
 #include "download/QuoteOrderSession.h"
 #include "download/QuoteSourceSettings.h"
+#include "history/Currencies.h"
+#include "history/ExchangeRates.h"
 #include "history/HistoryCommit.h"
 #include "history/HistoryMerge.h"
 #include "history/QuoteImport.h"
@@ -80,6 +83,7 @@ class Quotes::Downloader::Download : public QObject {
   QuoteDownloadResult result;
   std::unique_ptr<DataFolderLockWait> lockWait;
   QuoteImportResult imported;
+  std::vector<CurrencyChange> currencyChanges;  // asked once the data folder is free again
 };
 
 Quotes::Downloader::Downloader(MainServices& main) : main_(main) {}
@@ -154,6 +158,7 @@ void Quotes::Downloader::Start(bool byTimer) {
         d.phase = Download::Phase::Requesting;
         d.session = new QuoteOrderSession(setups, events, &d);
         connect(d.session, &QuoteOrderSession::Ended, &d, [this, &d] { SessionEnded(d); });
+        d.session->AskRatesOf(CurrenciesNeedingRates(main_.HistoryStore(), d.symbols, LoadUserCurrency()));
         d.session->Start(d.symbols);
       });
     });
@@ -226,12 +231,16 @@ void Quotes::Downloader::DataFolderLocked(Download& d, std::unique_ptr<DataFolde
 
 void Quotes::Downloader::Import(Download& d) {
   d.imported = ImportQuoteAnswer(main_.DownloadedLines(), main_.Globals().PortfolioStocks, main_.HistoryStore());
+  d.result.Messages += StoreDownloadedRates(main_.HistoryStore(), d.result.Rates);
+  d.currencyChanges =
+      TakeAnsweredCurrencies(main_.HistoryStore(), d.result.Currencies, LoadUserCurrency(), d.result.Messages);
   SetOperation(d.progress, Messages::UpdatingOpenStockLists());
   // The events that came meanwhile are handled before the windows read their histories again.
   QTimer::singleShot(0, &d, [this, &d] { Step(d, [&] { RefreshWindows(d); }); });
 }
 
 void Quotes::Downloader::RefreshWindows(Download& d) {
+  AskCurrencyChanges(main_.MainWidget(), main_.HistoryStore(), d.currencyChanges);
   // The single stock and graph windows of these symbols read their histories again, in the order they
   // were opened; a window whose history cannot be read shows its own error.
   Q_EMIT main_.Notices().QuotesStored(SymbolsToRefresh(d.imported));

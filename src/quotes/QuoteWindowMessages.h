@@ -139,4 +139,17 @@ inline QString PriceHistoryStored(int days, const QStringList& failed) {
   return text;
 }
 
+// Manual Enter for an exchange rate's pair.
+inline QString ManualRateCaption(const QString& from, const QString& to) {
+  return QStringLiteral("Rate (%1 per %2)").arg(to, from);
+}
+
+// A source says another unit for a stock than the one stored.
+inline QString TakeCurrencyFromSource(const QString& symbol, const QString& stored, const QString& said) {
+  return QStringLiteral(
+             "The quote source gives the prices of %1 in %3, but its currency is %2.  Take %3 as the currency "
+             "of %1 from now on?  (No keeps %2, and this is not asked again.)")
+      .arg(symbol, stored, said);
+}
+
 }  // namespace Messages

@@ -6,8 +6,9 @@
 #include "WindowRegistry.h"
 #include "history/QuoteHistory.h"
 
-SingleStockReport::SingleStockReport(const QString& stockName, const SingleReportRows& rows, const Locale& locale)
-    : reportLines_(rows.Lines) {
+SingleStockReport::SingleStockReport(const QString& stockName, const SingleReportRows& rows, const Locale& locale,
+                                     const QString& unitSuffix)
+    : reportLines_(rows.Lines), unitSuffix_(unitSuffix) {
   QRSingle.Title = stockName;
   QRSingle.Margins = {0.5, 0.5, 0.5, 0.5};
   QRSingle.FontPoints = 10;
@@ -28,14 +29,26 @@ void SingleStockReport::QRStringsBand1BeforePrint(int index) {
   const QuoteFields fields = SplitQuoteLine(reportLines_.value(index));
   lblDate.Caption = fields.Date;
   lblLastTrade.Caption = fields.Time;
-  lblPrice.Caption = fields.Price;
-  lblChange.Caption = fields.Change;
+  const auto withUnit = [this](const QString& figure) { return figure.isEmpty() ? figure : figure + unitSuffix_; };
+  lblPrice.Caption = withUnit(fields.Price);
+  lblChange.Caption = withUnit(fields.Change);
 }
+
+namespace {
+
+QString UnitSuffixOfStock(MainServices& main, const QString& stockName) {
+  const PortfolioStockList& stocks = main.Globals().PortfolioStocks;
+  const int index = stocks.IndexOf(stockName);
+  if (index < 0) return {};
+  return PriceUnitSuffix(main.HistoryStore(), stocks.Stock(index)->Symbol, LoadUserCurrency());
+}
+
+}  // namespace
 
 TfrmSingleReport::TfrmSingleReport(MainServices& main, const QString& stockName, const SingleReportRows& rows,
                                    QWidget* parent)
     : TReportWindow(&main.Registry(), QStringLiteral("Single Report"), parent),
-      SingleStockReport(stockName, rows, main.Globals().UserLocale) {
+      SingleStockReport(stockName, rows, main.Globals().UserLocale, UnitSuffixOfStock(main, stockName)) {
   setObjectName(QStringLiteral("frmSingleReport"));
   Ui::SetHelpTopic(*this, QStringLiteral("ReportSingleStock"));
 }

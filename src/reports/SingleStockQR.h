@@ -1,7 +1,7 @@
 #pragma once
 
 // The single stock report: the quotes of one stock retrieved within a date range, fixed when the report
-// is made.
+// is made. The prices of a stock quoted in another unit than the user's currency name it ("1259.5 GBp").
 
 #include "ReportLayer.h"
 #include "ReportWindow.h"
@@ -12,7 +12,9 @@ class MainServices;
 // The report itself, without a window: the preview window and the command line print the same pages.
 class SingleStockReport : public ReportDefinition {
  public:
-  SingleStockReport(const QString& stockName, const SingleReportRows& rows, const Locale& locale);
+  // `unitSuffix`: PriceUnitSuffix of the stock, added after every price and change.
+  SingleStockReport(const QString& stockName, const SingleReportRows& rows, const Locale& locale,
+                    const QString& unitSuffix = {});
 
   Report& TheReport() override { return QRSingle; }
 
@@ -28,6 +30,7 @@ class SingleStockReport : public ReportDefinition {
 
  private:
   QStringList reportLines_;
+  QString unitSuffix_;
 };
 
 class TfrmSingleReport : public TReportWindow, public SingleStockReport {

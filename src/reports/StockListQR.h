@@ -2,12 +2,14 @@
 
 // The stock list report: one row per stock of the portfolio with its symbol, shares, price paid and cost.
 // It takes its rows from the portfolio at every run, so printing from an older window prints the
-// portfolio as it is now.
+// portfolio as it is now. A portfolio of several currencies names each row's unit and ends with a TOTALS
+// row in the user's currency and the rates used under it.
 
 #include "ReportLayer.h"
 #include "ReportWindow.h"
 #include "reportrows/ReportRows.h"
 
+#include <optional>
 #include <vector>
 
 class MainServices;
@@ -21,6 +23,12 @@ class StockListReport : public ReportDefinition {
 
   Report& TheReport() override { return QRStockList; }
 
+  // The stocks' units are read from `store` at every run; totals in `totalsCurrency` at the rates of `day`;
+  // a stock without a stored unit is in `unstoredCurrency`. Without this the rows are printed bare, as
+  // for one currency.
+  void SetCurrencies(const QuoteHistoryStore& store, const QString& totalsCurrency, const QString& unstoredCurrency,
+                     qint32 day);
+
   void QRStockListBeforePrint();
   void QRStringsBand1BeforePrint(int index);
 
@@ -31,9 +39,16 @@ class StockListReport : public ReportDefinition {
   ReportLabel lblCost;
 
  private:
+  // A line under the totals: the band's string written across the row.
+  void NoteRow();
+
   const TGlobals& globals_;
   // The rows of the run being built, taken from the portfolio when it started.
   std::vector<StockListRow> rows_;
+  std::optional<QuoteHistoryStore> store_;  // a copy: the command line's is a temporary
+  QString totalsCurrency_;
+  QString unstoredCurrency_;
+  qint32 day_ = 0;
 };
 
 class TfrmStockListQR : public TReportWindow, public StockListReport {

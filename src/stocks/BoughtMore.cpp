@@ -5,6 +5,8 @@
 #include "MainServices.h"
 #include "StockDialog.h"
 #include "StockMessages.h"
+#include "base/AppError.h"
+#include "history/Currencies.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,6 +41,7 @@ TfrmBoughtMore::TfrmBoughtMore(MainServices& main, QWidget* parent)
   fields->addWidget(NamedLabel(QStringLiteral("Label3"), QStringLiteral("Price Per Share:"), this), 2, 0);
   fields->addWidget(edtPricePerShare, 2, 1, Qt::AlignLeft);
   fields->setColumnMinimumWidth(1, 150);
+  AddPriceUnit(*fields, 3);
 
   StockDialog::LayOut(*this, fields, btnOK, btnCancel);
 
@@ -48,6 +51,19 @@ TfrmBoughtMore::TfrmBoughtMore(MainServices& main, QWidget* parent)
 
   connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded(this, [this] { btnOKClick(); }); });
   StockDialog::Finish(*this, QStringLiteral("Bought More Shares"));
+}
+
+void TfrmBoughtMore::AddPriceUnit(QGridLayout& fields, int row) {
+  const QString userCurrency = LoadUserCurrency();
+  std::optional<CurrencyUnit> unit;
+  // A currency file that cannot be read says no unit: the dialog names none rather than a wrong one.
+  static_cast<void>(ErrorOf([&] { unit = StockCurrencyOr(main_.HistoryStore(), stock_->Symbol, userCurrency); }));
+  // A stock in the user's currency shows the dialog as it always was.
+  if (!unit || unit->Code == userCurrency) return;
+  lblPriceUnit =
+      NamedLabel(QStringLiteral("lblPriceUnit"), Messages::BoughtPriceUnit(unit->Code, unit->Currency), this);
+  lblPriceUnit->setWordWrap(true);
+  fields.addWidget(lblPriceUnit, row, 1);
 }
 
 void TfrmBoughtMore::btnOKClick() {

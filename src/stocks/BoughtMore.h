@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class MainServices;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,8 +26,12 @@ class TfrmBoughtMore : public QDialog {
   QLineEdit* edtPricePerShare = nullptr;
   QPushButton* btnOK = nullptr;
   QPushButton* btnCancel = nullptr;
+  // Which unit the price per share is in, for a stock not in the user's currency; none otherwise.
+  QLabel* lblPriceUnit = nullptr;
 
  private:
+  void AddPriceUnit(QGridLayout& fields, int row);
+
   MainServices& main_;
   StockPtr stock_;
 };

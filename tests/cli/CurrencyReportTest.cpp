@@ -2,6 +2,7 @@
 
 #include "CommandProcess.h"
 #include "ReportTestSupport.h"
+#include "StockListQR.h"
 #include "history/Currencies.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,54 @@ TEST_F(CurrencyReportTest, AnUnknownBaseCurrencyWritesNothing) {
     EXPECT_TRUE(finished.err.contains("is not a known currency code")) << finished.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
   }
+}
+
+TEST_F(CurrencyReportTest, TheStockListAndTheSingleStockReportNameTheUnits) {
+  const QString pdf = folder.File(QStringLiteral("report.pdf"));
+  Finished finished = Command({"--report", "stock-list", "--pdf", pdf, "--base-currency", "EUR", portfolio});
+  ASSERT_EQ(finished.status, 0) << finished.err.toStdString();
+  QStringList lines = Lines(PdfText(pdf));
+  const int acme = int(lines.indexOf(QStringLiteral("Acme Widgets ACMW 100 10.50 USD 1050.00 USD")));
+  ASSERT_GE(acme, 0) << lines.join('\n').toStdString();
+  // (1050 + 1000) USD at 1 / 0.9 EUR a dollar are 2277.7778 EUR, with the euro stock's 200: 2477.78.
+  const QStringList expected = {
+      QStringLiteral("Bolt Co BOLT 50 20.00 USD 1000.00 USD"),
+      QStringLiteral("Siemens SIE.DE 10 20.00 200.00"),
+      QStringLiteral("TOTALS 160 2477.78 EUR"),
+      QStringLiteral("Totals in EUR, at these rates:"),
+      QStringLiteral("1 USD = 1.11111 EUR (the rate of 3/6/2001)"),
+  };
+  EXPECT_EQ(lines.mid(acme + 1, expected.size()), expected) << lines.join('\n').toStdString();
+
+  // The euro stock's prices name their unit for a dollar user, a dollar stock's do not.
+  const struct {
+    const char* symbol;
+    const char* line;
+  } singles[] = {
+      {"SIE.DE", "3/7/2001 4:48:00 PM 3/7/2001 4:00PM 25 EUR 0.5 EUR"},
+      {"ACMW", "3/7/2001 11:40:00 AM 3/7/2001 11:32AM 13.1 0.35"},
+  };
+  for (const auto& single : singles) {
+    finished = Command({"--report", QStringLiteral("single=%1").arg(QLatin1String(single.symbol)), "--pdf", pdf,
+                        "--base-currency", "USD", portfolio});
+    ASSERT_EQ(finished.status, 0) << finished.err.toStdString();
+    lines = Lines(PdfText(pdf));
+    EXPECT_EQ(lines.back(), QLatin1String(single.line)) << lines.join('\n').toStdString();
+  }
+}
+
+TEST_F(CurrencyReportTest, TheStockListWindowPrintsWhatTheCommandPrints) {
+  SaveUserCurrency(QStringLiteral("EUR"));
+  main->StockList1Click();
+  auto* report = ActiveForm<TfrmStockListQR>();
+  ASSERT_NE(report, nullptr);
+  const QStringList lines = Lines(PrintToPdf(report));
+  QFile::remove(UserCurrencyFile());
+  EXPECT_TRUE(lines.contains(QStringLiteral("Bolt Co BOLT 50 20.00 USD 1000.00 USD")))
+      << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("TOTALS 160 2477.78 EUR"))) << lines.join('\n').toStdString();
+  // Printed again, the totals are made again, not added to the last run's.
+  EXPECT_TRUE(Lines(PrintToPdf(report)).contains(QStringLiteral("TOTALS 160 2477.78 EUR")));
 }
 
 }  // namespace

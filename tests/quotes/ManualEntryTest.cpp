@@ -4,6 +4,7 @@
 
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -184,6 +185,71 @@ TEST_F(ManualEntryTest, WithoutASelectedStockNothingOpens) {
   Trigger("ManuallyEnterWuotes1");
   EXPECT_EQ(Shown(Kind::Message), std::vector<QString>{QStringLiteral("Please select a stock first.")});
   EXPECT_TRUE(Shown(Kind::Modal).empty());
+}
+
+TEST_F(ManualEntryTest, ARateKeepsItsDecimalsAndARateNoMarketGivesIsRefused) {
+  AddStock(QStringLiteral("Euro in dollars"), QStringLiteral("EURUSD=X"));
+  const QString pair = QStringLiteral("EURUSD=X");
+  const struct {
+    const char* typed;
+    const char* change;
+    const char* stored;  // the rate as the history keeps it; empty: refused
+    const char* error;
+  } cases[] = {
+      {"1.0832156", "", "1.083216", ""},  // six decimals, a change left out is none
+      {" 1.09 ", "0.01", "1.09", ""},
+      {"0", "0", "", "The exchange rate 0 of EURUSD=X is not a positive number"},
+      {"-1.1", "0", "", "The exchange rate -1.1 of EURUSD=X is not a positive number"},
+      {"one", "0", "", "The exchange rate one of EURUSD=X is not a positive number"},
+      // A thousandfold of the rate before it (1.09): pence typed as pounds, a slip of the decimal point.
+      {"1090", "0", "",
+       "The exchange rate 1090 of EURUSD=X differs from the one before it (1.09) by a factor of 1,000 or more"},
+      {"0.001", "0", "",
+       "The exchange rate 0.001 of EURUSD=X differs from the one before it (1.09) by a factor of 1,000 or more"},
+  };
+  QByteArray expected = "1\r\n";
+  int entries = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    UiTest::Reset();
+    bool accepted = false;
+    Select(QStringLiteral("Euro in dollars"));
+    OnDialog<TfrmManual>([&](TfrmManual& d) {
+      EXPECT_EQ(TestSupport::Child<QLabel>(&d, QStringLiteral("Label2"))->text(), QStringLiteral("Rate (USD per EUR)"));
+      Type(&d, "edtPrice", QString::fromLatin1(c.typed));
+      Type(&d, "edtChange", QString::fromLatin1(c.change));
+      Click(&d, QStringLiteral("btnOK"));
+      accepted = d.result() == QDialog::Accepted;
+      if (!accepted) Click(&d, QStringLiteral("btnCancel"));
+    });
+    Trigger("ManuallyEnterWuotes1");
+    EXPECT_EQ(accepted, *c.stored != 0);
+    if (accepted) {
+      ++entries;
+      expected += QByteArray("3/7/2001\t12:00AM\t") + c.stored + "\t" + (*c.change ? c.change : "0") + "\r\n";
+      EXPECT_TRUE(Shown(Kind::Error).empty());
+    } else {
+      // The error report ends the text with a full stop.
+      EXPECT_EQ(Shown(Kind::Error), std::vector<QString>{QString::fromLatin1(c.error) + QLatin1Char('.')});
+    }
+  }
+  expected.replace(0, 1, QByteArray::number(entries));
+  EXPECT_EQ(ReadBytes(data.File(pair + QStringLiteral(".SJS"))), expected);
+}
+
+TEST_F(ManualEntryTest, ARateUnderACommaLocaleIsWrittenWithTheComma) {
+  Start(Locale::Germany());
+  AddStock(QStringLiteral("Pound in euros"), QStringLiteral("GBPEUR=X"));
+  Select(QStringLiteral("Pound in euros"));
+  OnDialog<TfrmManual>([](TfrmManual& d) {
+    Type(&d, "edtPrice", QStringLiteral("1,172345"));
+    Type(&d, "edtChange", QString());
+    Click(&d, QStringLiteral("btnOK"));
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  });
+  Trigger("ManuallyEnterWuotes1");
+  EXPECT_EQ(ReadBytes(data.File(QStringLiteral("GBPEUR=X.SJS"))),
+            QByteArray("1\r\n07.03.2001\t12:00AM\t1,172345\t0\r\n"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "AddStock.h"
+#include "BoughtMore.h"
 #include "StockMessages.h"
 #include "StockWindowFixture.h"
 #include "history/Currencies.h"
@@ -151,6 +152,37 @@ TEST_F(StockCurrencyTest, ANewSymbolGetsTheUnitTypedWithIt) {
   EXPECT_EQ(Stored(QStringLiteral("ACME.L")), QByteArray("GBp\r\n"));
   EXPECT_EQ(Stored(QStringLiteral("ACME")), QByteArray("EUR\r\n"));
   EXPECT_EQ(Stock(QStringLiteral("Acme"))->Symbol, QStringLiteral("ACME.L"));
+}
+
+TEST_F(StockCurrencyTest, BoughtMoreSaysTheUnitOfThePriceWhereItIsNotTheUsersCurrency) {
+  const struct {
+    const char* symbol;
+    const char* stored;  // the currency file; nullptr: none
+    const char* note;    // nullptr: the dialog as it always was, without a note
+  } cases[] = {
+      {"VOD.L", "GBp\r\n", "The bought price is in GBp, the unit the stock is quoted in (100 GBp = 1 GBP)."},
+      {"SAP.DE", "EUR\r\n", "The bought price is in EUR, the unit the stock is quoted in."},
+      {"ACMW", nullptr, nullptr},
+      {"BOLT", "USD\r\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    const QString symbol = QString::fromLatin1(c.symbol);
+    AddStock(symbol + QStringLiteral(" Ltd"), symbol, 10000, 5);
+    if (c.stored) Store(symbol, c.stored);
+    Select(symbol + QStringLiteral(" Ltd"));
+    OnDialog<TfrmBoughtMore>([&](TfrmBoughtMore& d) {
+      if (c.note) {
+        ASSERT_NE(d.lblPriceUnit, nullptr);
+        EXPECT_EQ(d.lblPriceUnit->text(), QString::fromLatin1(c.note));
+      } else {
+        EXPECT_EQ(d.lblPriceUnit, nullptr);
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lblPriceUnit")), nullptr);
+      }
+      Click(&d, QStringLiteral("btnCancel"));
+    });
+    Trigger("BoughtMoreShares1");
+  }
 }
 
 }  // namespace

@@ -132,3 +132,69 @@ void SaveUserCurrency(const QString& code, const QString& file) {
   QDir().mkpath(QFileInfo(file).absolutePath());
   WriteFilesAtomically({{file, EncodeAnsiLines({unit.Code})}});
 }
+
+namespace {
+
+QString AnswerLine(const CurrencyChange& change) {
+  return change.Symbol.toUpper() + QLatin1Char('\t') + change.Stored + QLatin1Char('\t') + change.Said;
+}
+
+QStringList AnswerLines(const QString& file) {
+  if (!QFileInfo::exists(file)) return {};
+  try {
+    return ReadAnsiLines(file);
+  } catch (const AppError&) {
+    // Answers that cannot be read are asked again: nothing is switched without the user.
+    return {};
+  }
+}
+
+}  // namespace
+
+std::vector<CurrencyChange> TakeAnsweredCurrencies(const QuoteHistoryStore& store,
+                                                   const QList<std::pair<QString, QString>>& said,
+                                                   const QString& userCurrency, QStringList& problems) {
+  std::vector<CurrencyChange> changes;
+  const QStringList answered = AnswerLines(CurrencyAnswersFile());
+  for (const auto& [symbol, code] : said) {
+    const auto unit = CurrencyUnitOf(code);
+    if (!unit) {
+      problems.append(Messages::UnknownCurrencyFromSource(symbol, code));
+      continue;
+    }
+    try {
+      const auto stored = LoadStockCurrency(store, symbol);
+      const QString storedCode = stored ? stored->Code : userCurrency;
+      if (storedCode == unit->Code) continue;
+      if (!stored && unit->Code != userCurrency) {
+        SaveStockCurrency(store, symbol, unit->Code);
+        continue;
+      }
+      const CurrencyChange change{symbol, storedCode, unit->Code};
+      const bool listed = std::any_of(changes.begin(), changes.end(), [&](const CurrencyChange& c) {
+        return c.Symbol.compare(symbol, Qt::CaseInsensitive) == 0;
+      });
+      if (!listed && !answered.contains(AnswerLine(change))) changes.push_back(change);
+    } catch (const AppError& error) {
+      problems.append(error.Message());
+    }
+  }
+  return changes;
+}
+
+QString CurrencyAnswersFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/Zelmoor Technologies/Zelmoor Stocks Currency Answers.txt");
+}
+
+bool CurrencyChangeAnswered(const CurrencyChange& change, const QString& file) {
+  return AnswerLines(file).contains(AnswerLine(change));
+}
+
+void RememberCurrencyAnswer(const CurrencyChange& change, const QString& file) {
+  QStringList lines = AnswerLines(file);
+  if (lines.contains(AnswerLine(change))) return;
+  lines.append(AnswerLine(change));
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  WriteFilesAtomically({{file, EncodeAnsiLines(lines)}});
+}

@@ -11,9 +11,13 @@
 
 #include "history/QuoteHistory.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 struct CurrencyUnit {
   QString Code;          // as it is shown and stored: "GBp", "USD"
@@ -50,3 +54,30 @@ QString LoadUserCurrency(const QString& file = UserCurrencyFile());
 // Throws AppError for a code that is not a currency proper (nothing is written) or when the file cannot be
 // written (the old one stays whole).
 void SaveUserCurrency(const QString& code, const QString& file = UserCurrencyFile());
+
+// ---- The unit a quote source says ----
+
+// A source says a unit for a symbol other than the one stored: the user decides, nothing is switched.
+struct CurrencyChange {
+  QString Symbol;
+  QString Stored;  // the code stored (or the user's currency, for a symbol without a file)
+  QString Said;    // the code the source sent
+
+  bool operator==(const CurrencyChange&) const = default;
+};
+
+// Takes what the sources said of the symbols' units (symbol, code as sent). A symbol without a stored
+// unit gets the one said; as Add Stock does, a unit that is the user's currency is not written, a symbol
+// without a file being in it already. An unknown code stores nothing and is named in `problems`, as is a
+// currency file that cannot be read or written. A unit other than the stored one is returned, once per
+// symbol, unless the user answered that change before (CurrencyChangeAnswered).
+std::vector<CurrencyChange> TakeAnsweredCurrencies(const QuoteHistoryStore& store,
+                                                   const QList<std::pair<QString, QString>>& said,
+                                                   const QString& userCurrency, QStringList& problems);
+
+// The changes the user kept the stored unit for: one line each, the symbol, the stored code and the code
+// said, separated by tabs, in the user's configuration folder.
+QString CurrencyAnswersFile();
+bool CurrencyChangeAnswered(const CurrencyChange& change, const QString& file = CurrencyAnswersFile());
+// Written whole or not at all; throws AppError when it cannot be.
+void RememberCurrencyAnswer(const CurrencyChange& change, const QString& file = CurrencyAnswersFile());

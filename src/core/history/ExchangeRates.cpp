@@ -1,6 +1,7 @@
 #include "history/ExchangeRates.h"
 
 #include "base/AppError.h"
+#include "base/Numbers.h"
 #include "history/Currencies.h"
 #include "history/HistoryMessages.h"
 #include "history/QuoteNumbers.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -45,6 +47,19 @@ void CheckRate(const QString& symbol, double rate, std::optional<double> before)
   if (before && *before > 0 && IsAbsurdMove(*before, rate)) {
     throw AppError(Messages::RateAbsurd(symbol, RateText(rate), RateText(*before)));
   }
+}
+
+QString ManualRateText(const QString& symbol, const QString& typed, const Locale& locale,
+                       std::optional<double> before) {
+  const auto value = TextToFloat(typed.trimmed(), locale.DecimalSeparator);
+  if (!value) throw AppError(Messages::RateNotPositive(symbol, typed.trimmed()));
+  // Six decimals tell apart every rate the banks publish (they give five significant digits).
+  const double rate = std::round(double(*value) * 1e6) / 1e6;
+  CheckRate(symbol, rate, before);
+  QString text = QString::number(rate, 'f', 6);
+  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  return text.replace(QLatin1Char('.'), locale.DecimalSeparator);
 }
 
 RateHistory RateHistory::FromLines(const QString& symbol, const QuoteHistoryLines& lines, const Locale& locale,
@@ -117,4 +132,20 @@ std::optional<AppliedRate> ExchangeRates::RateOf(const QString& from, const QStr
   const auto toEuro = fromEuro ? StoredRate(Euro, to, day) : std::nullopt;
   if (!fromEuro || !toEuro) return std::nullopt;
   return AppliedRate{toEuro->Factor / fromEuro->Factor, std::min(fromEuro->Day, toEuro->Day)};
+}
+
+QStringList CurrenciesNeedingRates(const QuoteHistoryStore& store, const QStringList& symbols,
+                                   const QString& userCurrency) {
+  std::set<QString> currencies;
+  for (const QString& symbol : symbols) {
+    try {
+      if (const auto unit = LoadStockCurrency(store, symbol)) currencies.insert(unit->Currency);
+    } catch (const AppError&) {
+    }
+  }
+  currencies.erase(userCurrency);
+  if (currencies.empty()) return {};
+  currencies.insert(userCurrency);
+  currencies.erase(Euro);
+  return QStringList(currencies.begin(), currencies.end());
 }

@@ -35,6 +35,11 @@ bool IsRateSymbol(const QString& symbol);
 // rate stored before its day, when there is one): not a positive number, or a move by AbsurdRateFactor.
 void CheckRate(const QString& symbol, double rate, std::optional<double> before);
 
+// A rate typed for a manual entry of a pair, as the pair's history keeps it: up to six decimals, in the
+// shortest form with the locale's separator ("1.0832"). Throws AppError when the text is no number, or
+// when CheckRate refuses it after `before` (the latest rate stored on or before its day).
+QString ManualRateText(const QString& symbol, const QString& typed, const Locale& locale, std::optional<double> before);
+
 struct DayRate {
   qint32 Day = 0;
   double Rate = 0;
@@ -65,6 +70,13 @@ struct AppliedRate {
   double Factor = 1;
   qint32 Day = 0;
 };
+
+// The currencies whose euro pair ("EURUSD=X") the totals of these stocks need, in the order of their
+// codes: the currencies proper of the stocks' units and the user's, without EUR; none at all when every
+// stock is quoted in the user's currency (a stock without a unit stored is). A stock whose currency file
+// cannot be read is passed over: its row stays out of the totals whatever rates there are.
+QStringList CurrenciesNeedingRates(const QuoteHistoryStore& store, const QStringList& symbols,
+                                   const QString& userCurrency);
 
 // The rates of the pairs of a Data folder, each history read once, when first asked for.
 class ExchangeRates {

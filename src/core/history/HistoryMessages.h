@@ -51,6 +51,12 @@ inline QString RateAbsurd(const QString& pair, const QString& rate, const QStrin
   return QStringLiteral("The exchange rate %1 of %2 differs from the one before it (%3) by a factor of 1,000 or more")
       .arg(rate, pair, before);
 }
+inline QString UnknownCurrencyFromSource(const QString& symbol, const QString& code) {
+  return QStringLiteral(
+             "The quote source gave the prices of %1 in \"%2\", which is not a known currency code; "
+             "the stock's currency is left as it was")
+      .arg(symbol, code);
+}
 inline QString NotAnExchangeRateSymbol(const QString& symbol) {
   return QStringLiteral("\"%1\" does not name an exchange rate (the form is EURUSD=X)").arg(symbol);
 }

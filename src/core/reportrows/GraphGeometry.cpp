@@ -4,6 +4,7 @@
 #include "base/BaseMessages.h"
 #include "base/Numbers.h"
 #include "reportrows/ReportRowMessages.h"
+#include "reportrows/ReportRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,4 +95,9 @@ QSize FitToPage(QSize image, QSize page) {
   const int width = scaled(image.width(), page.height(), image.height());
   if (width < page.width()) return {width, page.height()};
   return {page.width(), scaled(image.height(), page.width(), image.width())};
+}
+
+void NameUnitOnPriceScale(GraphPlot& plot, const QuoteHistoryStore& store, const QString& symbol) {
+  const QString unitSuffix = PriceUnitSuffix(store, symbol, LoadUserCurrency());
+  for (GraphGridLine& line : plot.GridLines) line.Label += unitSuffix;
 }

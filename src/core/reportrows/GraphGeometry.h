@@ -35,6 +35,10 @@ struct GraphPlot {
 GraphPlot ComputeGraphPlot(int width, int height, qint32 beginDay, qint32 endDay, const QuoteHistoryLines& history,
                            const Locale& locale, const QString& symbol);
 
+// Adds the unit of the symbol's prices to every grid line's label (" GBp"), so that the price scale names
+// it; nothing for a symbol quoted in the user's currency.
+void NameUnitOnPriceScale(GraphPlot& plot, const QuoteHistoryStore& store, const QString& symbol);
+
 // The size at which an image is printed on a page: as high as the page when it is then no wider than
 // the page, as wide as the page otherwise; the aspect ratio is kept, each side rounded to the nearest
 // pixel. Empty when either size is empty.

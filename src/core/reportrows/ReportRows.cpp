@@ -153,6 +153,49 @@ std::vector<StockListRow> StockListRows(const PortfolioStockList& stocks, const 
   return rows;
 }
 
+std::vector<StockListRow> StockListRows(const PortfolioStockList& stocks, const Locale& locale,
+                                        const QuoteReportMoney& money) {
+  std::vector<StockListRow> rows = StockListRows(stocks, locale);
+  if (money.Rows.empty()) return rows;
+  const QChar separator = locale.DecimalSeparator;
+  double totalCost = 0;
+  qint64 totalShares = 0;
+  for (size_t i = 0; i < rows.size() && i < money.Rows.size(); ++i) {
+    const TStock& stock = *stocks.Stock(int(i));
+    const RowMoney& row = money.Rows[i];
+    const int perCurrency = row.Unit ? row.Unit->UnitsPerCurrency : 1;
+    const QString unitSuffix = row.Unit ? CodeSuffix(row.Unit->Code, money.UserCurrency) : QStringLiteral(" ?");
+    const QString currencySuffix = row.Unit ? CodeSuffix(row.Unit->Currency, money.UserCurrency) : unitSuffix;
+    const double cost =
+        double(stock.SharesOwned) * (double(stock.BoughtPrice) / double(CurrencyScale)) / double(perCurrency);
+    rows[i].PricePerShare += unitSuffix;
+    rows[i].Cost = FloatToFixed2Text(cost, separator) + currencySuffix;
+    totalShares += stock.SharesOwned;
+    if (row.Unit && row.Rate) totalCost += cost * row.Rate->Factor;
+  }
+  rows.push_back({TotalsName(), QString(), QString::number(totalShares), QString(),
+                  FloatToFixed2Text(totalCost, separator) + QLatin1Char(' ') + money.UserCurrency});
+  return rows;
+}
+
+QuoteReportRows StockListNames(const PortfolioStockList& stocks) {
+  QuoteReportRows rows;
+  for (int i = 0; i < stocks.Count(); ++i) rows.Names.append(stocks.Name(i));
+  AddTotalsRow(rows);
+  return rows;
+}
+
+QString PriceUnitSuffix(const QuoteHistoryStore& store, const QString& symbol, const QString& userCurrency,
+                        const QString& unstoredCurrency) {
+  const QString unstored = unstoredCurrency.isEmpty() ? userCurrency : unstoredCurrency;
+  if (!CanHaveHistory(symbol)) return CodeSuffix(unstored, userCurrency);
+  try {
+    return CodeSuffix(StockCurrencyOr(store, symbol, unstored).Code, userCurrency);
+  } catch (const AppError&) {
+    return QStringLiteral(" ?");
+  }
+}
+
 // ---- Latest and past quotes reports ----
 
 QString NoDataLine() { return QStringLiteral("NO DATA\t0\t0\t0"); }

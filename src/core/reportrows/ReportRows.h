@@ -103,6 +103,21 @@ QuoteReportMoney CurrenciesOfRows(const QuoteReportRows& rows, const PortfolioSt
 // "1 EUR = 1.0832 USD", with the rate's day where it is older than `day`.
 QString RateUsedText(const QString& from, const QString& to, const AppliedRate& rate, qint32 day, const Locale& locale);
 
+// The stock list of a portfolio of several currencies (`money` from CurrenciesOfRows over the stocks'
+// names and a totals row): each row's price per share in the stock's unit and its cost in its currency
+// proper, each with its code where it is not the user's; then the TOTALS row, its cost in the user's
+// currency at each row's rate, without the rows that have none. With `money` empty, StockListRows.
+std::vector<StockListRow> StockListRows(const PortfolioStockList& stocks, const Locale& locale,
+                                        const QuoteReportMoney& money);
+// The names CurrenciesOfRows takes for the stock list: each stock's, then the totals row.
+QuoteReportRows StockListNames(const PortfolioStockList& stocks);
+
+// " GBp" after the prices of a symbol whose unit is not `userCurrency`, nothing after one that is, and
+// " ?" when its currency file cannot be read: its figures are never passed for the user's currency. A
+// symbol without a stored unit is in `unstoredCurrency` (`userCurrency` when empty).
+QString PriceUnitSuffix(const QuoteHistoryStore& store, const QString& symbol, const QString& userCurrency,
+                        const QString& unstoredCurrency = {});
+
 // Sums of the rows printed so far in one run of a quotes report.
 struct QuoteReportTotals {
   Currency Worth = 0;

@@ -182,7 +182,7 @@ QuoteFieldPlaces ReadFields(const Reader& r, const QJsonObject& o) {
   const QString path = QStringLiteral("answer.fields");
   r.OnlyKnownFields(o, path,
                     {"symbol", "price", "change", "previousClose", "open", "high", "low", "volume", "unixTime", "date",
-                     "dateFormats", "time", "timeFormats", "timeZoneName", "utcOffset"});
+                     "dateFormats", "time", "timeFormats", "timeZoneName", "utcOffset", "currency"});
   QuoteFieldPlaces f;
   f.Symbol = r.Texts(o, path, "symbol");
   f.Price = r.Texts(o, path, "price");
@@ -199,6 +199,7 @@ QuoteFieldPlaces ReadFields(const Reader& r, const QJsonObject& o) {
   f.TimeFormats = r.Texts(o, path, "timeFormats");
   f.TimeZoneName = r.Texts(o, path, "timeZoneName");
   f.UtcOffset = r.Texts(o, path, "utcOffset");
+  f.Currency = r.Texts(o, path, "currency");
   return f;
 }
 
@@ -345,10 +346,20 @@ bool IsJsonPointer(const QString& pointer) { return pointer.isEmpty() || pointer
 void CheckPlaces(const Reader& r, const QuoteSource& s) {
   const QuoteFieldPlaces& f = s.Fields;
   const std::pair<const char*, const QuoteFieldPlace*> places[] = {
-      {"symbol", &f.Symbol},       {"price", &f.Price}, {"change", &f.Change}, {"previousClose", &f.PreviousClose},
-      {"open", &f.Open},           {"high", &f.High},   {"low", &f.Low},       {"volume", &f.Volume},
-      {"unixTime", &f.UnixTime},   {"date", &f.Date},   {"time", &f.Time},     {"timeZoneName", &f.TimeZoneName},
+      {"symbol", &f.Symbol},
+      {"price", &f.Price},
+      {"change", &f.Change},
+      {"previousClose", &f.PreviousClose},
+      {"open", &f.Open},
+      {"high", &f.High},
+      {"low", &f.Low},
+      {"volume", &f.Volume},
+      {"unixTime", &f.UnixTime},
+      {"date", &f.Date},
+      {"time", &f.Time},
+      {"timeZoneName", &f.TimeZoneName},
       {"utcOffset", &f.UtcOffset},
+      {"currency", &f.Currency},
   };
   for (const auto& [name, place] : places) {
     for (const QString& alternative : *place) {
@@ -501,6 +512,7 @@ QJsonObject FieldsObject(const QuoteFieldPlaces& f) {
   PutList(o, "timeFormats", f.TimeFormats);
   PutPlace(o, "timeZoneName", f.TimeZoneName);
   PutPlace(o, "utcOffset", f.UtcOffset);
+  PutPlace(o, "currency", f.Currency);
   return o;
 }
 

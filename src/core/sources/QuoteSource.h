@@ -64,6 +64,8 @@ struct QuoteFieldPlaces {
   // The exchange's time zone for a Unix time: its IANA name, or its offset from UTC in seconds.
   QuoteFieldPlace TimeZoneName;
   QuoteFieldPlace UtcOffset;
+  // The code of the unit the price is in ("USD", "GBp"), where the answer says it.
+  QuoteFieldPlace Currency;
 
   bool operator==(const QuoteFieldPlaces&) const = default;
 };

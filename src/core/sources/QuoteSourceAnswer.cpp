@@ -524,6 +524,8 @@ void AddQuote(const QuoteSource& source, const PlannedSymbol& planned, const Rec
       continue;
     }
     outcome.Lines.append(QLatin1Char('"') + symbol + QStringLiteral("\",") + rest);
+    if (const auto currency = record->First(source.Fields.Currency); currency && !currency->trimmed().isEmpty())
+      outcome.Currencies.append({symbol, currency->trimmed()});
   }
 }
 

@@ -51,6 +51,8 @@ struct QuoteAnswerOutcome {
   QString Message;
   QStringList Lines;                   // classic answer lines, one per portfolio symbol quoted
   QList<QuoteSymbolProblem> Problems;  // symbols of the request that got no line, and why
+  // The unit the answer says a quoted symbol's price is in (portfolio symbol, code as sent), where it says.
+  QList<std::pair<QString, QString>> Currencies;
 
   // True when no further request of this download should be made: the limit is reached, the key refused,
   // or the service answers with a web page or no longer exists at its address, which every other request

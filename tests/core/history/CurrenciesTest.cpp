@@ -232,4 +232,37 @@ TEST_F(ExchangeRatesTest, ADamagedPairGivesNoRateAndSaysSo) {
       << rates.Problems().front().toStdString();
 }
 
+// ---- The pairs a portfolio's totals need ----
+
+TEST(CurrenciesNeedingRatesTest, ThePairsOfTheStocksCurrenciesAndTheUsers) {
+  struct Case {
+    const char* name;
+    QList<std::pair<const char*, QByteArray>> files;  // symbol, its currency file ("" for none)
+    const char* user;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"every stock in the user's currency asks nothing", {{"ZAF", ""}, {"BML", "USD\r\n"}}, "USD", {}},
+      {"pence and euros for a dollar user",
+       {{"VOD.L", "GBp\r\n"}, {"SAP.DE", "EUR\r\n"}, {"ZAF", ""}},
+       "USD",
+       {"GBP", "USD"}},
+      {"a euro user needs the stock's pair alone", {{"AAPL", "USD\r\n"}, {"SAP.DE", ""}}, "EUR", {"USD"}},
+      {"two stocks of one currency ask it once", {{"VOD.L", "GBX\r\n"}, {"BP.L", "GBP\r\n"}}, "CHF", {"CHF", "GBP"}},
+      {"a damaged currency file is passed over", {{"VOD.L", "pence\r\n"}, {"ZAF", ""}}, "USD", {}},
+      {"a symbol that names no file has no currency", {{"../x", ""}, {"NPN.JO", "ZAc\r\n"}}, "USD", {"USD", "ZAR"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    QuoteHistoryStore store{folder.Path(), US};
+    QStringList symbols;
+    for (const auto& [symbol, bytes] : c.files) {
+      symbols.append(QString::fromLatin1(symbol));
+      if (!bytes.isEmpty()) WriteBytes(folder.File(QString::fromLatin1(symbol) + QStringLiteral(".SJC")), bytes);
+    }
+    EXPECT_EQ(CurrenciesNeedingRates(store, symbols, QString::fromLatin1(c.user)), c.expected);
+  }
+}
+
 }  // namespace

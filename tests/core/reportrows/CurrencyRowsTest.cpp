@@ -1,5 +1,8 @@
 #include "TestSupport.h"
+#include "reportrows/GraphGeometry.h"
 #include "reportrows/ReportRows.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,77 @@ TEST_F(CurrencyRowsTest, UnknownCurrencyAndDamagedRatesKeepRowsOutOfTheTotals) {
   EXPECT_TRUE(rows.Money.Notes[3].startsWith(QStringLiteral("The currency file"))) << rows.Money.Notes[3].toStdString();
   EXPECT_TRUE(rows.Money.Notes[4].startsWith(QStringLiteral("The quote history of EURGBP=X is damaged")))
       << rows.Money.Notes[4].toStdString();
+}
+
+TEST_F(CurrencyRowsTest, TheStockListNamesEachUnitAndTotalsTheCostInTheUsers) {
+  const QuoteReportMoney money = CurrenciesOfRows(StockListNames(stocks), stocks, store, QStringLiteral("USD"), Sunday);
+  const auto printed = [](const std::vector<StockListRow>& rows) {
+    std::vector<QStringList> texts;
+    for (const StockListRow& row : rows)
+      texts.push_back({row.Name, row.Symbol, row.Shares, row.PricePerShare, row.Cost});
+    return texts;
+  };
+  const std::vector<QStringList> expected = {
+      {"Acme Widgets", "ACMW", "100", "10.50", "1050.00"},
+      {"SAP", "SAP.DE", "10", "20.00 EUR", "200.00 EUR"},
+      {"Toyota", "7203.T", "100", "1000.00 JPY", "100000.00 JPY"},
+      // 50 x 1000 pence: 500 pounds.
+      {"Vodafone", "VOD.L", "50", "1000.00 GBp", "500.00 GBP"},
+      // 1050 + 200 x 1.10 + 500 x 1.25 = 1895; the yen, without a rate, left out.
+      {"TOTALS", "", "260", "", "1895.00 USD"},
+  };
+  EXPECT_EQ(printed(StockListRows(stocks, US, money)), expected);
+  EXPECT_EQ(money.Notes.back(), QStringLiteral("Not in the totals, as there is no rate from JPY to USD: Toyota"));
+
+  // One currency: the rows of the plain stock list, without a totals row.
+  stocks = PortfolioStockList();
+  AddStock("Acme Widgets", "ACMW", 100, 10.5, "13.1", nullptr);
+  AddStock("Bolt Co", "BOLT", 50, 20, "21", "USD");
+  const QuoteReportMoney none = CurrenciesOfRows(StockListNames(stocks), stocks, store, QStringLiteral("USD"), Sunday);
+  EXPECT_TRUE(none.Rows.empty());
+  EXPECT_EQ(printed(StockListRows(stocks, US, none)), printed(StockListRows(stocks, US)));
+}
+
+TEST_F(CurrencyRowsTest, PricesNameTheirUnitWhereItIsNotTheUsersCurrency) {
+  WriteBytes(folder.File(QStringLiteral("BAD.SJC")), "pence\r\n");
+  const struct {
+    const char* symbol;
+    const char* user;
+    const char* suffix;
+  } cases[] = {
+      {"ACMW", "USD", ""},       // no file: the user's currency
+      {"VOD.L", "USD", " GBp"},  // the unit, not the currency proper
+      {"VOD.L", "GBP", " GBp"},  // pence are not pounds, even for a pound user
+      {"SAP.DE", "EUR", ""},     // stored, and the user's
+      {"BAD", "USD", " ?"},      // never passed for the user's currency
+      {"../x", "USD", ""},       // a symbol that names no file has none
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PriceUnitSuffix(store, QString::fromLatin1(c.symbol), QString::fromLatin1(c.user)),
+              QString::fromLatin1(c.suffix))
+        << c.symbol << " for " << c.user;
+  }
+}
+
+TEST_F(CurrencyRowsTest, TheGraphsPriceScaleNamesTheUnit) {
+  SaveUserCurrency(QStringLiteral("USD"));
+  // The labels as drawn, and as the plot computes them bare.
+  const auto labels = [&](const char* symbol, bool named) {
+    const QString name = QString::fromLatin1(symbol);
+    GraphPlot plot = ComputeGraphPlot(200, 160, Friday, Friday, store.LoadQuoteHistory(name), US, name);
+    if (named) NameUnitOnPriceScale(plot, store, name);
+    QStringList texts;
+    for (const GraphGridLine& line : plot.GridLines) texts.append(line.Label);
+    return texts;
+  };
+  const QStringList pence = labels("VOD.L", true);
+  const QStringList dollars = labels("ACMW", true);
+  QFile::remove(UserCurrencyFile());
+  QStringList expected = labels("VOD.L", false);
+  ASSERT_GE(expected.size(), 2);
+  for (QString& label : expected) label += QStringLiteral(" GBp");
+  EXPECT_EQ(pence, expected);
+  EXPECT_EQ(dollars, labels("ACMW", false));
 }
 
 }  // namespace

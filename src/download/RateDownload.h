@@ -1,0 +1,60 @@
+#pragma once
+
+// Exchange rates fetched with the quotes: the European Central Bank's reference rates of the currencies a
+// portfolio needs, asked in one request of the bank's daily file (or its file of the last 90 days for past
+// rates) and stored as the pairs' histories (EURUSD=X ...). Cross rates are computed through EUR when the
+// totals are made, never fetched.
+
+#include "download/HttpClient.h"
+#include "history/QuoteHistory.h"
+#include "sources/EcbRates.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Where the bank's files are asked for: ZELMOOR_RATES_URL, else the local quote service of
+// ZELMOOR_QUOTE_URL (the demo and the tests), else the bank itself.
+QString EcbRatesAddress();
+// The URL of the daily file, or of the file of the last 90 days, at `address`.
+QString EcbRatesUrl(const QString& address, bool pastDays);
+
+struct RateDownloadResult {
+  QStringList Currencies;  // asked for
+  std::vector<ReferenceRate> Rates;
+  QString Problem;  // why no rate came; empty when they did
+};
+
+class RateDownload : public QObject {
+  Q_OBJECT
+
+ public:
+  // The rates against EUR of `currencies` ("USD", "GBP"), from the daily file or the 90-day one.
+  RateDownload(QStringList currencies, bool pastDays, QObject* parent = nullptr);
+  ~RateDownload() override;
+  RateDownload(const RateDownload&) = delete;
+  RateDownload& operator=(const RateDownload&) = delete;
+
+  // Starts the request and returns at once; Ended follows from the event loop.
+  void Start();
+  // The program is closing: the request is dropped, and Ended does not come.
+  void Abandon();
+  const RateDownloadResult& Result() const { return result_; }
+
+ Q_SIGNALS:
+  void Ended();
+
+ private:
+  void Answered(const HttpResult& answer);
+
+  bool pastDays_;
+  HttpClient client_;
+  RateDownloadResult result_;
+};
+
+// Stores the rates that came with a download under the Data folder's lock, one entry a day per pair. The
+// texts the user is told (the rates could not be fetched, a rate refused) are returned and added to the
+// download's messages; the quotes are stored all the same.
+QStringList StoreDownloadedRates(const QuoteHistoryStore& store, const RateDownloadResult& rates);

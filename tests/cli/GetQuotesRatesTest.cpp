@@ -1,0 +1,160 @@
+// Exchange rates fetched with the quotes, by --get-quotes and by the window's Get Quotes, from the local
+// quote service in its mode of the European Central Bank's files.
+
+#include "CommandProcess.h"
+#include "DownloadWait.h"
+#include "MainUnit.h"
+#include "MainWindowStart.h"
+#include "QuoteService.h"
+#include "QuoteServiceEcb.h"
+#include "TestSupport.h"
+#include "history/Currencies.h"
+#include "history/ExchangeRates.h"
+#include "portfolio/PortfolioFile.h"
+
+#include <QDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TestSupport::TempFolder;
+using TestSupport::WriteBytes;
+
+QString L(const char* text) { return QString::fromUtf8(text); }
+
+const Locale US = Locale::UnitedStates();
+
+class GetQuotesRatesTest : public TestSupport::UiFixture {
+ protected:
+  TempFolder data;
+  TempFolder configuration;
+  TempFolder files;
+  QuoteService service;
+  QString portfolio;
+
+  void SetUp() override {
+    UiFixture::SetUp();
+    ASSERT_TRUE(service.Listen(0));
+    portfolio = files.File(L("My Stocks.sjp"));
+    WritePortfolioFile(portfolio,
+                       FormatPortfolio(L("My Stocks"),
+                                       TestSupport::StockList(
+                                           {{"Alpha Foods", L("ZAF")}, {"Vodafone", L("VOD.L")}, {"SAP", L("SAP.DE")}}),
+                                       0, US));
+    ServeRatesOn(QDate(2026, 3, 4), true);
+  }
+
+  void ServeRatesOn(const QDate& today, bool ecb) {
+    QuoteServiceOptions options;
+    options.EcbRates = ecb;
+    options.Now = [today] { return QDateTime(today, QTime(16, 1, 30), QTimeZone("America/New_York")); };
+    service.SetOptions(options);
+  }
+  void SetCurrencies(const QString& user, const QByteArray& vodafone, const QByteArray& sap) {
+    const QString file = configuration.Path() + L("/Zelmoor Technologies/Zelmoor Stocks Currency.txt");
+    QDir().mkpath(QFileInfo(file).path());
+    SaveUserCurrency(user, file);
+    WriteBytes(data.File(L("VOD.L.SJC")), vodafone);
+    WriteBytes(data.File(L("SAP.DE.SJC")), sap);
+  }
+  Finished GetQuotes() {
+    QProcessEnvironment environment = CommandEnvironment(data.Path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configuration.Path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    environment.insert(QStringLiteral("ZELMOOR_QUOTE_URL"), service.Address());
+    return RunProgram({L("--get-quotes"), portfolio}, files.Path(), environment);
+  }
+  int RateRequests() const {
+    const auto& requests = service.Requests();
+    return int(std::count_if(requests.begin(), requests.end(),
+                             [](const ServedRequest& request) { return request.Target.contains("eurofxref"); }));
+  }
+  // The rates stored of a pair, oldest first.
+  std::vector<DayRate> StoredRates(const QString& symbol) const {
+    const QuoteHistoryStore store(data.Path(), US);
+    if (!QFileInfo::exists(data.File(symbol + L(".SJS")))) return {};
+    return RateHistory::FromLines(symbol, store.LoadQuoteHistory(symbol), US, nullptr).Rates();
+  }
+  QStringList RateFiles() const { return QDir(data.Path()).entryList({L("*=X.*")}, QDir::Files, QDir::Name); }
+};
+
+qint32 DayNumber(const QDate& day) { return DayOf(DateToValue(day)); }
+
+TEST_F(GetQuotesRatesTest, ThePairsTheTotalsNeedAreFetchedWithTheQuotesAndStored) {
+  struct Case {
+    const char* what;
+    QDate today;
+    QDate rateDay;  // the working day whose rates the bank's daily file holds
+  };
+  const Case cases[] = {
+      {"a working day", QDate(2026, 3, 4), QDate(2026, 3, 4)},
+      {"a Sunday gives Friday's rates", QDate(2026, 3, 8), QDate(2026, 3, 6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& file : RateFiles()) QFile::remove(data.File(file));
+    ServeRatesOn(c.today, true);
+    SetCurrencies(L("USD"), "GBp\r\n", "EUR\r\n");
+    const int before = RateRequests();
+
+    const Finished finished = GetQuotes();
+    EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
+    EXPECT_EQ(finished.err, QByteArray());
+    EXPECT_EQ(RateRequests() - before, 1);
+    // Pence need GBP's pair, dollar totals USD's; the euro stock's rate is USD's pair itself.
+    EXPECT_EQ(RateFiles(), (QStringList{L("EURGBP=X.SJS"), L("EURGBP=X.SJT"), L("EURUSD=X.SJS"), L("EURUSD=X.SJT")}));
+    for (const char* currency : {"GBP", "USD"}) {
+      const std::vector<DayRate> rates = StoredRates(L("EUR") + L(currency) + L("=X"));
+      ASSERT_EQ(rates.size(), 1u) << currency;
+      EXPECT_EQ(rates.front().Day, DayNumber(c.rateDay)) << currency;
+      EXPECT_DOUBLE_EQ(rates.front().Rate, ServiceEcbRate(L(currency), c.rateDay)) << currency;
+    }
+    EXPECT_TRUE(QFileInfo::exists(data.File(L("VOD.L.SJS"))));
+  }
+}
+
+TEST_F(GetQuotesRatesTest, APortfolioOfTheUsersCurrencyAsksForNoRate) {
+  // Every stock in the user's currency, stored or not: not a single request to the bank.
+  SetCurrencies(L("EUR"), "EUR\r\n", "eur\r\n");
+  const Finished finished = GetQuotes();
+  EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
+  EXPECT_EQ(RateRequests(), 0);
+  EXPECT_TRUE(RateFiles().isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(data.File(L("ZAF.SJS"))));
+}
+
+TEST_F(GetQuotesRatesTest, RatesThatCannotBeFetchedLeaveTheQuotesStoredAndSaySo) {
+  ServeRatesOn(QDate(2026, 3, 4), false);
+  SetCurrencies(L("USD"), "GBp\r\n", "USD\r\n");
+  const Finished finished = GetQuotes();
+  EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
+  EXPECT_EQ(finished.err,
+            "The exchange rates could not be fetched from the European Central Bank (HTTP 404 Not Found).  The quotes "
+            "are stored; the totals use the rates stored before.\n");
+  EXPECT_TRUE(RateFiles().isEmpty());
+  for (const char* symbol : {"ZAF", "VOD.L", "SAP.DE"})
+    EXPECT_TRUE(QFileInfo::exists(data.File(L(symbol) + L(".SJS"))));
+}
+
+TEST_F(GetQuotesRatesTest, TheWindowsGetQuotesFetchesThemToo) {
+  SetCurrencies(L("USD"), "GBp\r\n", "EUR\r\n");
+  SaveUserCurrency(L("USD"));
+  qputenv("ZELMOOR_DATA_DIR", data.Path().toLocal8Bit());
+  qputenv("ZELMOOR_QUOTE_URL", service.Address().toLatin1());
+  {
+    const auto window = TestSupport::StartMainWindow(files.Path(), {portfolio});
+    window->GetQuotes1Click();
+    TestSupport::WaitForDownloadEnd(*window);
+  }
+  qunsetenv("ZELMOOR_QUOTE_URL");
+  QFile::remove(UserCurrencyFile());
+  EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Error).empty());
+  EXPECT_EQ(RateRequests(), 1);
+  const std::vector<DayRate> rates = StoredRates(L("EURGBP=X"));
+  ASSERT_EQ(rates.size(), 1u);
+  EXPECT_DOUBLE_EQ(rates.front().Rate, ServiceEcbRate(L("GBP"), QDate(2026, 3, 4)));
+}
+
+}  // namespace
