@@ -8,6 +8,8 @@
 #   REPETITIONS=9 scripts/bench.sh          more repetitions (5 by default)
 #   BENCH_BIN=some/bin scripts/bench.sh     run programs built elsewhere, without building
 #   scripts/bench.sh import_bench ...       only these programs
+#   BEFORE_BIN=old/bin scripts/bench.sh     also the programs built from an earlier commit, each run
+#                                           right before its new one, and their table first
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,13 +31,26 @@ programs=("$@")
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
-for program in "${programs[@]}"; do
-  echo "running $program ($repetitions repetitions, interleaved)" >&2
-  if ! "$bin/$program" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
-    --benchmark_out="$results/$program.json" --benchmark_out_format=json >"$results/$program.log" 2>&1; then
-    cat "$results/$program.log" >&2
-    echo "$program failed" >&2
+# Runs one program of the folder $1 and keeps its figures under the label $2.
+run() {
+  local folder=$1 label=$2 program=$3
+  echo "running $label $program ($repetitions repetitions, interleaved)" >&2
+  mkdir -p "$results/$label"
+  if ! "$folder/$program" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$results/$label/$program.json" --benchmark_out_format=json >"$results/$label/$program.log" 2>&1; then
+    cat "$results/$label/$program.log" >&2
+    echo "$label $program failed" >&2
     exit 1
   fi
+}
+for program in "${programs[@]}"; do
+  [ -n "${BEFORE_BIN:-}" ] && run "$BEFORE_BIN" before "$program"
+  run "$bin" after "$program"
 done
-python3 bench/bench_table.py "$results"/*.json
+if [ -n "${BEFORE_BIN:-}" ]; then
+  echo "Before ($BEFORE_BIN):"
+  python3 bench/bench_table.py "$results"/before/*.json
+  echo
+  echo "After:"
+fi
+python3 bench/bench_table.py "$results"/after/*.json

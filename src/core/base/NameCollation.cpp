@@ -4,6 +4,8 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <numeric>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -116,4 +118,64 @@ int NameCollation::SortKeys::Compare(size_t a, size_t b) const {
     return Sign(view.sliced(ra.offset, ra.length).compare(view.sliced(rb.offset, rb.length)));
   }
   return collation_.Compare(*names_[a], *names_[b]);
+}
+
+bool NameCollation::SortKeys::AllPlain() const {
+  return std::all_of(ranks_.begin(), ranks_.end(), [](const Ranks& ranks) { return ranks.length >= 0; });
+}
+
+std::vector<quint32> NameCollation::SortKeys::StableOrder() const {
+  std::vector<quint32> order(names_.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (collation_.ascii_->usable && AllPlain()) {
+    SortPlainByRanks(order);
+  } else {
+    std::stable_sort(order.begin(), order.end(), [this](quint32 a, quint32 b) { return Compare(a, b) < 0; });
+  }
+  return order;
+}
+
+// Plain names sort by their rank bytes, the shorter first where one begins the other. A radix sort by
+// one rank at a time gives that order while looking at each byte about once, where comparisons would
+// pass over the prefix many names share again and again. Each pass keeps the order within a bucket, so
+// equal names stay in the order given; short ranges are finished by insertion.
+void NameCollation::SortKeys::SortPlainByRanks(std::vector<quint32>& order) const {
+  constexpr size_t ShortRange = 24;
+  const auto rankAt = [this](quint32 name, qsizetype depth) -> quint8 {
+    const Ranks& ranks = ranks_[name];
+    return depth < ranks.length ? quint8(bytes_[ranks.offset + depth]) : 0;  // 0: the name ends here
+  };
+  const auto lessFrom = [this](quint32 a, quint32 b, qsizetype depth) {
+    const Ranks& ra = ranks_[a];
+    const Ranks& rb = ranks_[b];
+    const QByteArrayView view(bytes_);
+    return view.sliced(ra.offset + depth, ra.length - depth)
+               .compare(view.sliced(rb.offset + depth, rb.length - depth)) < 0;
+  };
+  std::vector<quint32> scratch(order.size());
+  std::vector<std::tuple<size_t, size_t, qsizetype>> ranges{{0, order.size(), 0}};  // names agreeing on `depth` ranks
+  while (!ranges.empty()) {
+    const auto [begin, end, depth] = ranges.back();
+    ranges.pop_back();
+    if (end - begin <= ShortRange) {
+      for (size_t i = begin + 1; i < end; ++i) {
+        const quint32 name = order[i];
+        size_t j = i;
+        for (; j > begin && lessFrom(name, order[j - 1], depth); --j) order[j] = order[j - 1];
+        order[j] = name;
+      }
+      continue;
+    }
+    std::array<size_t, 257> starts{};
+    for (size_t i = begin; i < end; ++i) ++starts[size_t(rankAt(order[i], depth)) + 1];
+    if (starts[1] == end - begin) continue;  // every name ends here: all equal, in the order given
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::array<size_t, 257> next = starts;
+    for (size_t i = begin; i < end; ++i) scratch[begin + next[rankAt(order[i], depth)]++] = order[i];
+    std::copy(scratch.begin() + qsizetype(begin), scratch.begin() + qsizetype(end), order.begin() + qsizetype(begin));
+    for (size_t rank = 1; rank < 256; ++rank) {
+      if (starts[rank + 1] - starts[rank] > 1)
+        ranges.emplace_back(begin + starts[rank], begin + starts[rank + 1], depth + 1);
+    }
+  }
 }

@@ -26,8 +26,13 @@ class NameCollation {
    public:
     SortKeys(const NameCollation& collation, std::vector<const QString*> names);
     int Compare(size_t a, size_t b) const;
+    // The names' positions in their order; names that compare equal keep the order they were given in.
+    std::vector<quint32> StableOrder() const;
 
    private:
+    bool AllPlain() const;
+    void SortPlainByRanks(std::vector<quint32>& order) const;
+
     struct Ranks {
       qsizetype offset = 0;
       qsizetype length = -1;  // -1 for a name that is not all printable ASCII

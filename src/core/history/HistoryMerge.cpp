@@ -13,6 +13,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -38,10 +40,28 @@ bool IsPlainDecimal(const QString& text) {
   return digitsFrom(i) && i == text.size();
 }
 
+// The value of a plain decimal. Its characters are ASCII, so a short one is read from bytes without
+// QString::toDouble's look for the locale's signs: that was most of a run's time. Both give the nearest
+// double; what from_chars does not take (a value too small or too large) goes the slow way as before.
+std::optional<double> PlainDecimalValue(const QString& text) {
+  std::array<char, 64> bytes{};
+  if (text.size() <= qsizetype(bytes.size())) {
+    for (qsizetype i = 0; i < text.size(); ++i) bytes[size_t(i)] = char(text[i].unicode());
+    double value = 0;
+    const char* end = bytes.data() + text.size();
+    const auto [last, error] = std::from_chars(bytes.data(), end, value);
+    if (error == std::errc() && last == end) return value;
+  }
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  return ok ? std::optional<double>(value) : std::nullopt;
+}
+
 std::optional<qint64> ScaledAmount(const QString& text) {
   if (!IsPlainDecimal(text)) return std::nullopt;
-  bool ok = false;
-  const long double value = text.toDouble(&ok);
+  const std::optional<double> parsed = PlainDecimalValue(text);
+  const bool ok = parsed.has_value();
+  const long double value = parsed.value_or(0);
   const long double scaled = std::round(value * Scale);
   if (!ok || !std::isfinite(double(scaled)) || std::fabs(double(scaled)) > double(MostScaled)) return std::nullopt;
   return qint64(scaled);
@@ -142,9 +162,19 @@ QList<DailyClose> ClosesAsTraded(const QList<DailyClose>& closes, const QList<St
 }
 
 QString DailyQuoteLine(QDate day, QTime closeTime, const QString& close, const QString& change) {
-  const QString time = QTime(closeTime.hour(), closeTime.minute()).toString(QStringLiteral("h:mmap"));
-  const QString date = QStringLiteral("%1/%2/%3").arg(day.month()).arg(day.day()).arg(day.year());
-  return date + QLatin1Char('\t') + time + QLatin1Char('\t') + close + QLatin1Char('\t') + change;
+  // A run formats thousands of lines with one close time: its text is made once.
+  thread_local QTime timeFormatted;
+  thread_local QString timeText;
+  if (timeText.isEmpty() || timeFormatted != closeTime) {
+    timeText = QTime(closeTime.hour(), closeTime.minute()).toString(QStringLiteral("h:mmap"));
+    timeFormatted = closeTime;
+  }
+  int year = 0;
+  int month = 0;
+  int dayOfMonth = 0;
+  day.getDate(&year, &month, &dayOfMonth);
+  return QString::number(month) + QLatin1Char('/') + QString::number(dayOfMonth) + QLatin1Char('/') +
+         QString::number(year) + QLatin1Char('\t') + timeText + QLatin1Char('\t') + close + QLatin1Char('\t') + change;
 }
 
 DailyMerge MergeDailyCloses(const QuoteHistoryLines& stored, const QList<DailyClose>& closes, QTime closeTime,

@@ -1,7 +1,6 @@
 #include "portfolio/Portfolio.h"
 
 #include <algorithm>
-#include <numeric>
 
 PortfolioStockList::PortfolioStockList(const QLocale& collation) : collation_(collation) {}
 
@@ -40,9 +39,7 @@ int PortfolioStockList::Assign(const std::vector<StockPtr>& stocks) {
   names.reserve(stocks.size());
   for (const StockPtr& stock : stocks) names.push_back(&stock->Name);
   const NameCollation::SortKeys keys(collation_, std::move(names));
-  std::vector<quint32> order(stocks.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&keys](quint32 a, quint32 b) { return keys.Compare(a, b) < 0; });
+  std::vector<quint32> order = keys.StableOrder();
   const auto same = [&keys](quint32 a, quint32 b) { return keys.Compare(a, b) == 0; };
   order.erase(std::unique(order.begin(), order.end(), same), order.end());
   entries_.clear();

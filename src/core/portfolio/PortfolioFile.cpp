@@ -9,6 +9,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -37,12 +38,17 @@ class PortfolioReader {
     return Text(start, end);
   }
 
-  // A field that is only read as a number, decoded into a string that the next such field reuses: a
-  // portfolio of many stocks makes no string for each of them.
-  const QString& ReadNumberField(bool skipRest, int stockNumber, int stockCount) {
+  // A field that is only read as a number: its bytes, read by PlainCount or PlainPrice or decoded by
+  // NumberText.
+  QByteArrayView ReadNumberField(bool skipRest, int stockNumber, int stockCount) {
     const qsizetype start = pos_;
     const qsizetype end = PassTabField(skipRest, stockNumber, stockCount);
-    const QByteArrayView bytes = QByteArrayView(bytes_).sliced(start, end - start);
+    return QByteArrayView(bytes_).sliced(start, end - start);
+  }
+
+  // A number field's text, decoded into a string that the next one reuses: a portfolio of many stocks
+  // makes no string for each of them.
+  const QString& NumberText(QByteArrayView bytes) {
     if (!std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
       number_ = Ansi::Decode(bytes);
       return number_;
@@ -113,6 +119,46 @@ class PortfolioReader {
   QString number_;
 };
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A count of shares as the program writes it, digits only, read straight from the bytes; std::nullopt
+// for anything else (blanks, a sign, more digits than surely fit), which the general reader takes.
+std::optional<qint32> PlainCount(QByteArrayView bytes) {
+  if (bytes.isEmpty() || bytes.size() > 9) return std::nullopt;
+  qint32 value = 0;
+  for (const char c : bytes) {
+    if (!IsDigit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// A price as the program writes it: digits, then at most four decimals after the locale's separator or
+// the other one that StoredTextToCurrency takes. Such a text needs no rounding and is read straight
+// from the bytes; anything else (a sign, an exponent, more decimals) goes to StoredTextToCurrency.
+std::optional<Currency> PlainPrice(QByteArrayView bytes, QChar decimalSeparator) {
+  constexpr qsizetype MostWholeDigits = 14;  // far from the limit of Currency once scaled
+  constexpr int Decimals = 4;
+  qsizetype i = 0;
+  quint64 whole = 0;
+  while (i < bytes.size() && IsDigit(bytes[i])) whole = whole * 10 + quint64(bytes[i++] - '0');
+  if (i == 0 || i > MostWholeDigits) return std::nullopt;
+  quint64 fraction = 0;
+  if (i < bytes.size()) {
+    const QChar separator = QLatin1Char(bytes[i]);
+    if (bytes[i] & 0x80 || (separator != decimalSeparator && separator != OtherDecimalSeparator(decimalSeparator)))
+      return std::nullopt;
+    const qsizetype decimals = bytes.size() - ++i;
+    if (decimals < 1 || decimals > Decimals) return std::nullopt;
+    for (; i < bytes.size(); ++i) {
+      if (!IsDigit(bytes[i])) return std::nullopt;
+      fraction = fraction * 10 + quint64(bytes[i] - '0');
+    }
+    for (qsizetype d = decimals; d < Decimals; ++d) fraction *= 10;
+  }
+  return Currency(whole * 10000 + fraction);
+}
+
 }  // namespace
 
 PortfolioFileContents ParsePortfolio(const QByteArray& bytes, const Locale& locale) {
@@ -129,13 +175,21 @@ PortfolioFileContents ParsePortfolio(const QByteArray& bytes, const Locale& loca
     auto stock = std::make_shared<TStock>();
     stock->Name = reader.ReadTabField(false, i + 1, *count);
     stock->Symbol = reader.ReadTabField(false, i + 1, *count);
-    const QString& sharesText = reader.ReadNumberField(false, i + 1, *count);
-    const auto shares = TextToInt32(sharesText);
-    if (!shares) throw AppError(Messages::NotValidIntegerValue(sharesText));
+    const QByteArrayView sharesBytes = reader.ReadNumberField(false, i + 1, *count);
+    auto shares = PlainCount(sharesBytes);
+    if (!shares) {
+      const QString& sharesText = reader.NumberText(sharesBytes);
+      shares = TextToInt32(sharesText);
+      if (!shares) throw AppError(Messages::NotValidIntegerValue(sharesText));
+    }
     stock->SharesOwned = *shares;
-    const QString& priceText = reader.ReadNumberField(true, i + 1, *count);
-    const auto price = StoredTextToCurrency(priceText, locale.DecimalSeparator);
-    if (!price) throw AppError(Messages::NotValidFloatingPointValue(priceText));
+    const QByteArrayView priceBytes = reader.ReadNumberField(true, i + 1, *count);
+    auto price = PlainPrice(priceBytes, locale.DecimalSeparator);
+    if (!price) {
+      const QString& priceText = reader.NumberText(priceBytes);
+      price = StoredTextToCurrency(priceText, locale.DecimalSeparator);
+      if (!price) throw AppError(Messages::NotValidFloatingPointValue(priceText));
+    }
     stock->BoughtPrice = *price;
     contents.Stocks.push_back(std::move(stock));
   }

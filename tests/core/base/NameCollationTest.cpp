@@ -2,6 +2,7 @@
 
 #include <QCollator>
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,32 @@ TEST(NameCollation, OrdersAsTheLocaleDoes) {
             << "keys, " << locale.name().toStdString() << ": " << a.toStdString() << " / " << b.toStdString();
       }
     }
+  }
+}
+
+// A sort of many names puts them in the locale's order and keeps names that compare equal (letter case
+// aside, or written alike) in the order they were given: names that share long beginnings, that begin
+// one another, that are empty, and with one name beyond printable ASCII the same again.
+TEST(NameCollation, StableOrderIsTheLocalesOrderKeepingEqualNamesInTheirPlaces) {
+  const QLocale locale(QLocale::English, QLocale::UnitedStates);
+  QCollator reference(locale);
+  reference.setCaseSensitivity(Qt::CaseInsensitive);
+  const NameCollation collation(locale);
+  const QStringList pieces = {"", "a", "B", "ab", "A b", "a-", "Company ", "company", "Co", "9", " "};
+  for (const QString& odd : {QString(), QStringLiteral("Caf\u00E9")}) {
+    QStringList names;
+    for (int i = 0; i < 600; ++i) {
+      names.append(pieces[(i * 7) % pieces.size()] + pieces[(i * 3) % pieces.size()] +
+                   pieces[(i / 11) % pieces.size()] + (i % 5 == 0 ? QString::number(i % 13) : QString()));
+    }
+    if (!odd.isEmpty()) names.append(odd);
+    std::vector<const QString*> pointers;
+    for (const QString& name : names) pointers.push_back(&name);
+    std::vector<quint32> expected(names.size());
+    for (quint32 k = 0; k < expected.size(); ++k) expected[k] = k;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](quint32 a, quint32 b) { return reference.compare(names[a], names[b]) < 0; });
+    EXPECT_EQ(NameCollation::SortKeys(collation, pointers).StableOrder(), expected) << odd.toStdString();
   }
 }
 
