@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Zelmoor Stocks and starts it on the demo portfolio, with a few months of
-# made-up quote history and the local quote service, so that every menu has something to work on. Without
+# Installs what is missing, builds Zelmoor Stocks and starts it on the demo portfolio, with five years of past
+# prices (a split and a dividend among them) from the local quote service's series and the local quote service
+# itself, so that every menu, graph and past report has something to work on. Without
 # a desktop the program runs on a virtual screen of its own, and the script says how to see it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +34,7 @@ demo=$root/build/demo
 mkdir -p "$demo"
 [ -f "$demo/Demo Portfolio.sjp" ] || cp "examples/Demo Portfolio.sjp" "$demo/"
 export ZELMOOR_DATA_DIR=$demo/Data
-build/run/bin/make_demo_history "$ZELMOOR_DATA_DIR" ACMW BOLT GLX INIT UMBR
+build/run/bin/make_demo_history --service-history "$ZELMOOR_DATA_DIR" ACMW BOLT GLX INIT UMBR
 
 helpers=()
 # The window manager goes before the screen it runs on, so neither reports the other's end.
