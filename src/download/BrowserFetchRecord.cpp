@@ -90,7 +90,7 @@ std::optional<BrowserFetchAnswer> BrowserFetchAnswerReader::Next() {
   const qsizetype lineEnd = buffer_.indexOf('\n');
   if (lineEnd < 0) {
     // A head line is short; a long run without a line end is not one.
-    if (buffer_.size() > 64 * 1024) broken_ = true;
+    if (buffer_.size() > qsizetype{64} * 1024) broken_ = true;
     return std::nullopt;
   }
   const QList<QByteArray> fields = buffer_.left(lineEnd).split(' ');

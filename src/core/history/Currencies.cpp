@@ -171,8 +171,8 @@ std::vector<CurrencyChange> TakeAnsweredCurrencies(const QuoteHistoryStore& stor
         continue;
       }
       const CurrencyChange change{symbol, storedCode, unit->Code};
-      const bool listed = std::any_of(changes.begin(), changes.end(), [&](const CurrencyChange& c) {
-        return c.Symbol.compare(symbol, Qt::CaseInsensitive) == 0;
+      const bool listed = std::any_of(changes.begin(), changes.end(), [&change](const CurrencyChange& c) {
+        return c.Symbol.compare(change.Symbol, Qt::CaseInsensitive) == 0;
       });
       if (!listed && !answered.contains(AnswerLine(change))) changes.push_back(change);
     } catch (const AppError& error) {
