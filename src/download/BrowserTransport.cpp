@@ -52,7 +52,9 @@ BrowserTransport::~BrowserTransport() {
   QProcess* helper = std::exchange(helper_, nullptr);
   helper->disconnect(this);
   helper->closeWriteChannel();
-  helper->setParent(nullptr);
+  // Owned by the application from now on, so that a helper still ending when the program ends is reaped with
+  // it rather than left behind.
+  helper->setParent(QCoreApplication::instance());
   connect(helper, &QProcess::finished, helper, &QObject::deleteLater);
   QTimer::singleShot(HelperGraceMs, helper, [helper] { helper->kill(); });
 }

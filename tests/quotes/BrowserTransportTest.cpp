@@ -42,10 +42,11 @@ std::vector<BrowserFetchAnswer> ReadAll(const QByteArray& output, qsizetype piec
 }
 
 TEST(BrowserFetchRecord, AnswersOfAnyBodyComeBackWholeInPiecesOfAnySize) {
+  static constexpr char Binary[] = "a\nb \0=%\n9 200 1 = = none =\n";
   const std::vector<BrowserFetchAnswer> answers{
       {1, 200, L("https://stooq.com/q/l/?s=a.us&e=csv"), "text/csv", "Symbol,Close\r\nA.US,1.5\r\n", {}, {}},
       // Line ends, a zero byte and the record's own separators inside the body.
-      {2, 200, L("https://x/b"), "application/octet-stream", QByteArray("a\nb \0=%\n9 200 1 = = none =\n", 30), {}, {}},
+      {2, 200, L("https://x/b"), "application/octet-stream", QByteArray(Binary, sizeof(Binary) - 1), {}, {}},
       {3, 429, L("https://query2.finance.yahoo.com/v8/finance/chart/A?x=1 2"), "text/html; charset=utf-8", {}, {}, {}},
       {4, 0, {}, {}, {}, BrowserFetchFailure::CannotConnect, L("net::ERR_CONNECTION_REFUSED 100% \n sure")},
       {5, 0, {}, {}, {}, BrowserFetchFailure::TooLarge, {}},
