@@ -481,7 +481,9 @@ QByteArray QuoteService::HistoryAnswer(const QByteArray& path, const QByteArray&
   const QDateTime now = Now();
   // An unknown symbol is answered as the chart request for today's quote answers it.
   if (form == ServiceHistoryForm::Chart && IsUnknown(symbol)) return YahooChartAnswer(symbol, now);
-  const auto body = ServiceHistoryAnswer(form, symbol, !IsUnknown(symbol), query, now);
+  auto body = ServiceHistoryAnswer(form, symbol, !IsUnknown(symbol), query, now);
+  if (body && form == ServiceHistoryForm::Chart)
+    body->Text = WithChartCurrency(body->Text, ServiceChartCurrency(options_.Currencies, symbol));
   return body ? HttpAnswer(body->Status, body->ContentType, body->Text) : ErrorAnswer(400);
 }
 
@@ -496,11 +498,12 @@ QByteArray QuoteService::YahooChartAnswer(const QByteArray& symbol, const QDateT
     return JsonAnswer(404, {{QStringLiteral("chart"),
                              QJsonObject{{QStringLiteral("result"), QJsonValue()}, {QStringLiteral("error"), error}}}});
   }
-  const Quote& q = MoveOn(symbol);
+  Quote q = MoveOn(symbol);
+  if (const double rate = ServicePairRate(symbol, now.date()); rate > 0) q = {rate, rate, rate, rate, 0};
   const QTimeZone zone = now.timeZone();
   const qint64 time = now.toSecsSinceEpoch();
   const QJsonObject meta{
-      {QStringLiteral("currency"), QStringLiteral("USD")},
+      {QStringLiteral("currency"), ServiceChartCurrency(options_.Currencies, symbol)},
       {QStringLiteral("symbol"), QString::fromLatin1(symbol.toUpper())},
       {QStringLiteral("exchangeName"), QStringLiteral("NMS")},
       {QStringLiteral("instrumentType"), QStringLiteral("EQUITY")},

@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -72,6 +73,9 @@ struct QuoteServiceOptions {
   std::function<QDateTime()> Now;
   // The bank's daily and 90-day files of reference rates are answered too.
   bool EcbRates = false;
+  // The currency the chart answers (quotes and past prices) name for a symbol, keys in upper case; a pair
+  // ("EURUSD=X") names its second currency and is answered with its rate, the others USD.
+  QHash<QByteArray, QString> Currencies;
   // False: every answer gives each symbol's quote as it stands (SetQuote), for answers a test can predict.
   bool MovePrices = true;
 };

@@ -1,5 +1,8 @@
 #include "QuoteServiceEcb.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include <cmath>
@@ -75,4 +78,54 @@ std::optional<QByteArray> EcbRatesBody(const QByteArray& path, const QDate& toda
     if (IsWorkingDay(day)) cubes += DayCube(day);
   }
   return Envelope(cubes);
+}
+
+namespace {
+
+// Currencies of pairs the bank does not quote, at rates of their own.
+const std::pair<const char*, double> PairOnlyRates[] = {{"TWD", 35.25}, {"ARS", 1045.5}};
+
+const QByteArray PairSuffix = "=X";
+
+// How many units of `currency` one euro buys on `day`; 0 for a currency the service does not know.
+double EuroRate(const QString& currency, const QDate& day) {
+  if (currency == QLatin1String("EUR")) return 1;
+  for (const auto& [code, rate] : PairOnlyRates) {
+    if (currency == QLatin1String(code)) return rate;
+  }
+  return ServiceEcbRate(currency, ServiceEcbLatestDay(day));
+}
+
+}  // namespace
+
+double ServicePairRate(const QByteArray& symbol, const QDate& day) {
+  const QByteArray upper = symbol.toUpper();
+  if (upper.size() != 8 || !upper.endsWith(PairSuffix)) return 0;
+  const double from = EuroRate(QString::fromLatin1(upper.left(3)), day);
+  const double to = EuroRate(QString::fromLatin1(upper.mid(3, 3)), day);
+  if (from <= 0 || to <= 0) return 0;
+  // Yahoo sends a pair's rate with up to six decimals.
+  return std::round(to / from * 1e6) / 1e6;
+}
+
+QString ServiceChartCurrency(const QHash<QByteArray, QString>& set, const QByteArray& symbol) {
+  const QByteArray upper = symbol.toUpper();
+  if (set.contains(upper)) return set.value(upper);
+  if (ServicePairRate(upper, QDate(2022, 7, 8)) > 0) return QString::fromLatin1(upper.mid(3, 3));
+  return QStringLiteral("USD");
+}
+
+QByteArray WithChartCurrency(const QByteArray& body, const QString& currency) {
+  QJsonObject root = QJsonDocument::fromJson(body).object();
+  QJsonObject chart = root.value(QStringLiteral("chart")).toObject();
+  QJsonArray results = chart.value(QStringLiteral("result")).toArray();
+  if (results.isEmpty()) return body;
+  QJsonObject result = results.first().toObject();
+  QJsonObject meta = result.value(QStringLiteral("meta")).toObject();
+  meta.insert(QStringLiteral("currency"), currency);
+  result.insert(QStringLiteral("meta"), meta);
+  results.replace(0, result);
+  chart.insert(QStringLiteral("result"), results);
+  root.insert(QStringLiteral("chart"), chart);
+  return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }

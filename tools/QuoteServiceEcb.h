@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -24,3 +26,15 @@ QDate ServiceEcbLatestDay(const QDate& today);
 
 // The XML body of the answer to one of the bank's files on `today`; std::nullopt for another path.
 std::optional<QByteArray> EcbRatesBody(const QByteArray& path, const QDate& today);
+
+// ---- Pairs and currencies in the chart answers (Yahoo's form) ----
+
+// The rate a chart answer gives for a pair's symbol ("EURUSD=X": how many USD one EUR buys) on `day`: the
+// bank's rates of that day crossed through EUR, and for a few currencies the bank does not quote (TWD, ARS)
+// a fixed rate; 0 when the symbol is no pair of currencies the service knows.
+double ServicePairRate(const QByteArray& symbol, const QDate& day);
+// The currency a chart answer names for a symbol: the one a test set for it (keys in upper case), a pair's
+// second currency, else USD.
+QString ServiceChartCurrency(const QHash<QByteArray, QString>& set, const QByteArray& symbol);
+// A chart answer's JSON body with the currency of its meta replaced; other bodies are returned as they are.
+QByteArray WithChartCurrency(const QByteArray& body, const QString& currency);

@@ -54,9 +54,9 @@ QList<QuoteDownloadSetup> DownloadSetups(QuoteSourceSettings& settings, const QS
 }
 
 QuoteDownloadResult Download(const QList<QuoteDownloadSetup>& setups, const QStringList& symbols,
-                             const QStringList& rateCurrencies) {
+                             const QuoteHistoryStore& store) {
   QuoteOrderSession session(setups);
-  session.AskRatesOf(rateCurrencies);
+  session.AskRatesOf(RateCurrenciesOf(store, symbols));
   const bool ended = RunUntilEnded([&](const std::function<void()>& end) {
     QObject::connect(&session, &QuoteOrderSession::Ended, &session, end);
     session.Start(symbols);
@@ -94,8 +94,7 @@ int GetQuotesCommand(const CommandContext& context) {
 
   QuoteSourceSettings settings;
   const QList<QuoteDownloadSetup> setups = DownloadSetups(settings, sourceNames);
-  QuoteDownloadResult download =
-      Download(setups, symbols, CurrenciesNeedingRates(context.HistoryStore(), symbols, LoadUserCurrency()));
+  QuoteDownloadResult download = Download(setups, symbols, context.HistoryStore());
   const qsizetype messagesBefore = download.Messages.size();
   RecordQuoteRequests(settings, setups, download);
   const QStringList settingsErrors = download.Messages.mid(messagesBefore);

@@ -157,8 +157,10 @@ void QuoteOrderSession::Abandon() {
 
 bool QuoteOrderSession::StartRateDownload() {
   // Rates without any quote would change no total the user is about to see.
-  if (rateCurrencies_.isEmpty() || rates_ || result_.Abandoned || result_.Lines.isEmpty()) return false;
-  rates_ = new RateDownload(rateCurrencies_, false, this);
+  if (!rateCurrencies_ || rates_ || result_.Abandoned || result_.Lines.isEmpty()) return false;
+  const QStringList currencies = rateCurrencies_(result_.Currencies);
+  if (currencies.isEmpty()) return false;
+  rates_ = new RateDownload(currencies, false, this);
   connect(rates_, &RateDownload::Ended, this, &QuoteOrderSession::RatesEnded);
   rates_->Start();
   return true;

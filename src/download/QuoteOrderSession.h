@@ -13,6 +13,9 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+
 // The symbols of `asked` that a source's download leaves for the next source: those without a quote whose
 // problem is the source's, not the symbol's, and those it never asked for.
 QStringList SymbolsForNextSource(const QuoteSource& source, const QStringList& asked,
@@ -35,9 +38,11 @@ class QuoteOrderSession : public QObject {
   // As QuoteDownloadSession::Start. A source that cannot start (its key is missing) hands every symbol to
   // the next; when none can, the first one's error is thrown and nothing was asked.
   void Start(const QStringList& portfolioSymbols);
-  // The rates against EUR of these currencies are fetched once the quotes have come (RateDownload.h), into
-  // the result's Rates; none for an empty list. Asked before Start.
-  void AskRatesOf(const QStringList& currencies) { rateCurrencies_ = currencies; }
+  // The currencies whose rates against EUR are fetched once the quotes have come (RateDownload.h), into the
+  // result's Rates. They are chosen then, from the units the answers named (symbol, code as sent), so that a
+  // unit learned in this download gets its rate in the same one; none for an empty list. Asked before Start.
+  using RateCurrencies = std::function<QStringList(const QList<std::pair<QString, QString>>& said)>;
+  void AskRatesOf(RateCurrencies currencies) { rateCurrencies_ = std::move(currencies); }
   bool Running() const { return running_; }
   bool HasEnded() const { return ended_; }
   const QuoteDownloadResult& Result() const { return result_; }
@@ -72,6 +77,6 @@ class QuoteOrderSession : public QObject {
   bool running_ = false;
   bool ended_ = false;
   QuoteDownloadResult result_;
-  QStringList rateCurrencies_;
+  RateCurrencies rateCurrencies_;
   RateDownload* rates_ = nullptr;  // a child, once asked
 };

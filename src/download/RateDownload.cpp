@@ -2,6 +2,8 @@
 
 #include "base/AppError.h"
 #include "download/DownloadMessages.h"
+#include "history/Currencies.h"
+#include "history/ExchangeRates.h"
 #include "sources/QuoteDownload.h"
 
 #include <algorithm>
@@ -34,6 +36,13 @@ QString EcbRatesUrl(const QString& address, bool pastDays) {
   while (base.endsWith(QLatin1Char('/'))) base.chop(1);
   return base + (pastDays ? QStringLiteral("/stats/eurofxref/eurofxref-hist-90d.xml")
                           : QStringLiteral("/stats/eurofxref/eurofxref-daily.xml"));
+}
+
+std::function<QStringList(const QList<std::pair<QString, QString>>& said)> RateCurrenciesOf(QuoteHistoryStore store,
+                                                                                            QStringList symbols) {
+  return [store = std::move(store), symbols = std::move(symbols)](const QList<std::pair<QString, QString>>& said) {
+    return CurrenciesNeedingRates(store, symbols, LoadUserCurrency(), said);
+  };
 }
 
 RateDownload::RateDownload(QStringList currencies, bool pastDays, QObject* parent)

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 // Where the bank's files are asked for: ZELMOOR_RATES_URL, else the local quote service of
@@ -20,6 +22,12 @@
 QString EcbRatesAddress();
 // The URL of the daily file, or of the file of the last 90 days, at `address`.
 QString EcbRatesUrl(const QString& address, bool pastDays);
+
+// The currencies a quote download of `symbols` fetches the rates of, once its answers are in: those the
+// totals in the user's currency need, the units the answers named (symbol, code) for stocks without one
+// stored included.
+std::function<QStringList(const QList<std::pair<QString, QString>>& said)> RateCurrenciesOf(QuoteHistoryStore store,
+                                                                                            QStringList symbols);
 
 struct RateDownloadResult {
   QStringList Currencies;  // asked for

@@ -158,7 +158,7 @@ void Quotes::Downloader::Start(bool byTimer) {
         d.phase = Download::Phase::Requesting;
         d.session = new QuoteOrderSession(setups, events, &d);
         connect(d.session, &QuoteOrderSession::Ended, &d, [this, &d] { SessionEnded(d); });
-        d.session->AskRatesOf(CurrenciesNeedingRates(main_.HistoryStore(), d.symbols, LoadUserCurrency()));
+        d.session->AskRatesOf(RateCurrenciesOf(main_.HistoryStore(), d.symbols));
         d.session->Start(d.symbols);
       });
     });

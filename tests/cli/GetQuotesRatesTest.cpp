@@ -8,6 +8,7 @@
 #include "QuoteService.h"
 #include "QuoteServiceEcb.h"
 #include "TestSupport.h"
+#include "download/QuoteSourceSettings.h"
 #include "history/Currencies.h"
 #include "history/ExchangeRates.h"
 #include "portfolio/PortfolioFile.h"
@@ -52,10 +53,13 @@ class GetQuotesRatesTest : public TestSupport::UiFixture {
     options.Now = [today] { return QDateTime(today, QTime(16, 1, 30), QTimeZone("America/New_York")); };
     service.SetOptions(options);
   }
-  void SetCurrencies(const QString& user, const QByteArray& vodafone, const QByteArray& sap) {
+  void SetUserCurrency(const QString& user) {
     const QString file = configuration.Path() + L("/Zelmoor Technologies/Zelmoor Stocks Currency.txt");
     QDir().mkpath(QFileInfo(file).path());
     SaveUserCurrency(user, file);
+  }
+  void SetCurrencies(const QString& user, const QByteArray& vodafone, const QByteArray& sap) {
+    SetUserCurrency(user);
     WriteBytes(data.File(L("VOD.L.SJC")), vodafone);
     WriteBytes(data.File(L("SAP.DE.SJC")), sap);
   }
@@ -65,6 +69,37 @@ class GetQuotesRatesTest : public TestSupport::UiFixture {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
     environment.insert(QStringLiteral("ZELMOOR_QUOTE_URL"), service.Address());
     return RunProgram({L("--get-quotes"), portfolio}, files.Path(), environment);
+  }
+  // The local service speaks Yahoo's chart form, its answers naming these currencies, and is the source
+  // "Chart here" of the command line's configuration (and of the window's, with `window`).
+  void ServeChart(const QHash<QByteArray, QString>& currencies, bool window = false) {
+    QuoteServiceOptions options;
+    options.Protocol = QuoteProtocol::YahooChart;
+    options.EcbRates = true;
+    options.Currencies = currencies;
+    options.Now = [] { return QDateTime(QDate(2026, 3, 4), QTime(16, 1, 30), QTimeZone("America/New_York")); };
+    service.SetOptions(options);
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    if (!window) qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
+    QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
+    source.Name = L("Chart here");
+    QuoteSourceSettings settings;
+    if (!settings.Find(source.Name)) settings.SaveUserSource({}, source);
+    settings.SetActiveSourceName(source.Name);
+    if (!window) qputenv("XDG_CONFIG_HOME", before);
+  }
+  Finished GetQuotesFromChart() {
+    QProcessEnvironment environment = CommandEnvironment(data.Path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configuration.Path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    environment.remove(QStringLiteral("ZELMOOR_QUOTE_URL"));
+    environment.insert(QStringLiteral("ZELMOOR_RATES_URL"), service.Address());
+    return RunProgram({L("--get-quotes"), portfolio}, files.Path(), environment);
+  }
+  // Empty when the symbol has none.
+  QByteArray CurrencyFile(const char* symbol) const {
+    const QString file = data.File(L(symbol) + L(".SJC"));
+    return QFileInfo::exists(file) ? TestSupport::ReadBytes(file) : QByteArray();
   }
   int RateRequests() const {
     const auto& requests = service.Requests();
@@ -155,6 +190,64 @@ TEST_F(GetQuotesRatesTest, TheWindowsGetQuotesFetchesThemToo) {
   const std::vector<DayRate> rates = StoredRates(L("EURGBP=X"));
   ASSERT_EQ(rates.size(), 1u);
   EXPECT_DOUBLE_EQ(rates.front().Rate, ServiceEcbRate(L("GBP"), QDate(2026, 3, 4)));
+}
+
+TEST_F(GetQuotesRatesTest, AUnitLearnedFromAnAnswerGetsItsRateInTheSameDownload) {
+  struct Case {
+    const char* what;
+    QHash<QByteArray, QString> said;  // what the answers name; the others say USD
+    QByteArray sapFile;               // SAP.DE's currency file after the download
+    QStringList pairs;
+  };
+  const Case cases[] = {
+      {"an answer's EUR for a stock without a file", {{"SAP.DE", L("EUR")}}, "EUR\r\n", {L("EURUSD=X")}},
+      {"pence and euros", {{"SAP.DE", L("EUR")}, {"VOD.L", L("GBp")}}, "EUR\r\n", {L("EURGBP=X"), L("EURUSD=X")}},
+      {"every answer in the user's currency asks no rate", {}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& file : QDir(data.Path()).entryList(QDir::Files)) QFile::remove(data.File(file));
+    SetUserCurrency(L("USD"));
+    ServeChart(c.said);
+    const int before = RateRequests();
+
+    const Finished finished = GetQuotesFromChart();
+    EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
+    EXPECT_EQ(finished.err, QByteArray());
+    EXPECT_EQ(CurrencyFile("SAP.DE"), c.sapFile);
+    EXPECT_EQ(RateRequests() - before, c.pairs.isEmpty() ? 0 : 1);
+    QStringList pairs;
+    for (const QString& file : RateFiles()) {
+      if (file.endsWith(L(".SJS"))) pairs.append(file.chopped(4));
+    }
+    EXPECT_EQ(pairs, c.pairs);
+    for (const QString& pair : c.pairs) {
+      const std::vector<DayRate> rates = StoredRates(pair);
+      ASSERT_EQ(rates.size(), 1u) << pair.toStdString();
+      EXPECT_DOUBLE_EQ(rates.front().Rate, ServiceEcbRate(pair.mid(3, 3), QDate(2026, 3, 4)));
+    }
+  }
+}
+
+TEST_F(GetQuotesRatesTest, TheWindowFetchesTheRateOfALearnedUnitInTheSameDownload) {
+  SaveUserCurrency(L("USD"));
+  ServeChart({{"SAP.DE", L("EUR")}}, true);
+  qputenv("ZELMOOR_DATA_DIR", data.Path().toLocal8Bit());
+  qputenv("ZELMOOR_RATES_URL", service.Address().toLatin1());
+  {
+    const auto window = TestSupport::StartMainWindow(files.Path(), {portfolio});
+    window->GetQuotes1Click();
+    TestSupport::WaitForDownloadEnd(*window);
+  }
+  qunsetenv("ZELMOOR_RATES_URL");
+  QuoteSourceSettings().RemoveUserSource(L("Chart here"));
+  QFile::remove(UserCurrencyFile());
+  EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Error).empty());
+  EXPECT_EQ(CurrencyFile("SAP.DE"), "EUR\r\n");
+  EXPECT_EQ(RateRequests(), 1);
+  const std::vector<DayRate> rates = StoredRates(L("EURUSD=X"));
+  ASSERT_EQ(rates.size(), 1u);
+  EXPECT_DOUBLE_EQ(rates.front().Rate, ServiceEcbRate(L("USD"), QDate(2026, 3, 4)));
 }
 
 }  // namespace

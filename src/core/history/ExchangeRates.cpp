@@ -4,6 +4,7 @@
 #include "base/Numbers.h"
 #include "history/Currencies.h"
 #include "history/HistoryMessages.h"
+#include "history/QuoteCsv.h"
 #include "history/QuoteNumbers.h"
 
 #include <QFileInfo>
@@ -134,14 +135,30 @@ std::optional<AppliedRate> ExchangeRates::RateOf(const QString& from, const QStr
   return AppliedRate{toEuro->Factor / fromEuro->Factor, std::min(fromEuro->Day, toEuro->Day)};
 }
 
+namespace {
+
+// The unit a symbol's prices are in for the totals: the stored one, else the one an answer of this
+// download named (it is about to be stored); std::nullopt when neither is known or its file is damaged.
+std::optional<CurrencyUnit> UnitForTotals(const QuoteHistoryStore& store, const QString& symbol,
+                                          const QList<std::pair<QString, QString>>& said) {
+  try {
+    if (const auto unit = LoadStockCurrency(store, symbol)) return unit;
+  } catch (const AppError&) {
+    return std::nullopt;
+  }
+  const auto answer = std::find_if(said.begin(), said.end(), [&symbol](const std::pair<QString, QString>& each) {
+    return SameSymbol(each.first, symbol);
+  });
+  return answer == said.end() ? std::nullopt : CurrencyUnitOf(answer->second);
+}
+
+}  // namespace
+
 QStringList CurrenciesNeedingRates(const QuoteHistoryStore& store, const QStringList& symbols,
-                                   const QString& userCurrency) {
+                                   const QString& userCurrency, const QList<std::pair<QString, QString>>& said) {
   std::set<QString> currencies;
   for (const QString& symbol : symbols) {
-    try {
-      if (const auto unit = LoadStockCurrency(store, symbol)) currencies.insert(unit->Currency);
-    } catch (const AppError&) {
-    }
+    if (const auto unit = UnitForTotals(store, symbol, said)) currencies.insert(unit->Currency);
   }
   currencies.erase(userCurrency);
   if (currencies.empty()) return {};

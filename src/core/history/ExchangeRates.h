@@ -10,11 +10,13 @@
 #include "base/Locale.h"
 #include "history/QuoteHistory.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // A move between two rates in a row by this factor or more is taken for a fault of the source, not a
@@ -74,9 +76,11 @@ struct AppliedRate {
 // The currencies whose euro pair ("EURUSD=X") the totals of these stocks need, in the order of their
 // codes: the currencies proper of the stocks' units and the user's, without EUR; none at all when every
 // stock is quoted in the user's currency (a stock without a unit stored is). A stock whose currency file
-// cannot be read is passed over: its row stays out of the totals whatever rates there are.
+// cannot be read is passed over: its row stays out of the totals whatever rates there are. A stock without
+// a unit stored counts in the unit its answer named (`said`: symbol, code as sent), which the download
+// stores, so that its rate comes with the same download.
 QStringList CurrenciesNeedingRates(const QuoteHistoryStore& store, const QStringList& symbols,
-                                   const QString& userCurrency);
+                                   const QString& userCurrency, const QList<std::pair<QString, QString>>& said = {});
 
 // The rates of the pairs of a Data folder, each history read once, when first asked for.
 class ExchangeRates {
