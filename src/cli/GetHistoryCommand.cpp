@@ -2,6 +2,7 @@
 // portfolio, from the source Get Quotes uses (or NAME), merged into the quote histories by one commit, as
 // the window's price history run stores them; one line per symbol with the number of days stored.
 
+#include "AnsweredCurrencies.h"
 #include "CommandLineMessages.h"
 #include "Commands.h"
 #include "base/BaseMessages.h"
@@ -55,6 +56,18 @@ QDate FirstDayFor(const QuoteHistoryStore& store, const QString& symbol, const Q
   return given.isValid() ? given : FirstDayToAsk(store, symbol, today);
 }
 
+// One line per pair whose past rates came with the run: they follow the `stocks` histories in `stored`.
+QString RateLines(const std::vector<DailyHistoryOutcome>& stored, size_t stocks) {
+  QString lines;
+  for (size_t i = stocks; i < stored.size(); ++i) {
+    const DailyHistoryOutcome& outcome = stored[i];
+    lines += (outcome.Error.isEmpty() ? Messages::GetHistoryStored(outcome.Symbol, outcome.Added, outcome.Overflow, 0)
+                                      : Messages::GetHistoryNothing(outcome.Symbol, outcome.Error)) +
+             QLatin1Char('\n');
+  }
+  return lines;
+}
+
 }  // namespace
 
 int GetHistoryCommand(const CommandContext& context) {
@@ -82,6 +95,7 @@ int GetHistoryCommand(const CommandContext& context) {
   }
 
   HistoryDownloadSession session(setup);
+  session.AskRatesOf(RateCurrenciesOf(store, stocks.Symbols()));
   const bool ended = RunEventsUntil([&](const std::function<void()>& end) {
     QObject::connect(&session, &HistoryDownloadSession::Ended, &session, end);
     session.Start(items);
@@ -90,7 +104,9 @@ int GetHistoryCommand(const CommandContext& context) {
   const HistoryDownloadResult& download = session.Result();
   if (download.Abandoned) return NothingDone;
 
-  const std::vector<DailyHistoryOutcome> stored = StoreDailyHistories(store, download.Histories());
+  QStringList rateMessages;
+  const std::vector<DailyHistoryOutcome> stored =
+      StoreDailyHistories(store, HistoriesToStore(store, download, rateMessages));
   QString lines;
   int kept = 0;
   for (const HistorySymbolOutcome& symbol : download.Symbols) {
@@ -112,7 +128,10 @@ int GetHistoryCommand(const CommandContext& context) {
   }
   for (const QString& symbol : download.NotAsked)
     lines += Messages::GetHistoryNothing(symbol, Messages::GetQuotesStoppedFirst()) + QLatin1Char('\n');
+  lines += RateLines(stored, download.Histories().size());
   if (context.Out.write(lines.toUtf8()) < 0) throw AppError(Messages::CannotWriteStandardOutput());
+  for (const QString& message : rateMessages) context.Err.write((Messages::ErrorReportText(message) + '\n').toUtf8());
+  TakeAnsweredCurrencies(context, download.Currencies());
   if (!download.StoppedBy.isEmpty()) context.Err.write((Messages::ErrorReportText(download.StoppedBy) + '\n').toUtf8());
 
   if (kept == int(items.size())) return Done;

@@ -3,6 +3,7 @@
 // folder's lock), without a window; one line per symbol on the standard output, naming the source that
 // answered it.
 
+#include "AnsweredCurrencies.h"
 #include "CommandLineMessages.h"
 #include "Commands.h"
 #include "base/BaseMessages.h"
@@ -66,17 +67,6 @@ QuoteDownloadResult Download(const QList<QuoteDownloadSetup>& setups, const QStr
   return session.Result();
 }
 
-// What the sources said of the stocks' units: a unit for a stock without one is stored; another unit than
-// the stored one is told, and the stored one kept (the window asks).
-void TakeCurrencies(const CommandContext& context, const QuoteDownloadResult& download) {
-  QStringList problems;
-  const std::vector<CurrencyChange> changes =
-      TakeAnsweredCurrencies(context.HistoryStore(), download.Currencies, LoadUserCurrency(), problems);
-  for (const CurrencyChange& change : changes)
-    problems.append(Messages::CurrencyFromSourceKept(change.Symbol, change.Stored, change.Said));
-  for (const QString& problem : problems) context.Err.write((Messages::ErrorReportText(problem) + '\n').toUtf8());
-}
-
 bool Kept(const SymbolReport& report) {
   return report.Result == SymbolReport::Outcome::Stored || report.Result == SymbolReport::Outcome::Unchanged;
 }
@@ -110,7 +100,7 @@ int GetQuotesCommand(const CommandContext& context) {
   if (!download.Lines.isEmpty() && !download.Abandoned) {
     for (const QString& message : StoreDownloadedRates(context.HistoryStore(), download.Rates))
       context.Err.write((Messages::ErrorReportText(message) + '\n').toUtf8());
-    TakeCurrencies(context, download);
+    TakeAnsweredCurrencies(context, download.Currencies);
   }
   for (const QString& error : settingsErrors) context.Err.write((Messages::ErrorReportText(error) + '\n').toUtf8());
 

@@ -4,6 +4,7 @@
 
 #include "sources/SourceMessages.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -123,6 +124,19 @@ inline QString RatesNotFetched(const QString& detail) {
              "The exchange rates could not be fetched from the European Central Bank (%1).  The quotes are "
              "stored; the totals use the rates stored before")
       .arg(detail);
+}
+// Past exchange rates fetched with a price history run.
+inline QString PastRatesNotFetched(const QString& detail) {
+  return QStringLiteral(
+             "The past exchange rates could not be fetched from the European Central Bank (%1).  The prices are "
+             "stored; the totals of those days use the rates stored before")
+      .arg(detail);
+}
+inline QString PastRatesBefore(const QDate& first, const QDate& last) {
+  return QStringLiteral(
+             "The exchange rates from %1 to %2 were not fetched: the European Central Bank's file of past rates "
+             "holds its last 90 days.  The totals of those days use the rates stored before")
+      .arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate));
 }
 inline QString RatesMissing(const QStringList& currencies) {
   return QStringLiteral("the answer held no rate of %1").arg(currencies.join(QStringLiteral(", ")));

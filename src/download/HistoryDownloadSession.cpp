@@ -1,7 +1,11 @@
 #include "download/HistoryDownloadSession.h"
 
 #include "base/Clock.h"
+#include "download/DownloadMessages.h"
 #include "download/QuoteDownloadSession.h"
+#include "history/ExchangeRates.h"
+#include "history/QuoteCsv.h"
+#include "sources/EcbRates.h"
 
 #include <QTimer>
 
@@ -12,6 +16,56 @@ std::vector<DailyHistory> HistoryDownloadResult::Histories() const {
   for (const HistorySymbolOutcome& symbol : Symbols) {
     if (symbol.Received && (!symbol.History.Closes.isEmpty() || !symbol.History.Dividends.isEmpty()))
       histories.push_back(symbol.History);
+  }
+  return histories;
+}
+
+QList<std::pair<QString, QString>> HistoryDownloadResult::Currencies() const {
+  QList<std::pair<QString, QString>> said;
+  for (const HistorySymbolOutcome& symbol : Symbols) {
+    if (symbol.Received && !symbol.Currency.isEmpty()) said.append({symbol.Symbol, symbol.Currency});
+  }
+  return said;
+}
+
+namespace {
+
+// The first day of the bank's file of past rates (its last 90 days); an invalid date for no rates.
+QDate FirstRateDay(const std::vector<ReferenceRate>& rates) {
+  const auto first = std::min_element(rates.begin(), rates.end(),
+                                      [](const ReferenceRate& a, const ReferenceRate& b) { return a.Day < b.Day; });
+  return first == rates.end() ? QDate() : first->Day;
+}
+
+// Whether a working day of the bank lies in [from, before): one whose rate the run wanted and did not get.
+bool HasWeekday(const QDate& from, const QDate& before) {
+  for (QDate day = from; day.isValid() && day < before; day = day.addDays(1)) {
+    if (day.dayOfWeek() <= 5) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<DailyHistory> HistoriesToStore(const QuoteHistoryStore& store, const HistoryDownloadResult& result,
+                                           QStringList& messages) {
+  std::vector<DailyHistory> histories = result.Histories();
+  if (result.Rates.Currencies.isEmpty()) return histories;
+  if (!result.Rates.Problem.isEmpty()) messages.append(result.Rates.Problem);
+  if (const QDate first = FirstRateDay(result.Rates.Rates); HasWeekday(result.RatesFrom, first))
+    messages.append(Messages::PastRatesBefore(result.RatesFrom, first.addDays(-1)));
+  std::vector<ReferenceRate> rates = result.Rates.Rates;
+  // A pair the portfolio holds as a stock keeps what its source sent: one history is stored once a commit.
+  std::erase_if(rates, [&](const ReferenceRate& rate) {
+    const QString pair = RateSymbol(QStringLiteral("EUR"), rate.Currency);
+    return rate.Day < result.RatesFrom ||
+           std::any_of(histories.begin(), histories.end(),
+                       [&pair](const DailyHistory& h) { return SameSymbol(h.Symbol, pair); });
+  });
+  try {
+    for (DailyHistory& pair : ReferenceRateHistories(store, rates, messages)) histories.push_back(std::move(pair));
+  } catch (const AppError& error) {
+    messages.append(error.Message());
   }
   return histories;
 }
@@ -136,6 +190,7 @@ void HistoryDownloadSession::Answered(const PlannedQuoteRequest& request, const 
       outcome.History.SplitAdjusted = answer.SplitAdjusted;
       outcome.History.CloseTime = answer.CloseTime;
       outcome.History.Dividends = answer.Dividends;
+      outcome.Currency = answer.Currency;
     } else {
       outcome.Message = answer.Message;
       if (answer.Kind == QuoteAnswerKind::LimitReached || answer.Kind == QuoteAnswerKind::KeyRefused ||
@@ -168,10 +223,34 @@ void HistoryDownloadSession::Abandon() {
   if (!running_) return;
   result_.Abandoned = true;
   client_->AbortAll();
+  if (rates_) rates_->Abandon();
+  End();
+}
+
+bool HistoryDownloadSession::StartRateDownload() {
+  // Rates of a run the user stopped, or without any price, would fill no total asked for.
+  if (!rateCurrencies_ || rates_ || result_.Abandoned || result_.Cancelled || result_.Histories().empty()) return false;
+  const QStringList currencies = rateCurrencies_(result_.Currencies());
+  if (currencies.isEmpty()) return false;
+  const auto first =
+      std::min_element(items_.begin(), items_.end(), [](const auto& a, const auto& b) { return a.From < b.From; });
+  result_.RatesFrom = first->From;
+  rates_ = new RateDownload(currencies, true, this);
+  connect(rates_, &RateDownload::Ended, this, &HistoryDownloadSession::RatesEnded);
+  rates_->Start();
+  return true;
+}
+
+void HistoryDownloadSession::RatesEnded() {
+  result_.Rates = rates_->Result();
+  ratesEnded_ = true;
   End();
 }
 
 void HistoryDownloadSession::End() {
+  if (StartRateDownload()) return;
+  // The rates' request is open: its end ends the run.
+  if (rates_ && !ratesEnded_ && !result_.Abandoned) return;
   running_ = false;
   QTimer::singleShot(0, this, [this] { Q_EMIT Ended(); });
 }

@@ -11,6 +11,7 @@
 
 #include "download/BrowserTransport.h"
 #include "download/HttpClient.h"
+#include "download/RateDownload.h"
 #include "sources/HistoryAnswer.h"
 
 #include <QDate>
@@ -41,6 +42,7 @@ struct HistorySymbolOutcome {
   bool Received = false;  // its closes, splits or dividends came
   DailyHistory History;   // what to store, its dividends included
   QString Message;        // why nothing came; empty when Received
+  QString Currency;       // the unit the answer names for the prices, as sent; empty when none
 };
 
 struct HistoryDownloadResult {
@@ -49,9 +51,21 @@ struct HistoryDownloadResult {
   QString StoppedBy;                          // what ended the download before every symbol was asked for
   bool Cancelled = false;
   bool Abandoned = false;
+  // The past rates of the pairs the totals need (HistoryDownloadSession::AskRatesOf), from RatesFrom on;
+  // nothing asked: empty.
+  RateDownloadResult Rates;
+  QDate RatesFrom;
 
   std::vector<DailyHistory> Histories() const;
+  // The units the answers named: symbol, code as sent.
+  QList<std::pair<QString, QString>> Currencies() const;
 };
+
+// What a run stores by its one commit: the symbols' histories and those of the pairs whose rates came with
+// it. What the user is told of the rates (not fetched, days the bank's file does not reach, a rate refused, a
+// pair's damaged history) is added to `messages`.
+std::vector<DailyHistory> HistoriesToStore(const QuoteHistoryStore& store, const HistoryDownloadResult& result,
+                                           QStringList& messages);
 
 class HistoryDownloadSession : public QObject {
   Q_OBJECT
@@ -65,6 +79,9 @@ class HistoryDownloadSession : public QObject {
   // Starts and returns at once; Ended follows from the event loop. Throws AppError, before any request,
   // when the source gives no past prices or needs a key it has not got.
   void Start(const std::vector<HistoryDownloadItem>& items);
+  // The currencies whose past rates against EUR are fetched once the prices have come, from the first day
+  // asked for: chosen then, from the units the answers named. Asked before Start.
+  void AskRatesOf(RateCurrencies currencies) { rateCurrencies_ = std::move(currencies); }
   bool Running() const { return running_; }
   const HistoryDownloadResult& Result() const { return result_; }
   // No further request; the one open is waited for and kept.
@@ -82,6 +99,9 @@ class HistoryDownloadSession : public QObject {
   void Answered(const PlannedQuoteRequest& request, const HttpResult& result);
   void Stop(const QString& message);
   void End();
+  // Starts the past rates' request when rates are asked for and prices came; false when there is none to make.
+  bool StartRateDownload();
+  void RatesEnded();
   HttpRequest HttpRequestFor(PlannedQuoteRequest request) const;
 
   HistoryDownloadSetup setup_;
@@ -93,5 +113,8 @@ class HistoryDownloadSession : public QObject {
   bool running_ = false;
   bool cancelAsked_ = false;
   HistoryDownloadResult result_;
+  RateCurrencies rateCurrencies_;
+  RateDownload* rates_ = nullptr;  // a child, once asked
+  bool ratesEnded_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -41,7 +41,6 @@ class QuoteOrderSession : public QObject {
   // The currencies whose rates against EUR are fetched once the quotes have come (RateDownload.h), into the
   // result's Rates. They are chosen then, from the units the answers named (symbol, code as sent), so that a
   // unit learned in this download gets its rate in the same one; none for an empty list. Asked before Start.
-  using RateCurrencies = std::function<QStringList(const QList<std::pair<QString, QString>>& said)>;
   void AskRatesOf(RateCurrencies currencies) { rateCurrencies_ = std::move(currencies); }
   bool Running() const { return running_; }
   bool HasEnded() const { return ended_; }

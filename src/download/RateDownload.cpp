@@ -38,8 +38,7 @@ QString EcbRatesUrl(const QString& address, bool pastDays) {
                           : QStringLiteral("/stats/eurofxref/eurofxref-daily.xml"));
 }
 
-std::function<QStringList(const QList<std::pair<QString, QString>>& said)> RateCurrenciesOf(QuoteHistoryStore store,
-                                                                                            QStringList symbols) {
+RateCurrencies RateCurrenciesOf(QuoteHistoryStore store, QStringList symbols) {
   return [store = std::move(store), symbols = std::move(symbols)](const QList<std::pair<QString, QString>>& said) {
     return CurrenciesNeedingRates(store, symbols, LoadUserCurrency(), said);
   };
@@ -73,6 +72,10 @@ void RateDownload::Start() {
 
 void RateDownload::Abandon() { client_.AbortAll(); }
 
+QString RateDownload::NotFetched(const QString& detail) const {
+  return pastDays_ ? Messages::PastRatesNotFetched(detail) : Messages::RatesNotFetched(detail);
+}
+
 void RateDownload::Answered(const HttpResult& answer) {
   try {
     if (!answer.Answered()) throw AppError(answer.Error);
@@ -83,10 +86,10 @@ void RateDownload::Answered(const HttpResult& answer) {
     std::vector<ReferenceRate> rates = ParseEcbAnswer(answer.Answer.Body);
     std::erase_if(rates, [this](const ReferenceRate& rate) { return !result_.Currencies.contains(rate.Currency); });
     const QStringList missing = CurrenciesWithoutRate(result_.Currencies, rates);
-    if (!missing.isEmpty()) result_.Problem = Messages::RatesNotFetched(Messages::RatesMissing(missing));
+    if (!missing.isEmpty()) result_.Problem = NotFetched(Messages::RatesMissing(missing));
     result_.Rates = std::move(rates);
   } catch (const AppError& error) {
-    result_.Problem = Messages::RatesNotFetched(error.Message());
+    result_.Problem = NotFetched(error.Message());
   }
   Q_EMIT Ended();
 }

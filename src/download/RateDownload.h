@@ -26,8 +26,8 @@ QString EcbRatesUrl(const QString& address, bool pastDays);
 // The currencies a quote download of `symbols` fetches the rates of, once its answers are in: those the
 // totals in the user's currency need, the units the answers named (symbol, code) for stocks without one
 // stored included.
-std::function<QStringList(const QList<std::pair<QString, QString>>& said)> RateCurrenciesOf(QuoteHistoryStore store,
-                                                                                            QStringList symbols);
+using RateCurrencies = std::function<QStringList(const QList<std::pair<QString, QString>>& said)>;
+RateCurrencies RateCurrenciesOf(QuoteHistoryStore store, QStringList symbols);
 
 struct RateDownloadResult {
   QStringList Currencies;  // asked for
@@ -56,6 +56,8 @@ class RateDownload : public QObject {
 
  private:
   void Answered(const HttpResult& answer);
+  // What the user is told when the rates did not come.
+  QString NotFetched(const QString& detail) const;
 
   bool pastDays_;
   HttpClient client_;

@@ -271,7 +271,17 @@ void Quotes::Downloader::End(Download& download, const QString& error) {
 
 namespace {
 bool automaticRunsInTestMode = false;
+
+// Stores a run's histories and the past rates that came with it by one commit, then the units its answers
+// named. What the user is told of the rates and units is added to `notes`; the units to ask about go to
+// `changes`.
+std::vector<DailyHistoryOutcome> StoreHistoryRun(const QuoteHistoryStore& store, const HistoryDownloadResult& download,
+                                                 QStringList& notes, std::vector<CurrencyChange>& changes) {
+  std::vector<DailyHistoryOutcome> stored = StoreDailyHistories(store, HistoriesToStore(store, download, notes));
+  changes = TakeAnsweredCurrencies(store, download.Currencies(), LoadUserCurrency(), notes);
+  return stored;
 }
+}  // namespace
 
 Quotes::PriceHistoryRun::PriceHistoryRun(MainServices& main) : main_(main) {}
 Quotes::PriceHistoryRun::~PriceHistoryRun() = default;
@@ -346,6 +356,7 @@ void Quotes::PriceHistoryRun::Begin(const QuoteDownloadSetup& prepared) {
     }
   }
   session_ = std::make_unique<HistoryDownloadSession>(setup);
+  session_->AskRatesOf(RateCurrenciesOf(main_.HistoryStore(), symbols_));
   connect(session_.get(), &HistoryDownloadSession::Progress, this, &PriceHistoryRun::ShowProgress);
   connect(session_.get(), &HistoryDownloadSession::Ended, this, &PriceHistoryRun::SessionEnded);
   if (QStatusBar* bar = StatusBarOf(main_.MainWidget())) {
@@ -385,8 +396,10 @@ void Quotes::PriceHistoryRun::SessionEnded() {
   QStringList failed;
   int days = 0;
   QList<ReportedSplit> offers;
+  QStringList notes;
+  std::vector<CurrencyChange> changes;
   const auto error = ErrorOf([&] {
-    const std::vector<DailyHistoryOutcome> stored = StoreDailyHistories(main_.HistoryStore(), download.Histories());
+    const std::vector<DailyHistoryOutcome> stored = StoreHistoryRun(main_.HistoryStore(), download, notes, changes);
     QStringList changed;
     for (const HistorySymbolOutcome& symbol : download.Symbols) {
       const auto outcome = std::find_if(stored.begin(), stored.end(),
@@ -405,7 +418,9 @@ void Quotes::PriceHistoryRun::SessionEnded() {
   const auto offerError = error ? std::nullopt : ErrorOf([&] { offers = SplitsToOfferOf(download); });
   QString message = error ? *error : Messages::PriceHistoryStored(days, failed);
   if (offerError) message += QLatin1Char('\n') + *offerError;
+  for (const QString& note : notes) message += QLatin1Char('\n') + Messages::ErrorReportText(note);
   Finish(message, error || offerError);
+  AskCurrencyChanges(main_.MainWidget(), main_.HistoryStore(), changes);
   if (!offers.isEmpty()) Q_EMIT SplitsReported(offers);
 }
 

@@ -327,7 +327,9 @@ std::vector<DailyHistoryOutcome> StoreDailyHistories(const QuoteHistoryStore& st
       CheckSymbolCanNameFile(history.Symbol);
       const QuoteHistoryLines stored = store.LoadQuoteHistory(history.Symbol);
       const QList<DailyClose> traded =
-          ClosesAsTraded(history.Closes, history.SplitAdjusted ? history.Splits : QList<StockSplitEvent>());
+          history.KeepDigits
+              ? history.Closes
+              : ClosesAsTraded(history.Closes, history.SplitAdjusted ? history.Splits : QList<StockSplitEvent>());
       const DailyMerge merge = MergeDailyCloses(stored, traded, history.CloseTime, store.UserLocale());
       const QList<DividendEvent> storedDividends =
           history.Dividends.isEmpty() ? QList<DividendEvent>() : LoadDividends(store, history.Symbol);

@@ -49,6 +49,8 @@ struct DailyHistory {
   bool SplitAdjusted = false;  // the closes are divided by every split after their day
   QTime CloseTime{16, 0};      // the session's close in the exchange's zone
   QList<DividendEvent> Dividends;
+  // The closes are stored as sent, not rounded to four decimals: exchange rates keep their digits.
+  bool KeepDigits = false;
 };
 
 // The closes as traded: each multiplied by the ratios of the splits dated after its day (a split on the

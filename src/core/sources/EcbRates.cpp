@@ -85,38 +85,77 @@ std::vector<ReferenceRate> ParseEcbAnswer(const QByteArray& answer) {
   return rates;
 }
 
-StoredRates StoreReferenceRates(const QuoteHistoryStore& store, const std::vector<ReferenceRate>& rates,
-                                const QStringList& wanted) {
+namespace {
+
+// The rates of each currency, oldest first.
+std::map<QString, std::vector<const ReferenceRate*>> ByCurrency(const std::vector<ReferenceRate>& rates,
+                                                                const QStringList& wanted) {
   std::map<QString, std::vector<const ReferenceRate*>> byCurrency;
   for (const ReferenceRate& rate : rates) {
     if (wanted.isEmpty() || wanted.contains(rate.Currency)) byCurrency[rate.Currency].push_back(&rate);
   }
+  return byCurrency;
+}
+
+// The rates of one pair that may be stored after those `known` (its stored rates): one a day, none for a day
+// that holds one, none that CheckRate refuses (named in `refused`).
+std::vector<const ReferenceRate*> AcceptedRates(const QString& symbol, std::vector<DayRate> known,
+                                                const std::vector<const ReferenceRate*>& dayRates,
+                                                QStringList& refused) {
+  std::vector<const ReferenceRate*> accepted;
+  for (const ReferenceRate* rate : dayRates) {
+    const qint32 day = DayOf(DateToValue(rate->Day));
+    const auto before = RateHistory::FromRates(known).RateOn(day);
+    if (before && before->Day == day) continue;
+    try {
+      CheckRate(symbol, rate->Rate, before ? std::optional<double>(before->Rate) : std::nullopt);
+    } catch (const AppError& error) {
+      refused.append(error.Message());
+      continue;
+    }
+    accepted.push_back(rate);
+    known.push_back({day, rate->Rate});
+  }
+  return accepted;
+}
+
+QString StoredRateText(double rate) { return QString::number(rate, 'g', 10); }
+
+}  // namespace
+
+StoredRates StoreReferenceRates(const QuoteHistoryStore& store, const std::vector<ReferenceRate>& rates,
+                                const QStringList& wanted) {
   StoredRates result;
   const Locale& locale = store.UserLocale();
-  for (const auto& byOne : byCurrency) {
-    const QString& currency = byOne.first;
-    const std::vector<const ReferenceRate*>& dayRates = byOne.second;
+  for (const auto& [currency, dayRates] : ByCurrency(rates, wanted)) {
     const QString symbol = RateSymbol(QStringLiteral("EUR"), currency);
     store.InsertQuotesByDay(symbol, [&](const QuoteHistoryLines& lines) {
-      std::vector<DayRate> known = RateHistory::FromLines(symbol, lines, locale, nullptr).Rates();
+      const std::vector<DayRate> known = RateHistory::FromLines(symbol, lines, locale, nullptr).Rates();
       std::vector<QuoteHistoryStore::DayEntry> added;
-      for (const ReferenceRate* rate : dayRates) {
+      for (const ReferenceRate* rate : AcceptedRates(symbol, known, dayRates, result.Refused)) {
         const qint32 day = DayOf(DateToValue(rate->Day));
-        const auto before = RateHistory::FromRates(known).RateOn(day);
-        if (before && before->Day == day) continue;
-        try {
-          CheckRate(symbol, rate->Rate, before ? std::optional<double>(before->Rate) : std::nullopt);
-        } catch (const AppError& error) {
-          result.Refused.append(error.Message());
-          continue;
-        }
-        const QString text = QString::number(rate->Rate, 'g', 10);
-        added.push_back({day, ManualQuoteLine(rate->Day, text, QStringLiteral("0"), locale)});
-        known.push_back({day, rate->Rate});
+        added.push_back({day, ManualQuoteLine(rate->Day, StoredRateText(rate->Rate), QStringLiteral("0"), locale)});
       }
       result.Added += int(added.size());
       return added;
     });
   }
   return result;
+}
+
+std::vector<DailyHistory> ReferenceRateHistories(const QuoteHistoryStore& store,
+                                                 const std::vector<ReferenceRate>& rates, QStringList& refused) {
+  std::vector<DailyHistory> histories;
+  for (const auto& [currency, dayRates] : ByCurrency(rates, {})) {
+    const QString symbol = RateSymbol(QStringLiteral("EUR"), currency);
+    const std::vector<DayRate> known =
+        RateHistory::FromLines(symbol, store.LoadQuoteHistory(symbol), store.UserLocale(), nullptr).Rates();
+    DailyHistory history;
+    history.Symbol = symbol;
+    history.KeepDigits = true;
+    for (const ReferenceRate* rate : AcceptedRates(symbol, known, dayRates, refused))
+      history.Closes.append({rate->Day, StoredRateText(rate->Rate)});
+    if (!history.Closes.isEmpty()) histories.push_back(std::move(history));
+  }
+  return histories;
 }

@@ -5,6 +5,7 @@
 // 90-day files (a Cube per day holding a Cube per currency) and the CSV of the whole history (a row per
 // day, a column per currency, "N/A" where the currency had no rate).
 
+#include "history/HistoryMerge.h"
 #include "history/QuoteHistory.h"
 
 #include <QByteArray>
@@ -35,3 +36,10 @@ struct StoredRates {
 // and a rate that moves by a factor of 1,000 from the one before it is refused and named.
 StoredRates StoreReferenceRates(const QuoteHistoryStore& store, const std::vector<ReferenceRate>& rates,
                                 const QStringList& wanted = {});
+
+// The rates as the pairs' daily histories (EURUSD=X, ...), for a history run to store by its one commit
+// (StoreDailyHistories): the rates keep their digits, a day already stored keeps its entry in the merge,
+// and a rate that moves by a factor of 1,000 from the one before it (stored or sent) is left out and named
+// in `refused`. Throws AppError when a pair's history is damaged.
+std::vector<DailyHistory> ReferenceRateHistories(const QuoteHistoryStore& store,
+                                                 const std::vector<ReferenceRate>& rates, QStringList& refused);

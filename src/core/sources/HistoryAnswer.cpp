@@ -377,7 +377,8 @@ HistoryAnswerOutcome ReadHistoryAnswer(const QuoteSource& source, const PlannedQ
     }
     outcome.Closes = TradedDays(raw);
     outcome.Splits = Splits(root, h, days);
-    outcome.Dividends = Dividends(root, h, days, TextAt(root, h.CurrencyAt));
+    outcome.Currency = TextAt(root, h.CurrencyAt);
+    outcome.Dividends = Dividends(root, h, days, outcome.Currency);
     if (outcome.Closes.isEmpty() && outcome.Splits.isEmpty() && outcome.Dividends.isEmpty()) {
       return Ended(hadDays ? QuoteAnswerKind::NoUsablePrice : QuoteAnswerKind::UnknownSymbol,
                    Messages::HistoryHoldsNoPrices(source.Name, symbol));

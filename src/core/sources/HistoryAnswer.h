@@ -35,6 +35,7 @@ struct HistoryAnswerOutcome {
   bool SplitAdjusted = false;
   bool RunningBarLeftOut = false;  // the last bar was a session still running
   QTimeZone Zone;                  // the exchange's
+  QString Currency;                // the unit the answer names for the prices, as sent; empty when none
 };
 
 HistoryAnswerOutcome ReadHistoryAnswer(const QuoteSource& source, const PlannedQuoteRequest& request,
