@@ -10,6 +10,7 @@
 #   scripts/bench.sh import_bench ...       only these programs
 #   BEFORE_BIN=old/bin scripts/bench.sh     also the programs built from an earlier commit, each run
 #                                           right before its new one, and their table first
+#   CLOCK=cpu scripts/bench.sh              processor time of each benchmark's thread, not the clock's
 #   STARTUP=1 scripts/bench.sh              then the start-up beside the bare window (bench/startup.sh,
 #                                           with the earlier build in the same turns when BEFORE_BIN is set)
 set -euo pipefail
