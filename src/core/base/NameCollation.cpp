@@ -156,9 +156,9 @@ void NameCollation::SortKeys::SortPlainByRanks(std::vector<quint32>& order) cons
   const auto keyAt = [this](quint32 name, qsizetype depth) {
     const Ranks& ranks = ranks_[name];
     const qsizetype count = std::clamp<qsizetype>(ranks.length - depth, 0, RanksPerKey);
-    const char* rank = bytes_.constData() + ranks.offset + depth;
     quint64 key = 0;
-    for (qsizetype i = 0; i < count; ++i) key |= quint64(quint8(rank[i])) << (8 * (RanksPerKey - 1 - i));
+    for (qsizetype i = 0; i < count; ++i)
+      key |= quint64(quint8(bytes_[ranks.offset + depth + i])) << (8 * (RanksPerKey - 1 - i));
     return key;
   };
   const auto lessFrom = [this](quint32 a, quint32 b, qsizetype depth) {
