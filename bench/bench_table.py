@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Prints the table of scripts/bench.sh from Google Benchmark JSON files: every "work/ours" beside its
-"work/baseline", median with min and max over the repetitions, and the ratio of the medians."""
+"work/baseline", median with min and max over the repetitions, and the ratio of the medians. The time on the
+clock by default; with CLOCK=cpu in the environment, the processor time of the benchmark's thread, which
+moves far less on a machine that others load (but leaves out work done on other threads)."""
 
 import json
+import os
 import re
 import statistics
 import sys
 from collections import defaultdict
 
 UNITS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+CLOCK = "cpu_time" if os.environ.get("CLOCK") == "cpu" else "real_time"
 
 
 def times_by_work(paths):
@@ -25,7 +29,7 @@ def times_by_work(paths):
                 work, side = match.group(1), match.group(2)
                 if work not in order:
                     order.append(work)
-                times[work][side].append(run["real_time"] * UNITS[run["time_unit"]])
+                times[work][side].append(run[CLOCK] * UNITS[run["time_unit"]])
     return order, times
 
 

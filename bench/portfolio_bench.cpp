@@ -8,6 +8,7 @@
 #include "portfolio/PortfolioFile.h"
 
 #include <cstdio>
+#include <utility>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -57,9 +58,9 @@ void BM_ReadBytesOnly(benchmark::State& state) {
 
 void BM_LoadPortfolio(benchmark::State& state) {
   for (auto _ : state) {
-    const PortfolioFileContents contents = ReadPortfolioFile(Data().path, Us);
+    PortfolioFileContents contents = ReadPortfolioFile(Data().path, Us);
     PortfolioStockList stocks(Us.Collation);
-    stocks.Assign(contents.Stocks);
+    stocks.Assign(std::move(contents.Stocks));
     benchmark::DoNotOptimize(stocks.Count());
   }
   state.SetBytesProcessed(state.iterations() * Data().bytes.size());

@@ -4,14 +4,19 @@
 # stocks whose histories hold 2,610 prices each. For each: the time from starting it to its window being
 # on the screen, and its resident memory 5 s after start; then the medians (with min and max) and the
 # ratio of the medians. Goals: the time within 1.2 times the bare window's, the memory within 8 MB of it.
+# The processor time each spent until its window was seen (all its threads, from the scheduler's own
+# count) is printed too: on a machine that others load, it moves far less than the time on the clock.
 #   bench/startup.sh [folder of the built programs]        (build/bench/bin by default)
+#   BEFORE_BIN=old/bin bench/startup.sh new/bin             also an earlier build, started in the same turns
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${1:-build/bench/bin}
 runs=${RUNS:-9}
+before=${BEFORE_BIN:-}
 for program in ZelmoorStocks bare_window; do
   [ -x "$bin/$program" ] || { echo "$bin/$program is missing: build it first (scripts/bench.sh builds it)" >&2; exit 1; }
 done
+[ -z "$before" ] || [ -x "$before/ZelmoorStocks" ] || { echo "$before/ZelmoorStocks is missing" >&2; exit 1; }
 command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || { echo "Xvfb and xwininfo are needed" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -57,11 +62,17 @@ done
 [ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$work/config ZELMOOR_DATA_DIR=$work/Data
 
-# Prints "milliseconds-to-window kilobytes-resident" for one start of a program whose window has `title`.
+# The processor time of all the process's threads so far, in nanoseconds.
+processor_ns() {
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d", sum }'
+}
+
+# Prints "milliseconds-to-window kilobytes-resident processor-milliseconds-to-window" for one start of a
+# program whose window has `title`.
 measure() {
   local title=$1
   shift
-  local start shown pid
+  local start shown pid processor
   start=$(date +%s%N)
   "$@" >/dev/null 2>&1 &
   pid=$!
@@ -71,27 +82,22 @@ measure() {
     sleep 0.005
   done
   shown=$((($(date +%s%N) - start) / 1000000))
+  processor=$(($(processor_ns "$pid") / 1000000))
   sleep "$(awk -v elapsed="$((($(date +%s%N) - start) / 1000000))" 'BEGIN { s = (5000 - elapsed) / 1000; print (s > 0 ? s : 0) }')"
-  echo "$shown $(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")"
+  echo "$shown $(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status") $processor"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 }
 
-: >"$work/bare"
-: >"$work/ours"
-for run in $(seq "$runs"); do
-  echo "run $run of $runs" >&2
-  measure "Bare Window" "$bin/bare_window" >>"$work/bare"
-  measure "Zelmoor Stocks - Startup" "$bin/ZelmoorStocks" "$work/Startup.sjp" >>"$work/ours"
-done
-
-python3 - "$work/ours" "$work/bare" <<'PYTHON'
+# The table of one program's starts beside the bare window's.
+table() {
+  python3 - "$1" "$work/bare" <<'PYTHON'
 import statistics, sys
 def load(path):
     rows = [line.split() for line in open(path) if line.strip()]
-    return [int(r[0]) for r in rows], [int(r[1]) / 1024 for r in rows]
-ours_ms, ours_mb = load(sys.argv[1])
-bare_ms, bare_mb = load(sys.argv[2])
+    return [int(r[0]) for r in rows], [int(r[1]) / 1024 for r in rows], [int(r[2]) for r in rows]
+ours_ms, ours_mb, ours_cpu = load(sys.argv[1])
+bare_ms, bare_mb, bare_cpu = load(sys.argv[2])
 def figure(values, unit):
     return "%.0f %s (%.0f to %.0f)" % (statistics.median(values), unit, min(values), max(values)) if unit == "ms" \
         else "%.1f %s (%.1f to %.1f)" % (statistics.median(values), unit, min(values), max(values))
@@ -99,6 +105,27 @@ print("| work | ours: median (min to max) | bare window: median (min to max) | r
 print("|---|---|---|---|")
 print("| window shown after | %s | %s | %.2fx |" % (figure(ours_ms, "ms"), figure(bare_ms, "ms"),
                                                 statistics.median(ours_ms) / statistics.median(bare_ms)))
+print("| processor time until shown | %s | %s | %.2fx |" % (figure(ours_cpu, "ms"), figure(bare_cpu, "ms"),
+                                                       statistics.median(ours_cpu) / statistics.median(bare_cpu)))
 print("| resident memory 5 s after start | %s | %s | +%.1f MB |" % (figure(ours_mb, "MB"), figure(bare_mb, "MB"),
                                                             statistics.median(ours_mb) - statistics.median(bare_mb)))
 PYTHON
+}
+
+: >"$work/bare"
+: >"$work/ours"
+for run in $(seq "$runs"); do
+  echo "run $run of $runs" >&2
+  measure "Bare Window" "$bin/bare_window" >>"$work/bare"
+  [ -n "$before" ] && measure "Zelmoor Stocks - Startup" "$before/ZelmoorStocks" "$work/Startup.sjp" >>"$work/before"
+  measure "Zelmoor Stocks - Startup" "$bin/ZelmoorStocks" "$work/Startup.sjp" >>"$work/ours"
+done
+
+if [ -n "$before" ]; then
+  echo "Before ($before):"
+  table "$work/before"
+  echo
+  echo "After:"
+fi
+table "$work/ours"
+

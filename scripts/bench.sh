@@ -10,6 +10,9 @@
 #   scripts/bench.sh import_bench ...       only these programs
 #   BEFORE_BIN=old/bin scripts/bench.sh     also the programs built from an earlier commit, each run
 #                                           right before its new one, and their table first
+#   CLOCK=cpu scripts/bench.sh              processor time of each benchmark's thread, not the clock's
+#   STARTUP=1 scripts/bench.sh              then the start-up beside the bare window (bench/startup.sh,
+#                                           with the earlier build in the same turns when BEFORE_BIN is set)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +24,9 @@ if [ -z "$bin" ]; then
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DZELMOOR_TESTS=OFF \
         -DZELMOOR_BENCH=ON "${launcher[@]}" >/dev/null
-  cmake --build "$build" -j "${JOBS:-2}" --target $(cd bench && ls ./*_bench.cpp | sed 's|^\./||; s|\.cpp$||') >/dev/null
+  targets=$(cd bench && ls ./*_bench.cpp | sed 's|^\./||; s|\.cpp$||')
+  [ -n "${STARTUP:-}" ] && targets="$targets ZelmoorStocks bare_window"
+  cmake --build "$build" -j "${JOBS:-2}" --target $targets >/dev/null
   bin=$build/bin
 fi
 
@@ -54,3 +59,8 @@ if [ -n "${BEFORE_BIN:-}" ]; then
   echo "After:"
 fi
 python3 bench/bench_table.py "$results"/after/*.json
+if [ -n "${STARTUP:-}" ]; then
+  echo
+  echo "Start-up:"
+  BEFORE_BIN=${BEFORE_BIN:-} bench/startup.sh "$bin"
+fi

@@ -557,7 +557,7 @@ void TfrmMainMenu::LoadPortfolio(const QString& path) {
     throw;
   }
   globals_.PortfolioName = contents.Name;
-  globals_.PortfolioStocks.Assign(contents.Stocks);
+  globals_.PortfolioStocks.Assign(std::move(contents.Stocks));
   globals_.DownloadInterval = contents.DownloadInterval;
   RefreshStockList();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -14,6 +15,8 @@ int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 constexpr char16_t FirstPrintable = 0x20;
 constexpr char16_t LastPrintable = 0x7E;
+
+bool IsPrintable(char16_t c) { return char16_t(c - FirstPrintable) <= LastPrintable - FirstPrintable; }
 
 }  // namespace
 
@@ -93,19 +96,21 @@ NameCollation::SortKeys::SortKeys(const NameCollation& collation, std::vector<co
   for (const QString* name : names_) total += name->size();
   bytes_.resize(total);
   char* const out = bytes_.data();
+  const std::array<quint8, 128>& rank = collation_.ascii_->rank;
   qsizetype used = 0;
   for (size_t k = 0; k < names_.size(); ++k) {
-    const QString& name = *names_[k];
+    // Each character is looked at once: its rank is written whether or not the name turns out plain,
+    // and a name that is not keeps no bytes.
+    const QStringView name(*names_[k]);
+    const char16_t* chars = name.utf16();
     bool plain = true;
-    for (qsizetype i = 0; i < name.size() && plain; ++i) {
-      const char16_t c = name[i].unicode();
-      plain = c >= FirstPrintable && c <= LastPrintable;
-      out[used + i] = plain ? char(collation_.ascii_->rank[c]) : '\0';
+    for (qsizetype i = 0; i < name.size(); ++i) {
+      plain &= IsPrintable(chars[i]);
+      out[used + i] = char(rank[chars[i] & 0x7F]);
     }
-    if (plain) {
-      ranks_[k] = {used, name.size()};
-      used += name.size();
-    }
+    if (!plain) continue;
+    ranks_[k] = {used, name.size()};
+    used += name.size();
   }
 }
 
@@ -135,15 +140,26 @@ std::vector<quint32> NameCollation::SortKeys::StableOrder() const {
   return order;
 }
 
-// Plain names sort by their rank bytes, the shorter first where one begins the other. A radix sort by
-// one rank at a time gives that order while looking at each byte about once, where comparisons would
-// pass over the prefix many names share again and again. Each pass keeps the order within a bucket, so
-// equal names stay in the order given; short ranges are finished by insertion.
+// Plain names sort by their rank bytes, the shorter first where one begins the other. They are sorted
+// eight ranks at a time: each name's next eight ranks packed into one number (0 past its end), the
+// numbers put in order by a radix sort of their bytes that passes over the bytes every name shares (the
+// "Company " of many names costs one look, not eight sorts), then each run of equal numbers of names that
+// go on is sorted again from eight ranks further. Every pass keeps the order of equal numbers, so equal
+// names stay in the order given; short runs are finished by insertion.
 void NameCollation::SortKeys::SortPlainByRanks(std::vector<quint32>& order) const {
-  constexpr size_t ShortRange = 24;
-  const auto rankAt = [this](quint32 name, qsizetype depth) -> quint8 {
+  constexpr size_t ShortRange = 16;
+  static constexpr qsizetype RanksPerKey = 8;
+  struct Keyed {
+    quint64 key;
+    quint32 name;
+  };
+  const auto keyAt = [this](quint32 name, qsizetype depth) {
     const Ranks& ranks = ranks_[name];
-    return depth < ranks.length ? quint8(bytes_[ranks.offset + depth]) : 0;  // 0: the name ends here
+    const qsizetype count = std::clamp<qsizetype>(ranks.length - depth, 0, RanksPerKey);
+    quint64 key = 0;
+    for (qsizetype i = 0; i < count; ++i)
+      key |= quint64(quint8(bytes_[ranks.offset + depth + i])) << (8 * (RanksPerKey - 1 - i));
+    return key;
   };
   const auto lessFrom = [this](quint32 a, quint32 b, qsizetype depth) {
     const Ranks& ra = ranks_[a];
@@ -152,7 +168,8 @@ void NameCollation::SortKeys::SortPlainByRanks(std::vector<quint32>& order) cons
     return view.sliced(ra.offset + depth, ra.length - depth)
                .compare(view.sliced(rb.offset + depth, rb.length - depth)) < 0;
   };
-  std::vector<quint32> scratch(order.size());
+  std::vector<Keyed> keyed(order.size());
+  std::vector<Keyed> scratch(order.size());
   std::vector<std::tuple<size_t, size_t, qsizetype>> ranges{{0, order.size(), 0}};  // names agreeing on `depth` ranks
   while (!ranges.empty()) {
     const auto [begin, end, depth] = ranges.back();
@@ -166,16 +183,30 @@ void NameCollation::SortKeys::SortPlainByRanks(std::vector<quint32>& order) cons
       }
       continue;
     }
-    std::array<size_t, 257> starts{};
-    for (size_t i = begin; i < end; ++i) ++starts[size_t(rankAt(order[i], depth)) + 1];
-    if (starts[1] == end - begin) continue;  // every name ends here: all equal, in the order given
-    std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::array<size_t, 257> next = starts;
-    for (size_t i = begin; i < end; ++i) scratch[begin + next[rankAt(order[i], depth)]++] = order[i];
-    std::copy(scratch.begin() + qsizetype(begin), scratch.begin() + qsizetype(end), order.begin() + qsizetype(begin));
-    for (size_t rank = 1; rank < 256; ++rank) {
-      if (starts[rank + 1] - starts[rank] > 1)
-        ranges.emplace_back(begin + starts[rank], begin + starts[rank + 1], depth + 1);
+    for (size_t i = begin; i < end; ++i) keyed[i] = {keyAt(order[i], depth), order[i]};
+    // A pass per byte place, lowest first, skipping the places where every name has the same byte.
+    quint64 inEvery = ~quint64(0);
+    quint64 inAny = 0;
+    for (size_t i = begin; i < end; ++i) {
+      inEvery &= keyed[i].key;
+      inAny |= keyed[i].key;
+    }
+    for (int shift = 0; shift < 64; shift += 8) {
+      if (quint8((inEvery ^ inAny) >> shift) == 0) continue;
+      std::array<size_t, 256> starts{};
+      for (size_t i = begin; i < end; ++i) ++starts[quint8(keyed[i].key >> shift)];
+      size_t next = begin;
+      for (size_t& start : starts) next += std::exchange(start, next);
+      for (size_t i = begin; i < end; ++i) scratch[starts[quint8(keyed[i].key >> shift)]++] = keyed[i];
+      std::copy(scratch.begin() + qsizetype(begin), scratch.begin() + qsizetype(end), keyed.begin() + qsizetype(begin));
+    }
+    // Names of equal keys agree on eight more ranks; they need sorting further unless all of them ended.
+    for (size_t run = begin; run < end;) {
+      size_t runEnd = run + 1;
+      while (runEnd < end && keyed[runEnd].key == keyed[run].key) ++runEnd;
+      for (size_t i = run; i < runEnd; ++i) order[i] = keyed[i].name;
+      if (runEnd - run > 1 && (keyed[run].key & 0xFF) != 0) ranges.emplace_back(run, runEnd, depth + RanksPerKey);
+      run = runEnd;
     }
   }
 }

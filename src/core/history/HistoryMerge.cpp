@@ -67,24 +67,40 @@ std::optional<qint64> ScaledAmount(const QString& text) {
   return qint64(scaled);
 }
 
-QString ScaledText(qint64 scaled) {
-  const bool negative = scaled < 0;
-  const qint64 magnitude = negative ? -scaled : scaled;
-  QString text = QString::number(magnitude / Scale);
-  const qint64 fraction = magnitude % Scale;
-  if (fraction != 0) {
-    QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
-    while (digits.endsWith(QLatin1Char('0'))) digits.chop(1);
-    text += QLatin1Char('.') + digits;
-  }
-  return negative ? QLatin1Char('-') + text : text;
+// Appends the number's decimal digits to a text of ASCII.
+template <typename Number>
+void AppendDigits(QString& text, Number number) {
+  std::array<char, 24> digits{};
+  const auto [last, error] = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+  text.append(QLatin1StringView(digits.data(), last));
 }
 
-QString Difference(const QString& close, const QString& previous) {
-  const auto a = ScaledAmount(close);
-  const auto b = ScaledAmount(previous);
-  if (!a || !b) return QStringLiteral("0");
-  return ScaledText(*a - *b);
+// The amount in ten-thousandths as a plain decimal without trailing zeros ("12.5", "-0.0625", "7"), made in
+// one string: a run makes one for every close and every change.
+QString ScaledText(qint64 scaled) {
+  const bool negative = scaled < 0;
+  const quint64 magnitude = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
+  QString text;
+  text.reserve(24);
+  if (negative) text.append(QLatin1Char('-'));
+  AppendDigits(text, magnitude / Scale);
+  quint64 fraction = magnitude % Scale;
+  if (fraction != 0) {
+    std::array<char, 4> places{};
+    for (auto place = places.rbegin(); place != places.rend(); ++place, fraction /= 10)
+      *place = char('0' + fraction % 10);
+    qsizetype used = qsizetype(places.size());
+    while (places[size_t(used - 1)] == '0') --used;
+    text.append(QLatin1Char('.'));
+    text.append(QLatin1StringView(places.data(), used));
+  }
+  return text;
+}
+
+// The change from the previous close, "0" when either is not a plain decimal.
+QString Difference(std::optional<qint64> close, std::optional<qint64> previous) {
+  if (!close || !previous) return QStringLiteral("0");
+  return ScaledText(*close - *previous);
 }
 
 // The newest stored price of a day before `day`, to compute the first new entry's change from.
@@ -173,8 +189,16 @@ QString DailyQuoteLine(QDate day, QTime closeTime, const QString& close, const Q
   int month = 0;
   int dayOfMonth = 0;
   day.getDate(&year, &month, &dayOfMonth);
-  return QString::number(month) + QLatin1Char('/') + QString::number(dayOfMonth) + QLatin1Char('/') +
-         QString::number(year) + QLatin1Char('\t') + timeText + QLatin1Char('\t') + close + QLatin1Char('\t') + change;
+  QString line;
+  line.reserve(16 + timeText.size() + close.size() + change.size());
+  AppendDigits(line, month);
+  line.append(QLatin1Char('/'));
+  AppendDigits(line, dayOfMonth);
+  line.append(QLatin1Char('/'));
+  AppendDigits(line, year);
+  line.append(QLatin1Char('\t')).append(timeText).append(QLatin1Char('\t')).append(close);
+  line.append(QLatin1Char('\t')).append(change);
+  return line;
 }
 
 DailyMerge MergeDailyCloses(const QuoteHistoryLines& stored, const QList<DailyClose>& closes, QTime closeTime,
@@ -189,13 +213,22 @@ DailyMerge MergeDailyCloses(const QuoteHistoryLines& stored, const QList<DailyCl
   std::vector<NewEntry> fresh;
   fresh.reserve(size_t(closes.size()));
   RetrievalTimeTexts times(closeTime, locale);
+  // Each close is read as a number once: it is the next one's previous close too.
   QString previous;
+  std::optional<qint64> previousAmount;
   for (const DailyClose& close : closes) {
     const qint32 day = DayOf(DateToValue(close.Day));
-    const QString before = previous.isEmpty() ? StoredCloseBefore(stored, storedDays, day) : previous;
+    const std::optional<qint64> amount = ScaledAmount(close.Close);
+    QString before = previous;
+    std::optional<qint64> beforeAmount = previousAmount;
+    if (before.isEmpty()) {
+      before = StoredCloseBefore(stored, storedDays, day);
+      beforeAmount = ScaledAmount(before);
+    }
     previous = close.Close;
+    previousAmount = amount;
     if (std::binary_search(sortedDays.begin(), sortedDays.end(), day)) continue;
-    const QString change = before.isEmpty() ? QStringLiteral("0") : Difference(close.Close, before);
+    const QString change = before.isEmpty() ? QStringLiteral("0") : Difference(amount, beforeAmount);
     fresh.push_back({day, DailyQuoteLine(close.Day, closeTime, close.Close, change), times.Of(close.Day)});
   }
 

@@ -1,6 +1,7 @@
 #include "portfolio/Portfolio.h"
 
 #include <algorithm>
+#include <utility>
 
 PortfolioStockList::PortfolioStockList(const QLocale& collation) : collation_(collation) {}
 
@@ -32,7 +33,7 @@ bool PortfolioStockList::Add(const StockPtr& stock) {
   return true;
 }
 
-int PortfolioStockList::Assign(const std::vector<StockPtr>& stocks) {
+int PortfolioStockList::Assign(std::vector<StockPtr> stocks) {
   // Each name's collation key is worked out once, not at each of the sort's many comparisons, and the
   // sort moves positions rather than entries.
   std::vector<const QString*> names;
@@ -44,7 +45,7 @@ int PortfolioStockList::Assign(const std::vector<StockPtr>& stocks) {
   order.erase(std::unique(order.begin(), order.end(), same), order.end());
   entries_.clear();
   entries_.reserve(order.size());
-  for (const quint32 k : order) entries_.push_back(Entry{stocks[k]->Name, stocks[k]});
+  for (const quint32 k : order) entries_.push_back(Entry{stocks[k]->Name, std::move(stocks[k])});
   return static_cast<int>(stocks.size() - entries_.size());
 }
 

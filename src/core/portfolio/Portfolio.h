@@ -45,8 +45,9 @@ class PortfolioStockList {
   // Adds the stock under its name in sorted place; false (and nothing added) when the name is taken.
   bool Add(const StockPtr& stock);
   // Replaces the whole list by these stocks, in sorted order; of stocks whose names differ only in letter
-  // case, the first in `stocks` is kept. Returns how many were dropped that way.
-  int Assign(const std::vector<StockPtr>& stocks);
+  // case, the first in `stocks` is kept. Returns how many were dropped that way. Stocks handed over with
+  // std::move are taken without a copy of each pointer.
+  int Assign(std::vector<StockPtr> stocks);
   // Gives the entry at `index` a new name (its record's too) and moves it to its sorted place.
   // Returns the new index.
   int Rename(int index, const QString& newName);

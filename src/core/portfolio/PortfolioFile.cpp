@@ -9,6 +9,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 // file's bytes, with no copy of them in between.
 class PortfolioReader {
  public:
-  explicit PortfolioReader(const QByteArray& bytes) : bytes_(bytes) {}
+  explicit PortfolioReader(const QByteArray& bytes) : bytes_(bytes), latin1_(IsLatin1(bytes)) {}
 
   bool AtEnd() const { return pos_ >= bytes_.size(); }
 
@@ -77,7 +78,9 @@ class PortfolioReader {
 
   // Moves past a TAB-ended field (and with `skipRest` past the rest of its line); returns where it ends.
   qsizetype PassTabField(bool skipRest, int stockNumber, int stockCount) {
-    const qsizetype tab = bytes_.indexOf('\t', pos_);
+    const auto* found =
+        static_cast<const char*>(std::memchr(bytes_.constData() + pos_, '\t', size_t(bytes_.size() - pos_)));
+    const qsizetype tab = found ? found - bytes_.constData() : -1;
     if (tab < 0) {
       throw AppError(QStringLiteral("The portfolio file ends inside stock %1 of the %2 it announces")
                          .arg(stockNumber)
@@ -95,8 +98,17 @@ class PortfolioReader {
     return tab;
   }
 
+  // A file without the bytes where Windows-1252 and Latin-1 differ (nearly every file) is decoded field by
+  // field as Latin-1, with no second look at each field's bytes.
   QString Text(qsizetype start, qsizetype end) const {
-    return Ansi::Decode(QByteArrayView(bytes_).sliced(start, end - start));
+    const QByteArrayView field = QByteArrayView(bytes_).sliced(start, end - start);
+    return latin1_ ? QString::fromLatin1(field) : Ansi::Decode(field);
+  }
+
+  static bool IsLatin1(const QByteArray& bytes) {
+    bool latin1 = true;
+    for (const char c : bytes) latin1 &= (static_cast<unsigned char>(c) & 0xE0) != 0x80;
+    return latin1;
   }
 
   void SkipLine() {
@@ -115,6 +127,7 @@ class PortfolioReader {
   }
 
   const QByteArray& bytes_;
+  const bool latin1_;
   qsizetype pos_ = 0;
   QString number_;
 };

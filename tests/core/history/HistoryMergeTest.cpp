@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 #include "history/HistoryMerge.h"
 
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,6 +52,47 @@ TEST(ClosesAsTraded, MultiplyEachCloseBackByTheSplitsAfterItsDay) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Texts(ClosesAsTraded(sent, c.splits)), c.traded);
   }
+}
+
+// Closes and changes are written as plain decimals of at most four places without trailing zeros, a
+// minus sign before a fall, whatever the size of the number or how many leading zeros its fraction has.
+TEST(ClosesAsTraded, WritesClosesAndChangesAsPlainDecimals) {
+  struct TextCase {
+    const char* sent;
+    const char* traded;
+    const char* change;  // from the close before, as traded
+  };
+  const TextCase cases[] = {
+      {"10", "10", "0"},
+      {"9.9375", "9.9375", "-0.0625"},
+      {"10.0375", "10.0375", "0.1"},
+      {"10.0376", "10.0376", "0.0001"},
+      {"9", "9", "-1.0376"},
+      {"0.00004", "0", "-9"},
+      {"0.00005", "0.0001", "0.0001"},
+      {"1234567.89016", "1234567.8902", "1234567.8901"},
+      {"1234567.8902", "1234567.8902", "0"},
+      {"0.5", "0.5", "-1234567.3902"},
+      {"0.05", "0.05", "-0.45"},
+      {"100.000", "100", "99.95"},
+  };
+  QList<DailyClose> sent;
+  QDate day(2024, 1, 1);
+  for (const TextCase& c : cases) {
+    sent.append({day, L(c.sent)});
+    day = day.addDays(1);
+  }
+  const QList<DailyClose> traded = ClosesAsTraded(sent, {});
+  ASSERT_EQ(traded.size(), qsizetype(std::size(cases)));
+  const DailyMerge merge = MergeDailyCloses({{L("0")}, {L("0")}}, traded, QTime(16, 0), Locale::UnitedStates());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].sent);
+    EXPECT_EQ(traded[qsizetype(i)].Close, L(cases[i].traded));
+    EXPECT_TRUE(
+        merge.Lines.QuoteLines[qsizetype(i) + 1].endsWith(L("\t") + L(cases[i].traded) + L("\t") + L(cases[i].change)));
+  }
+  EXPECT_EQ(merge.Lines.QuoteLines[1], L("1/1/2024\t4:00pm\t10\t0"));
+  EXPECT_EQ(merge.Lines.QuoteLines[12], L("1/12/2024\t4:00pm\t100\t99.95"));
 }
 
 QuoteHistoryLines Lines(const QStringList& quotes, const QStringList& times) {
