@@ -78,13 +78,18 @@ TEST_F(QuoteImportTest, LinesThatGiveNoQuoteAreSkippedAndTheOthersStored) {
 }
 
 TEST_F(QuoteImportTest, ASymbolThatCannotNameAFileIsRefusedAndTheOthersStored) {
+  // The Data folder sits in a folder of the test's own, so that whatever else lies beside it on this machine
+  // cannot be taken for a file the symbol escaped into.
+  const QString data = folder.File(L("Data"));
+  ASSERT_TRUE(QDir().mkdir(data));
+  const QuoteHistoryStore nested(data, Locale::UnitedStates());
   const PortfolioStockList stocks = StockList({{"Alpha Foods", L("ZAF")}, {"Slash", L("../X")}, {"Twice", L("../x")}});
   const QStringList lines{L("\"../X\",1,\"3/7/2001\",\"4:00pm\",0,1,1,1,1"), L(ZafLine)};
-  const QStringList refusals = ImportQuoteAnswer(lines, stocks, store).RefusalMessages();
+  const QStringList refusals = ImportQuoteAnswer(lines, stocks, nested).RefusalMessages();
   ASSERT_EQ(refusals.size(), 1);
   EXPECT_EQ(refusals.front(), L("The symbol \"../X\" cannot name a quote history file"));
-  EXPECT_EQ(Files(), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
-  EXPECT_TRUE(QDir(folder.Path() + L("/..")).entryList({L("X.*")}, QDir::Files).isEmpty());
+  EXPECT_EQ(QDir(data).entryList(QDir::Files, QDir::Name), (QStringList{L("ZAF.SJS"), L("ZAF.SJT")}));
+  EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList());
 }
 
 TEST_F(QuoteImportTest, TheServicesNumbersAreStoredAsSentUnderACommaLocale) {
