@@ -22,12 +22,11 @@ struct pxProxyFactory;
 using FactoryNew = pxProxyFactory*();
 using FactoryGetProxies = char**(pxProxyFactory*, const char*);
 using FactoryFreeProxies = void(char**);
-using FactoryFree = void(pxProxyFactory*);
 
 DesktopProxyAnswer Failed(const QString& why) { return {{}, why}; }
 
 // One factory for the program's run, asked by one thread at a time: it keeps the modules that read the
-// desktop's settings loaded.
+// desktop's settings loaded. It is never freed: at the program's end a lookup may still be running.
 DesktopProxyAnswer AskLibproxy(const QString& url) {
   static OnDemandLibrary library("libproxy.so.1");
   static std::mutex mutex;
@@ -38,13 +37,12 @@ DesktopProxyAnswer AskLibproxy(const QString& url) {
   auto* const create = library.Find<FactoryNew>("px_proxy_factory_new");
   auto* const getProxies = library.Find<FactoryGetProxies>("px_proxy_factory_get_proxies");
   auto* const freeProxies = library.Find<FactoryFreeProxies>("px_proxy_factory_free_proxies");
-  auto* const free = library.Find<FactoryFree>("px_proxy_factory_free");
-  if (!create || !getProxies || !freeProxies || !free)
+  if (!create || !getProxies || !freeProxies)
     return Failed(
         QStringLiteral("%1 lacks the functions of its version 0.4").arg(QString::fromLatin1(library.FileName())));
-  static const std::unique_ptr<pxProxyFactory, FactoryFree*> factory(create(), free);
+  static pxProxyFactory* const factory = create();
   if (!factory) return Failed(QStringLiteral("libproxy could not start"));
-  char** const proxies = getProxies(factory.get(), url.toUtf8().constData());
+  char** const proxies = getProxies(factory, url.toUtf8().constData());
   if (!proxies) return Failed(QStringLiteral("libproxy gave no answer for %1").arg(url));
   DesktopProxyAnswer answer;
   for (char** proxy = proxies; *proxy; ++proxy) answer.Proxies.append(QString::fromUtf8(*proxy));
