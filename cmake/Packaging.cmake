@@ -93,7 +93,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcurl is loaded when the first download needs it, so dpkg-shlibdeps cannot see it: named here.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.88.1)")
 set(CPACK_DEBIAN_MAIN_PACKAGE_NAME zelmoor-stocks)
-set(CPACK_DEBIAN_MAIN_PACKAGE_RECOMMENDS "fonts-liberation2, xdg-utils, zelmoor-stocks-browser")
+# libproxy reads the desktop's proxy setting; loaded when a download asks, and without it downloads go
+# without the desktop's proxy.
+set(CPACK_DEBIAN_MAIN_PACKAGE_RECOMMENDS "fonts-liberation2, xdg-utils, zelmoor-stocks-browser, libproxy1v5")
 set(CPACK_DEBIAN_BROWSER_PACKAGE_NAME zelmoor-stocks-browser)
 set(CPACK_DEBIAN_BROWSER_PACKAGE_DEPENDS "zelmoor-stocks (= ${PROJECT_VERSION})")
 set(CPACK_COMPONENT_BROWSER_DESCRIPTION "browser engine helper for Zelmoor Stocks' quote downloads

@@ -1,7 +1,7 @@
-// libcurl, loaded when the first download needs it instead of at start. Linked directly, libcurl brings some
-// thirty libraries into every start of the program (TLS, Kerberos, LDAP, SSH and what they need), several
-// megabytes that a session without downloads never uses. The functions the client calls are defined here
-// and pass each call on to libcurl's own, found once by name.
+// libcurl, loaded when the first download needs it instead of at start (see OnDemandLibrary.h). Linked directly,
+// libcurl brings some thirty libraries into every start of the program (TLS, Kerberos, LDAP, SSH and what they need),
+// several megabytes that a session without downloads never uses. The functions the client calls are defined here and
+// pass each call on to libcurl's own, found once by name.
 //
 // The setopt functions take their value through "...": each reads it as the type the option stands for,
 // as libcurl itself does, and passes it on as that type. Their last named parameter is an enum, as curl.h
@@ -11,11 +11,11 @@
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
+#include "download/OnDemandLibrary.h"
+
 #include <QtGlobal>
 
 #include <cstdarg>
-
-#include <dlfcn.h>
 
 #ifdef __clang__
 #pragma clang diagnostic ignored "-Wvarargs"  // the enum before "...", see above
@@ -23,25 +23,25 @@
 
 namespace {
 
-constexpr const char* LibraryName = "libcurl.so.4";
-
-void* Libcurl() {
-  static void* const library = [] {
-    void* loaded = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!loaded) qWarning("Downloads need %s, which cannot be loaded: %s", LibraryName, dlerror());
-    return loaded;
+OnDemandLibrary& Libcurl() {
+  static OnDemandLibrary library("libcurl.so.4");
+  static const bool warned = [] {
+    if (!library.Load())
+      qWarning("Downloads need %s, which cannot be loaded: %s", library.FileName(), library.LoadError().constData());
+    return true;
   }();
+  Q_UNUSED(warned);
   return library;
 }
 
 // libcurl's function `name`, or null when libcurl or that function is missing.
 template <typename Function>
 Function* Real(const char* name) {
-  void* const library = Libcurl();
-  if (!library) return nullptr;
-  void* const symbol = dlsym(library, name);
-  if (!symbol) qWarning("%s lacks the function %s", LibraryName, name);
-  return reinterpret_cast<Function*>(symbol);
+  OnDemandLibrary& library = Libcurl();
+  if (!library.Load()) return nullptr;
+  auto* const function = library.Find<Function>(name);
+  if (!function) qWarning("%s lacks the function %s", library.FileName(), name);
+  return function;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "download/HttpClient.h"
 
 #include "base/AppError.h"
+#include "download/DesktopProxy.h"
 #include "download/DownloadMessages.h"
 #include "sources/QuoteDownload.h"
 
@@ -50,12 +51,17 @@ HttpProxy& ProxyInUse() {
   return proxy;
 }
 
-// The user's own proxy goes before the environment's; without one libcurl takes http_proxy, https_proxy,
-// all_proxy and no_proxy from the environment, as the desktop sets them for a user behind a company or
-// school proxy.
-void UseProxy(CURL* easy) {
+bool UserProxySet() { return !ProxyInUse().Address.isEmpty(); }
+
+// The user's own proxy goes first; without one libcurl takes http_proxy, https_proxy, all_proxy and
+// no_proxy from the environment, and when the environment names none, the desktop's proxy is used (no_proxy
+// still applies to it, as libcurl reads no_proxy whichever proxy it is given).
+void UseProxy(CURL* easy, const QString& desktopProxy) {
   const HttpProxy& proxy = ProxyInUse();
-  if (proxy.Address.isEmpty()) return;
+  if (proxy.Address.isEmpty()) {
+    if (!desktopProxy.isEmpty()) curl_easy_setopt(easy, CURLOPT_PROXY, desktopProxy.toUtf8().constData());
+    return;
+  }
   curl_easy_setopt(easy, CURLOPT_PROXY, proxy.Address.toUtf8().constData());
   if (!proxy.Login.isEmpty()) curl_easy_setopt(easy, CURLOPT_PROXYUSERPWD, proxy.Login.toUtf8().constData());
 }
@@ -69,7 +75,8 @@ QString DefaultUserAgent() { return QStringLiteral("Zelmoor Stocks/") + QStringL
 // One request: its easy handle and what it has received so far.
 class Transfer {
  public:
-  Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH* cookies);
+  // `desktopProxy`: the desktop's proxy for the request, empty for none or when it was not asked.
+  Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH* cookies, const QString& desktopProxy);
   ~Transfer();
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
@@ -112,7 +119,7 @@ class Transfer {
   char errorText_[CURL_ERROR_SIZE] = {};
 };
 
-Transfer::Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH* cookies)
+Transfer::Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH* cookies, const QString& desktopProxy)
     : events_(std::move(events)), connectSeconds_(request.ConnectSeconds), stallSeconds_(request.StallSeconds) {
   const QUrl url(request.Url);
   host_ = url.host();
@@ -127,7 +134,7 @@ Transfer::Transfer(const HttpRequest& request, HttpClient::Events events, CURLSH
   curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, CurlHttpVersion(request.Version));
   curl_easy_setopt(easy_, CURLOPT_USERAGENT, agent.toUtf8().constData());
   curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-  UseProxy(easy_);
+  UseProxy(easy_, desktopProxy);
   // The cookie engine, with the cookies of this client's requests only.
   curl_easy_setopt(easy_, CURLOPT_SHARE, cookies);
   curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
@@ -277,7 +284,7 @@ class HttpClient::Engine {
   Engine& operator=(const Engine&) = delete;
 
   void Start(const HttpRequest& request, Events events);
-  int Open() const { return int(transfers_.size()); }
+  int Open() const { return int(transfers_.size()) + waitingForProxy_; }
   void AbortAll();
 
  private:
@@ -289,6 +296,10 @@ class HttpClient::Engine {
   static int SocketCallback(CURL*, curl_socket_t socket, int what, void* engine, void*);
   static int TimerCallback(CURLM*, long timeoutMs, void* engine);
 
+  void StartTransfer(const HttpRequest& request, Events events, const QString& desktopProxy);
+  // Starts the request once the desktop has named its proxy; a request that cannot start then is reported
+  // as failed, from the event loop.
+  void StartAfterDesktopProxy(const HttpRequest& request, Events events);
   void WatchSocket(curl_socket_t socket, int what);
   QSocketNotifier* Notifier(curl_socket_t socket, QSocketNotifier::Type type, int selectMask);
   void Act(curl_socket_t socket, int selectMask);
@@ -304,6 +315,8 @@ class HttpClient::Engine {
   QTimer timer_;
   std::map<curl_socket_t, Watch> watches_;
   std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
+  DesktopProxies desktopProxies_;
+  int waitingForProxy_ = 0;  // requests waiting for the desktop's answer
   // Counts AbortAll calls, so that requests collected before one are not reported after it.
   int generation_ = 0;
   // Tells a Finished handler's caller whether the engine still exists once the handler returns.
@@ -341,7 +354,48 @@ HttpClient::Engine::~Engine() {
 }
 
 void HttpClient::Engine::Start(const HttpRequest& request, Events events) {
-  auto transfer = std::make_unique<Transfer>(request, std::move(events), cookies_);
+  const QUrl url(request.Url);
+  if (UserProxySet() || !DesktopProxyAsked(url)) {
+    StartTransfer(request, std::move(events), {});
+    return;
+  }
+  if (const std::optional<QString> known = desktopProxies_.Known(url)) {
+    StartTransfer(request, std::move(events), *known);
+    return;
+  }
+  StartAfterDesktopProxy(request, std::move(events));
+}
+
+void HttpClient::Engine::StartAfterDesktopProxy(const HttpRequest& request, Events events) {
+  ++waitingForProxy_;
+  const int generation = generation_;
+  desktopProxies_.Find(QUrl(request.Url), [this, generation, request, events](const QString& proxy) {
+    if (generation != generation_) return;  // dropped meanwhile
+    --waitingForProxy_;
+    const auto refused = [&] {
+      try {
+        StartTransfer(request, events, proxy);
+        return QString();
+      } catch (const AppError& error) {
+        return error.Message();
+      }
+    }();
+    if (refused.isEmpty() || !events.Finished) return;
+    HttpResult failed;
+    failed.Failure = HttpFailure::Other;
+    failed.Error = refused;
+    const std::shared_ptr<bool> alive = alive_;
+    QMetaObject::invokeMethod(
+        &timer_,
+        [this, alive, generation, failed, finished = events.Finished] {
+          if (*alive && generation == generation_) finished(failed);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void HttpClient::Engine::StartTransfer(const HttpRequest& request, Events events, const QString& desktopProxy) {
+  auto transfer = std::make_unique<Transfer>(request, std::move(events), cookies_, desktopProxy);
   CURL* easy = transfer->Easy();
   if (curl_multi_add_handle(multi_, easy) != CURLM_OK)
     throw AppError(Messages::RequestFailed(QStringLiteral("the request could not be started")));
@@ -373,6 +427,7 @@ void HttpClient::Engine::AbortAll() {
   ++generation_;
   for (auto& [easy, transfer] : transfers_) curl_multi_remove_handle(multi_, easy);
   transfers_.clear();
+  waitingForProxy_ = 0;
   timer_.stop();
 }
 

@@ -68,9 +68,10 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Starts a GET; its events come while the caller's event loop runs. An error in RequestHeaderBegin or
-  // DocBegin ends the request, with the error's text as its failure. Throws AppError when the network
-  // library cannot start the request.
+  // Starts a GET; its events come while the caller's event loop runs. A request that needs the desktop's
+  // proxy waits for its answer (asked once per host of the client) and counts as open meanwhile. An error in
+  // RequestHeaderBegin or DocBegin ends the request, with the error's text as its failure. Throws AppError when the
+  // network library cannot start the request.
   void Start(const HttpRequest& request, Events events);
   // Requests started and not yet finished.
   int Open() const;
@@ -85,7 +86,7 @@ class HttpClient {
 // The proxy the user gave in the Quote Sources window, used by every request started after it is set:
 // "host:port" or a URL ("http://host:port", "socks5://host:port"), with "user:password" when the proxy asks
 // for one. Without an address the environment's proxy is used (http_proxy, https_proxy, all_proxy and
-// no_proxy, as libcurl reads them), which is also what Qt reads as the desktop's setting on Linux.
+// no_proxy, as libcurl reads them), and without one there the desktop's (DesktopProxy.h).
 struct HttpProxy {
   QString Address;
   QString Login;

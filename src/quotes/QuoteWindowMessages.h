@@ -89,8 +89,8 @@ inline QString QuoteSourceOrderTitle() { return QStringLiteral("Sources (ticked:
 // The proxy of the downloads.
 inline QString ProxyNone() {
   return QStringLiteral(
-      "No proxy is set here: downloads go through the proxy that http_proxy, https_proxy or all_proxy names, or "
-      "straight to the services.");
+      "No proxy is set here: downloads go through the proxy that http_proxy, https_proxy or all_proxy names, else "
+      "through the desktop's proxy setting, or straight to the services.");
 }
 inline QString ProxyInUse(const QString& address, bool login) {
   return login ? QStringLiteral("Downloads go through %1, with the user and password kept as keys are.").arg(address)

@@ -14,6 +14,7 @@
 #include "portfolio/Portfolio.h"
 #include "portfolio/StockEntry.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,6 +25,8 @@
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -115,7 +118,10 @@ TfrmSourceAdvice::TfrmSourceAdvice(MainServices& main, const QString& why, QWidg
   Ui::FitOnScreen(*this, {720, 600});
 }
 
-TfrmSourceAdvice::~TfrmSourceAdvice() = default;
+// A window closed during a test takes its trial with it: the key typed is not known to work.
+TfrmSourceAdvice::~TfrmSourceAdvice() {
+  if (testUnderWay_) RestoreKeyBeforeTest();
+}
 
 QWidget* TfrmSourceAdvice::BuildOffer(const QuoteSource& source, Offer& offer) {
   offer.Source = source.Name;
@@ -145,10 +151,10 @@ void TfrmSourceAdvice::SignUpClick(std::size_t offer) {
   if (source) Quotes::OpenWebPage(this, QUrl(source->KeyHelpUrl));
 }
 
-bool TfrmSourceAdvice::Testing() const { return trial_->Running(); }
+bool TfrmSourceAdvice::Testing() const { return testUnderWay_; }
 
 void TfrmSourceAdvice::TestClick(std::size_t offer) {
-  if (trial_->Running()) return;
+  if (testUnderWay_) return;
   const Offer& chosen = offers.at(offer);
   const QString key = chosen.Key->text().trimmed();
   if (key.isEmpty()) {
@@ -166,26 +172,42 @@ void TfrmSourceAdvice::TestClick(std::size_t offer) {
     return;
   }
   testing_ = offer;
+  testUnderWay_ = true;
   chosen.Result->clear();
   for (const Offer& each : offers) each.Test->setEnabled(false);
-  // The key is kept as the Quote Sources window keeps it; the test then reads it from there.
+  // The key is kept as the Quote Sources window keeps it, and the test reads it from there; the key kept
+  // before is remembered, so that a key the service refuses does not take the place of one that worked.
   const QString source = chosen.Source;
-  QuoteKeys(*settings_).Write(source, key, this, [this, source, symbol](KeyPlace) { trial_->Start(source, symbol); });
+  QuoteKeys(*settings_).Read(source, this, [this, source, key, symbol](const QString& before) {
+    keyBeforeTest_ = before;
+    QuoteKeys(*settings_).Write(source, key, this, [this, source, symbol](KeyPlace) { trial_->Start(source, symbol); });
+  });
 }
 
 void TfrmSourceAdvice::TestEndedWith(const QuoteSourceTrialResult& result) {
   Offer& tested = offers.at(testing_);
   for (const Offer& each : offers) each.Test->setEnabled(true);
+  testUnderWay_ = false;
   if (!result.Lines.isEmpty()) {
+    keyBeforeTest_.reset();
     JoinOrder(tested.Source);
     tested.Key->clear();
     tested.Result->setText(Messages::SourceAdviceWorks(tested.Source, result.Lines.front()));
   } else {
+    RestoreKeyBeforeTest();
     QStringList texts;
     for (const QString& message : result.Messages) texts.append(Messages::ErrorReportText(message));
     tested.Result->setText(texts.isEmpty() ? Messages::SourceAdviceNoQuote() : texts.join(QLatin1Char('\n')));
   }
   Q_EMIT TestEnded();
+}
+
+void TfrmSourceAdvice::RestoreKeyBeforeTest() {
+  if (!keyBeforeTest_) return;  // nothing was written yet
+  const QString before = *std::exchange(keyBeforeTest_, std::nullopt);
+  // With settings of its own: the desktop's store may answer after the window has gone.
+  auto settings = std::make_shared<QuoteSourceSettings>();
+  QuoteKeys(*settings).Write(offers.at(testing_).Source, before, QCoreApplication::instance(), [settings](KeyPlace) {});
 }
 
 void TfrmSourceAdvice::JoinOrder(const QString& source) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MainServices;
@@ -47,7 +48,7 @@ class TfrmSourceAdvice : public QDialog {
 
   void SignUpClick(std::size_t offer);
   // Keeps the key typed for the source, asks the source for the symbol with it, and puts the source in the
-  // order when a quote comes.
+  // order when a quote comes; when none comes, the key kept before (or none) is put back.
   void TestClick(std::size_t offer);
   bool Testing() const;
 
@@ -58,11 +59,15 @@ class TfrmSourceAdvice : public QDialog {
   QWidget* BuildOffer(const QuoteSource& source, Offer& offer);
   void TestEndedWith(const QuoteSourceTrialResult& result);
   void JoinOrder(const QString& source);
+  void RestoreKeyBeforeTest();
 
   MainServices& main_;
   std::unique_ptr<QuoteSourceSettings> settings_;
   QuoteSourceTrial* trial_;
   std::size_t testing_ = 0;
+  bool testUnderWay_ = false;
+  // The tested source's key before the test (empty: none), once it has been read.
+  std::optional<QString> keyBeforeTest_;
 };
 
 namespace Quotes {

@@ -423,4 +423,26 @@ TEST_F(GetQuotesCommandTest, AServiceThatNeverAnswersEndsTheRunWithItsNameAndThe
   EXPECT_TRUE(DataFiles().isEmpty());
 }
 
+// libcurl and libproxy are opened when a download needs them, not at start: a run without a download opens
+// neither, and a download from this computer opens libcurl alone (the desktop's proxy setting is never asked
+// about the local computer). The dynamic loader names every library it opens, linked or loaded later.
+TEST_F(GetQuotesCommandTest, TheNetworkLibrariesAreOpenedOnlyWhenADownloadNeedsThem) {
+  AnswerWith(WorkedExampleAnswer);
+  const struct {
+    QStringList arguments;
+    bool libcurl;
+  } cases[] = {
+      {{L("--help")}, false},
+      {{L("--get-quotes"), portfolio}, true},
+  };
+  for (const auto& c : cases) {
+    QProcessEnvironment environment = Environment(service.Address());
+    environment.insert(L("LD_DEBUG"), L("files"));
+    const Finished finished = RunProgram(c.arguments, files.Path(), environment);
+    EXPECT_EQ(finished.status, 0) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(finished.err.contains("file=libcurl.so.4"), c.libcurl) << c.arguments.join(' ').toStdString();
+    EXPECT_FALSE(finished.err.contains("file=libproxy.so")) << c.arguments.join(' ').toStdString();
+  }
+}
+
 }  // namespace

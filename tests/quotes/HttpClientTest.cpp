@@ -1,3 +1,4 @@
+#include "EnvironmentValue.h"
 #include "QuoteService.h"
 #include "base/AppError.h"
 #include "download/DownloadMessages.h"
@@ -213,32 +214,6 @@ TEST_F(HttpClientTest, AnErrorInAnEventEndsTheRequest) {
   EXPECT_EQ(result.Error, QStringLiteral("the window is gone"));
   EXPECT_EQ(client.Open(), 0);
 }
-
-}  // namespace
-
-namespace {
-
-// Sets an environment variable for the life of the object, and puts the old value back.
-class EnvironmentValue {
- public:
-  EnvironmentValue(const char* name, const QByteArray& value)
-      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~EnvironmentValue() {
-    if (had_)
-      qputenv(name_, old_);
-    else
-      qunsetenv(name_);
-  }
-  EnvironmentValue(const EnvironmentValue&) = delete;
-  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
 
 // A user behind a proxy: the requests go through the one the environment names (here the local service,
 // answering as a proxy does), except to the hosts no_proxy names.

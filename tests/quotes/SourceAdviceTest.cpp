@@ -27,6 +27,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -162,6 +164,44 @@ TEST_F(SourceAdviceTest, NothingFromTheOrderOffersKeyedSourcesAndATestedKeyJoins
   TestSupport::WaitForDownloadEnd(*w);
   EXPECT_TRUE(ReadBytes(data.File(L("ZAF.SJS"))).contains("31.05")) << ReadBytes(data.File(L("ZAF.SJS"))).toStdString();
   EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Modal).size() == 1);
+}
+
+// A key the service refuses is not kept: the key stored before the test (or none) is back afterwards, also
+// when the window is closed while the test still waits for its answer.
+TEST_F(SourceAdviceTest, AFailedTestLeavesTheKeyStoredBefore) {
+  struct Case {
+    const char* before;  // null: no key stored
+    bool closedDuringTest;
+  };
+  const Case cases[] = {{nullptr, false}, {"TD-OLD-KEY", false}, {nullptr, true}, {"TD-OLD-KEY", true}};
+  const QString source = L("Twelve Data here");
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.before ? c.before : "no key") + (c.closedDuringTest ? ", closed" : "");
+    if (c.before)
+      QuoteSourceSettings().SetFileKey(source, L(c.before));
+    else
+      QuoteSourceSettings().RemoveFileKey(source);
+    keyed.SetHold(c.closedDuringTest);
+    const qsizetype asked = keyed.Requests().size();
+    GetQuotes([&](TfrmSourceAdvice& advice) {
+      TfrmSourceAdvice::Offer& here = OfferOf(advice, "Twelve Data here");
+      if (c.closedDuringTest) {
+        here.Key->setText(L("WRONG-KEY"));
+        here.Test->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return keyed.HeldCount() == 1; }, TestSupport::DownloadWaitMs)) << what;
+        EXPECT_EQ(QuoteSourceSettings().FileKey(source), L("WRONG-KEY")) << "the test reads the key where it is kept";
+        return;
+      }
+      TestKey(advice, here, "WRONG-KEY");
+      EXPECT_FALSE(here.Result->text().startsWith(L("It works"))) << what;
+    });
+    keyed.SetHold(false);
+    keyed.ReleaseHeld();
+    EXPECT_EQ(keyed.Requests().size(), asked + 1) << what;
+    EXPECT_EQ(QuoteSourceSettings().FileKey(source), c.before ? std::optional<QString>(L(c.before)) : std::nullopt)
+        << what;
+    EXPECT_EQ(QuoteSourceSettings().SourceOrder(), QStringList{L("Refusing here")}) << what;
+  }
 }
 
 // Where the advice cannot help, the error box says why as before.
