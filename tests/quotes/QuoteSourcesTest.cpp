@@ -282,10 +282,10 @@ TEST_F(QuoteSourcesTest, BuiltInSourcesAreCopiedNotChanged) {
     InEditor(window, "btnCopy", [](TfrmQuoteSourceEdit& editor) {
       EXPECT_EQ(editor.edtName->text(), L("Stooq (copy)"));
       // The description file's text and the form are one description: what the text changes, the form shows.
-      editor.tabPages->setCurrentIndex(2);
+      editor.tabPages->setCurrentIndex(3);
       editor.txtJson->setPlainText(L("{ \"version\": 1, \"name\": "));
       editor.tabPages->setCurrentIndex(0);
-      EXPECT_EQ(editor.tabPages->currentIndex(), 2) << "a text that cannot be read keeps its page";
+      EXPECT_EQ(editor.tabPages->currentIndex(), 3) << "a text that cannot be read keeps its page";
       QString json = QString::fromUtf8(QuoteSourceToJson(*FindBuiltInQuoteSource(L("Stooq"))));
       json.replace(L("\"name\": \"Stooq\""), L("\"name\": \"Stooq (copy)\", \"limits\": {\"perMinute\": 30}"));
       editor.txtJson->setPlainText(json);
