@@ -36,15 +36,14 @@ QComboBox* Choice(const char* name, const QStringList& items) {
   return box;
 }
 
-// Two fields in one row of the form, each after its own label.
-QWidget* Pair(const QString& first, QWidget* a, const QString& second, QWidget* b) {
+// Two fields in one row of the form, the second after its label; a place takes more room than a name or a time.
+QWidget* Pair(QWidget* a, const QString& second, QWidget* b, int aShare = 1, int bShare = 1) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  if (!first.isEmpty()) layout->addWidget(new QLabel(first));
-  layout->addWidget(a, 1);
+  layout->addWidget(a, aShare);
   layout->addWidget(new QLabel(second));
-  layout->addWidget(b, 1);
+  layout->addWidget(b, bShare);
   return row;
 }
 
@@ -96,18 +95,17 @@ QuoteSourceHistoryPage::QuoteSourceHistoryPage(QWidget* parent) : QWidget(parent
   form->addRow(hint);
   form->addRow(QStringLiteral("UR&L:"), edtHistoryUrl);
   form->addRow(QStringLiteral("{from} and {to}:"),
-               Pair({}, cbxWindowDates, QStringLiteral("format:"), edtWindowDateFormat));
+               Pair(cbxWindowDates, QStringLiteral("format:"), edtWindowDateFormat));
   form->addRow(QStringLiteral("Days a request:"), spnMostDays);
   form->addRow(QStringLiteral("&Shape:"), cbxShape);
   form->addRow(QStringLiteral("Records (JSON):"), edtHistoryRecords);
-  form->addRow(QStringLiteral("Day:"), Pair({}, edtDay, QStringLiteral("Close:"), edtClose));
-  form->addRow(QStringLiteral("Days are written:"), Pair({}, cbxDays, QStringLiteral("formats:"), edtDayFormats));
+  form->addRow(QStringLiteral("Day:"), Pair(edtDay, QStringLiteral("Close:"), edtClose));
+  form->addRow(QStringLiteral("Days are written:"), Pair(cbxDays, QStringLiteral("formats:"), edtDayFormats));
   form->addRow(QStringLiteral("Time zone at:"),
-               Pair({}, edtTimeZoneAt, QStringLiteral("or named:"), edtHistoryTimeZone));
-  form->addRow(QStringLiteral("Close time at:"), Pair({}, edtCloseTimeAt, QStringLiteral("or:"), edtCloseTime));
-  form->addRow(QStringLiteral("Last trade at:"),
-               Pair({}, edtRunningTimeAt, QStringLiteral("Currency at:"), edtCurrencyAt));
-  form->addRow(QStringLiteral("Splits at:"), Pair({}, edtSplits, QStringLiteral("Dividends at:"), edtDividends));
+               Pair(edtTimeZoneAt, QStringLiteral("or named:"), edtHistoryTimeZone, 3, 2));
+  form->addRow(QStringLiteral("Close time at:"), Pair(edtCloseTimeAt, QStringLiteral("or:"), edtCloseTime, 4, 1));
+  form->addRow(QStringLiteral("Last trade at:"), Pair(edtRunningTimeAt, QStringLiteral("Currency at:"), edtCurrencyAt));
+  form->addRow(QStringLiteral("Splits at:"), Pair(edtSplits, QStringLiteral("Dividends at:"), edtDividends));
   form->addRow(QString(), chkSplitAdjusted);
   form->addRow(QStringLiteral("Note:"), edtNote);
 
@@ -149,6 +147,8 @@ void QuoteSourceHistoryPage::Show(const std::optional<HistoryRequest>& history) 
   edtDividends->setText(h.Dividends);
   chkSplitAdjusted->setChecked(h.SplitAdjusted);
   edtNote->setText(h.Note);
+  // A long address or place shows its beginning, where it differs from others.
+  for (QLineEdit* field : TextFields()) field->setCursorPosition(0);
 }
 
 bool QuoteSourceHistoryPage::Empty() const {

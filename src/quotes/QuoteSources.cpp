@@ -383,6 +383,7 @@ void TfrmQuoteSources::ConnectControls() {
   // Enter in a field does what the field is for, never what a button elsewhere does.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   connect(edtTestSymbol, &QLineEdit::returnPressed, btnTest, &QPushButton::click);
+  connect(cbxTestKind, &QComboBox::currentIndexChanged, this, &TfrmQuoteSources::ShowParsedLabel);
   connect(edtKey, &QLineEdit::returnPressed, btnSaveKey, &QPushButton::click);
   for (QLineEdit* field : {edtProxy, edtProxyUser, edtProxyPassword})
     connect(field, &QLineEdit::returnPressed, btnSaveProxy, &QPushButton::click);
