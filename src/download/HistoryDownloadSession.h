@@ -28,8 +28,6 @@ struct HistoryDownloadSetup {
   QDate Today;                         // the last day asked for: adjusted closes are adjusted up to it
   // A call back after a wait (the spacing to the source's limit); tests give one whose waits pass at once.
   std::function<void(qint64 ms, std::function<void()> then)> After;
-  // Told each history answer as it came, before it is read (the Quote Sources window's Test shows it).
-  std::function<void(const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer)> Answered;
 };
 
 // One symbol to fetch, from the day `From` on.
@@ -76,6 +74,8 @@ class HistoryDownloadSession : public QObject {
 
  Q_SIGNALS:
   void Progress(int answered, int total);
+  // A history request's answer as it came, before it is read (the Quote Sources window's Test shows it).
+  void Answer(const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer);
   void Ended();
 
  private:

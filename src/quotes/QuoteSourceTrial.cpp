@@ -139,10 +139,11 @@ void QuoteSourceTrial::StartHistorySession(const QuoteDownloadSetup& setup, cons
   history.OwnSymbols = setup.OwnSymbols;
   history.Today = Clock::Today();
   auto answers = std::make_shared<QStringList>();
-  history.Answered = [answers](const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer) {
-    answers->append(RawAnswerText(request, answer));
-  };
   auto session = std::make_unique<HistoryDownloadSession>(history);
+  connect(session.get(), &HistoryDownloadSession::Answer, this,
+          [answers](const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer) {
+            answers->append(RawAnswerText(request, answer));
+          });
   connect(session.get(), &HistoryDownloadSession::Ended, this, [this, session = session.get(), answers] {
     const HistoryDownloadResult result = session->Result();
     session->deleteLater();
