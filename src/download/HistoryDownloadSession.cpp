@@ -177,6 +177,7 @@ void HistoryDownloadSession::Answered(const PlannedQuoteRequest& request, const 
     // A service out of reach fails every symbol alike; an answer too large concerns this symbol alone.
     if (result.Unreachable()) return Stop(result.Error);
   } else {
+    Q_EMIT Answer(request, result.Answer);
     HistoryAnswerOutcome answer = ReadHistoryAnswer(setup_.Source, request, result.Answer);
     LeaveOutUnclosedBars(answer, Clock::Now());
     if (answer.Kind == QuoteAnswerKind::Quotes) {

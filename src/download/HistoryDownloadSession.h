@@ -91,6 +91,8 @@ class HistoryDownloadSession : public QObject {
 
  Q_SIGNALS:
   void Progress(int answered, int total);
+  // A history request's answer as it came, before it is read (the Quote Sources window's Test shows it).
+  void Answer(const PlannedQuoteRequest& request, const QuoteHttpAnswer& answer);
   void Ended();
 
  private:

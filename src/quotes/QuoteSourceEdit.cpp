@@ -1,6 +1,7 @@
 #include "QuoteSourceEdit.h"
 
 #include "Dialogs.h"
+#include "QuoteSourceHistoryPage.h"
 #include "QuoteWindowMessages.h"
 #include "base/AppError.h"
 #include "base/BaseMessages.h"
@@ -101,6 +102,9 @@ const QStringList SymbolCaseItems{QStringLiteral("as the portfolio holds them"),
                                   QStringLiteral("lower case")};
 const QStringList HttpVersionItems{QStringLiteral("as the connection allows"), QStringLiteral("HTTP/1.0"),
                                    QStringLiteral("HTTP/1.1"), QStringLiteral("HTTP/2 where offered")};
+// The place of the "Past prices" page among the tabs.
+constexpr int HistoryPage = 2;
+
 const QStringList FormatItems{QStringLiteral("classic CSV line"), QStringLiteral("CSV with a header row"),
                               QStringLiteral("JSON")};
 
@@ -123,6 +127,8 @@ TfrmQuoteSourceEdit::TfrmQuoteSourceEdit(const QuoteSource& source, std::functio
   tabPages = Named(new QTabWidget, "tabPages");
   tabPages->addTab(Ui::Scrolling(BuildRequestPage()), QStringLiteral("&Request"));
   tabPages->addTab(Ui::Scrolling(BuildAnswerPage()), QStringLiteral("&Answer"));
+  pagHistory = new QuoteSourceHistoryPage;
+  tabPages->addTab(Ui::Scrolling(pagHistory), QStringLiteral("&Past Prices"));
   txtJson = Named(new QPlainTextEdit, "txtJson");
   txtJson->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   txtJson->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -269,6 +275,7 @@ void TfrmQuoteSourceEdit::DraftToForm() {
   chkUnknownNoPrice->setChecked(s.UnknownSymbol.NoPrice);
   chkUnknownZeroPrice->setChecked(s.UnknownSymbol.ZeroPrice);
   edtUnknownPriceTexts->setText(s.UnknownSymbol.PriceTexts.join(AlternativeSeparator));
+  pagHistory->Show(s.History);
   txtJson->setPlainText(QString::fromUtf8(QuoteSourceToJson(s)));
 }
 
@@ -296,6 +303,7 @@ void TfrmQuoteSourceEdit::FormToDraft() {
   s.UnknownSymbol.NoPrice = chkUnknownNoPrice->isChecked();
   s.UnknownSymbol.ZeroPrice = chkUnknownZeroPrice->isChecked();
   s.UnknownSymbol.PriceTexts = Alternatives(edtUnknownPriceTexts->text());
+  s.History = pagHistory->Request();
 }
 
 QString TfrmQuoteSourceEdit::JsonToDraft() {
@@ -338,6 +346,11 @@ void TfrmQuoteSourceEdit::btnOKClick() {
     }
   } else {
     FormToDraft();
+    if (const QString problem = pagHistory->Problem(draft_.Name); !problem.isEmpty()) {
+      tabPages->setCurrentIndex(HistoryPage);
+      Ui::ShowMessage(this, problem);
+      return;
+    }
   }
   try {
     CheckQuoteSource(draft_);

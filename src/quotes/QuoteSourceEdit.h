@@ -1,9 +1,9 @@
 #pragma once
 
 // "Quote Source": a description of a quote service, typed in a form (what to ask, and where the answer
-// holds each field) or as the JSON text of its file, which also holds the first requests and the rules
-// that recognise the service's refusals. OK keeps the dialog open, with a message, while the description
-// cannot work.
+// holds each field, and how it is asked for past prices) or as the JSON text of its file, which also holds the first
+// requests and the rules that recognise the service's refusals. OK keeps the dialog open, with a message, while the
+// description cannot work.
 
 #include "sources/QuoteSource.h"
 
@@ -19,6 +19,7 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
+class QuoteSourceHistoryPage;
 
 class TfrmQuoteSourceEdit : public QDialog {
   Q_OBJECT
@@ -61,6 +62,8 @@ class TfrmQuoteSourceEdit : public QDialog {
   QCheckBox* chkUnknownNoPrice = nullptr;
   QCheckBox* chkUnknownZeroPrice = nullptr;
   QLineEdit* edtUnknownPriceTexts = nullptr;
+  // Past prices: the history request
+  QuoteSourceHistoryPage* pagHistory = nullptr;
   // Description file
   QPlainTextEdit* txtJson = nullptr;
   QPushButton* btnOK = nullptr;

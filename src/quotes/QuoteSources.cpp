@@ -19,6 +19,7 @@
 #include "portfolio/StockEntry.h"
 #include "sources/QuoteSourcePlan.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -272,12 +273,18 @@ QGroupBox* TfrmQuoteSources::BuildSymbolsBox() {
 
 QGroupBox* TfrmQuoteSources::BuildTestBox() {
   edtTestSymbol = Named(new QLineEdit, "edtTestSymbol");
+  cbxTestKind = Named(new QComboBox, "cbxTestKind");
+  cbxTestKind->addItems(
+      {QStringLiteral("its quote"), QStringLiteral("its past prices of the last %1 days").arg(TrialHistoryDays)});
   btnTest = Button(QStringLiteral("&Test"), "btnTest");
   txtRawAnswer = ReadOnlyText("txtRawAnswer");
   txtParsedLine = ReadOnlyText("txtParsedLine");
+  lblParsed = new QLabel;
+  ShowParsedLabel();
   auto* testHead = new QHBoxLayout;
   testHead->addWidget(new QLabel(QStringLiteral("Symbol:")));
   testHead->addWidget(edtTestSymbol);
+  testHead->addWidget(cbxTestKind);
   testHead->addWidget(btnTest);
   testHead->addStretch();
   auto* answers = new QSplitter(Qt::Horizontal);
@@ -289,7 +296,7 @@ QGroupBox* TfrmQuoteSources::BuildTestBox() {
   auto* parsedBox = new QWidget;
   auto* parsedLayout = new QVBoxLayout(parsedBox);
   parsedLayout->setContentsMargins(0, 0, 0, 0);
-  parsedLayout->addWidget(new QLabel(QStringLiteral("The quote line read from it:")));
+  parsedLayout->addWidget(lblParsed);
   parsedLayout->addWidget(txtParsedLine);
   answers->addWidget(rawBox);
   answers->addWidget(parsedBox);
@@ -376,6 +383,7 @@ void TfrmQuoteSources::ConnectControls() {
   // Enter in a field does what the field is for, never what a button elsewhere does.
   for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
   connect(edtTestSymbol, &QLineEdit::returnPressed, btnTest, &QPushButton::click);
+  connect(cbxTestKind, &QComboBox::currentIndexChanged, this, &TfrmQuoteSources::ShowParsedLabel);
   connect(edtKey, &QLineEdit::returnPressed, btnSaveKey, &QPushButton::click);
   for (QLineEdit* field : {edtProxy, edtProxyUser, edtProxyPassword})
     connect(field, &QLineEdit::returnPressed, btnSaveProxy, &QPushButton::click);
@@ -785,8 +793,17 @@ void TfrmQuoteSources::btnTestClick() {
   }
   txtRawAnswer->clear();
   txtParsedLine->clear();
+  ShowParsedLabel();
   btnTest->setEnabled(false);
-  trial_->Start(source->Name, symbol);
+  if (cbxTestKind->currentIndex() == TestPastPrices)
+    trial_->StartHistory(source->Name, symbol);
+  else
+    trial_->Start(source->Name, symbol);
+}
+
+void TfrmQuoteSources::ShowParsedLabel() {
+  lblParsed->setText(cbxTestKind->currentIndex() == TestPastPrices ? QStringLiteral("The past prices read from it:")
+                                                                   : QStringLiteral("The quote line read from it:"));
 }
 
 void TfrmQuoteSources::ShowTestResult(const QuoteSourceTrialResult& result) {

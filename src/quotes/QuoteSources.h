@@ -3,7 +3,8 @@
 // "Quote Sources" (Quotes menu): the quote services the program can ask, built in or described by the user.
 // Here the user puts the sources Get Quotes asks in order (a source refuses a symbol: the next is asked); adds, copies,
 // edits and deletes descriptions (the built-in ones can only be copied); enters a source's key; gives a stock its own
-// symbol for a source; tries a source with one symbol, seeing its raw answer beside the quote line read from it; and
+// symbol for a source; tries a source with one symbol, seeing its raw answer beside the quote line read from it (or
+// its past prices of the last days: how many entries, the first and the last as they would be stored); and
 // exports or imports a description as a small file. Everything is kept in the program's settings, never in the
 // portfolio.
 
@@ -14,6 +15,7 @@
 #include <QSet>
 
 class MainServices;
+class QComboBox;
 class QFont;
 class QGroupBox;
 class QLabel;
@@ -74,8 +76,10 @@ class TfrmQuoteSources : public QDialog {
   QLabel* lblKeyPlace = nullptr;
   QTableWidget* grdSymbols = nullptr;
   QLineEdit* edtTestSymbol = nullptr;
+  QComboBox* cbxTestKind = nullptr;  // a quote, or the past prices of the last days
   QPushButton* btnTest = nullptr;
   QPlainTextEdit* txtRawAnswer = nullptr;
+  QLabel* lblParsed = nullptr;
   QPlainTextEdit* txtParsedLine = nullptr;
   QLineEdit* edtProxy = nullptr;
   QLineEdit* edtProxyUser = nullptr;
@@ -92,6 +96,9 @@ class TfrmQuoteSources : public QDialog {
 
   // A test with one symbol waits for its answer.
   bool Testing() const;
+
+  // The items of cbxTestKind.
+  enum TestKind { TestQuote, TestPastPrices };
 
   // The columns of grdSymbols.
   enum SymbolColumn { StockColumn, PortfolioSymbolColumn, OwnSymbolColumn, AskedAsColumn };
@@ -121,6 +128,7 @@ class TfrmQuoteSources : public QDialog {
   void ShowKeyPlace(const QuoteSource& source);
   void ShowKeyPlace(KeyPlace place);
   void ShowTestResult(const QuoteSourceTrialResult& result);
+  void ShowParsedLabel();
   void FillSymbols(const QuoteSource& source);
   void OwnSymbolEdited(int row, int column);
   // Opens the editor on `draft`; saves it as the user's source (replacing `oldName` when given).

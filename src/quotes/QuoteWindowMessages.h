@@ -152,4 +152,30 @@ inline QString TakeCurrencyFromSource(const QString& symbol, const QString& stor
       .arg(symbol, stored, said);
 }
 
+// Quote Sources: the test of a source's past prices and the editor's "Past prices" page.
+inline QString TrialHistoryEntries(int count) {
+  return count == 1 ? QStringLiteral("1 entry, stored as a history without entries would store it:")
+                    : QStringLiteral("%1 entries, stored as a history without entries would store them:").arg(count);
+}
+inline QString TrialHistoryEntry(const QString& date, const QString& time, const QString& price,
+                                 const QString& change) {
+  return QStringLiteral("%1  %2  price %3  change %4").arg(date, time, price, change);
+}
+inline QString TrialHistoryFirst(const QString& entry) { return QStringLiteral("First: ") + entry; }
+inline QString TrialHistoryLast(const QString& entry) { return QStringLiteral("Last:  ") + entry; }
+inline QString TrialHistorySplit(const QString& day, const QString& ratio) {
+  return QStringLiteral("Split on %1: %2").arg(day, ratio);
+}
+inline QString TrialHistoryDividend(const QString& day, const QString& amount, const QString& currency) {
+  return currency.isEmpty() ? QStringLiteral("Dividend on %1: %2").arg(day, amount)
+                            : QStringLiteral("Dividend on %1: %2 %3").arg(day, amount, currency);
+}
+inline QString TrialHistoryNoEvents() { return QStringLiteral("No splits or dividends in these days."); }
+inline QString HistoryWindowFormatMissing() {
+  return QStringLiteral("Past prices: please enter the date format of {from} and {to}, or choose Unix seconds.");
+}
+inline QString HistoryDayFormatsMissing() {
+  return QStringLiteral("Past prices: please enter the date format of the days, or choose Unix seconds.");
+}
+
 }  // namespace Messages

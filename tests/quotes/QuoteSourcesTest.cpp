@@ -6,7 +6,10 @@
 #include "MainUnit.h"
 #include "MainWindowStart.h"
 #include "QuoteService.h"
+#include "QuoteServiceHistory.h"
 #include "QuoteSourceEdit.h"
+#include "QuoteSourceHistoryPage.h"
+#include "QuoteSourceTrial.h"
 #include "QuoteSources.h"
 #include "QuoteWindowMessages.h"
 #include "TestSupport.h"
@@ -19,6 +22,8 @@
 #include "download/QuoteSourceSettings.h"
 #include "files/FileMessages.h"
 #include "files/TextFile.h"
+#include "history/HistoryMerge.h"
+#include "sources/HistoryAnswer.h"
 #include "sources/SourceMessages.h"
 
 #include <QAction>
@@ -41,6 +46,8 @@
 #include <QTimeZone>
 
 #include <QUrl>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -282,10 +289,10 @@ TEST_F(QuoteSourcesTest, BuiltInSourcesAreCopiedNotChanged) {
     InEditor(window, "btnCopy", [](TfrmQuoteSourceEdit& editor) {
       EXPECT_EQ(editor.edtName->text(), L("Stooq (copy)"));
       // The description file's text and the form are one description: what the text changes, the form shows.
-      editor.tabPages->setCurrentIndex(2);
+      editor.tabPages->setCurrentIndex(3);
       editor.txtJson->setPlainText(L("{ \"version\": 1, \"name\": "));
       editor.tabPages->setCurrentIndex(0);
-      EXPECT_EQ(editor.tabPages->currentIndex(), 2) << "a text that cannot be read keeps its page";
+      EXPECT_EQ(editor.tabPages->currentIndex(), 3) << "a text that cannot be read keeps its page";
       QString json = QString::fromUtf8(QuoteSourceToJson(*FindBuiltInQuoteSource(L("Stooq"))));
       json.replace(L("\"name\": \"Stooq\""), L("\"name\": \"Stooq (copy)\", \"limits\": {\"perMinute\": 30}"));
       editor.txtJson->setPlainText(json);
@@ -740,6 +747,263 @@ TEST_F(QuoteSourcesTest, ExportSaysWhereItWroteAndAnImportWithoutANameAsksForOne
   EXPECT_EQ(UiTest::Texts(UiTest::Kind::Input),
             (std::vector<QString>{Messages::QuoteSourceImportCaption(), Messages::QuoteSourceImportCaption()}));
   EXPECT_EQ(QuoteSourceSettings().UserSources().size(), 1);
+}
+
+// ---- Past prices: the editor's page and Test ----
+
+// Every field of a built-in's history block goes through the form and back into the copy's file unchanged.
+TEST_F(QuoteSourcesTest, ACopyOfABuiltInKeepsItsHistoryRequestWhole) {
+  int withHistory = 0;
+  for (const QuoteSource& builtIn : BuiltInQuoteSources()) {
+    if (!builtIn.History) continue;
+    ++withHistory;
+    SCOPED_TRACE(builtIn.Name.toStdString());
+    InWindow([&](TfrmQuoteSources& window) {
+      window.SelectSource(builtIn.Name);
+      InEditor(window, "btnCopy", [&](TfrmQuoteSourceEdit& editor) {
+        EXPECT_EQ(editor.pagHistory->edtHistoryUrl->text(), builtIn.History->Url);
+        EXPECT_EQ(editor.pagHistory->cbxShape->currentIndex(), int(builtIn.History->Shape));
+        Click(&editor, L("btnOK"));
+        EXPECT_EQ(editor.result(), QDialog::Accepted);
+      });
+    });
+    QuoteSource expected = builtIn;
+    expected.Name = builtIn.Name + L(" (copy)");
+    const auto saved = QuoteSourceSettings().Find(expected.Name);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->History, expected.History) << QuoteSourceToJson(*saved).toStdString();
+    EXPECT_EQ(*saved, expected);
+  }
+  EXPECT_GE(withHistory, 4);
+  EXPECT_TRUE(Errors().empty()) << Shown(Errors());
+}
+
+// A Saturday noon in New York: every zone of the world has the same day, and Friday's session is closed.
+const QDateTime HistoryTestNow(QDate(2001, 3, 10), QTime(12, 0), QTimeZone("America/New_York"));
+
+// The history request of Yahoo's chart form, as a user types it.
+void TypeChartHistory(QuoteSourceHistoryPage& page, const QString& address) {
+  page.edtHistoryUrl->setText(address +
+                              L("/v8/finance/chart/{symbol}?period1={from}&period2={to}&interval=1d&crumb={crumb}"));
+  page.cbxShape->setCurrentIndex(int(HistoryAnswerShape::ParallelArrays));
+  page.edtHistoryRecords->setText(L("/chart/result/0"));
+  page.edtDay->setText(L("/timestamp"));
+  page.edtClose->setText(L("/indicators/quote/0/close"));
+  page.edtTimeZoneAt->setText(L("/chart/result/0/meta/exchangeTimezoneName"));
+  page.edtCloseTimeAt->setText(L("/chart/result/0/meta/currentTradingPeriod/regular/end"));
+  page.edtRunningTimeAt->setText(L("/chart/result/0/meta/regularMarketTime"));
+  page.edtSplits->setText(L("/chart/result/0/events/splits"));
+  page.edtDividends->setText(L("/chart/result/0/events/dividends"));
+  page.chkSplitAdjusted->setChecked(true);
+  page.edtNote->setText(L("Typed by hand."));
+}
+
+class QuoteSourceHistoryTest : public QuoteSourcesTest {
+ protected:
+  void SetUp() override {
+    QuoteSourcesTest::SetUp();
+    Clock::SetNowForTesting([] { return HistoryTestNow; });
+    QuoteServiceOptions options;
+    options.Protocol = QuoteProtocol::YahooChart;
+    options.MovePrices = false;
+    options.Now = [] { return HistoryTestNow; };
+    options.UnknownSymbols = {"NOPE"};
+    service.SetOptions(options);
+    service.SetQuote("ZAF", {30.60, 31.05, 31.20, 30.55, 5200});
+    // The user's source: Yahoo's chart quotes, without past prices until they are typed.
+    QuoteSource mine = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
+    mine.Name = L("Mine");
+    mine.History.reset();
+    QuoteSourceSettings().SaveUserSource({}, mine);
+  }
+
+  // Test of the selected source's past prices; what was read from the answer.
+  static QString TestPastPrices(TfrmQuoteSources& window, const QString& symbol) {
+    window.edtTestSymbol->setText(symbol);
+    window.cbxTestKind->setCurrentIndex(TfrmQuoteSources::TestPastPrices);
+    TestWith(window);
+    return window.txtParsedLine->toPlainText();
+  }
+};
+
+TEST_F(QuoteSourceHistoryTest, AHistoryRequestTypedInTheEditorIsSavedReopenedAndTested) {
+  InWindow([&](TfrmQuoteSources& window) {
+    window.SelectSource(L("Mine"));
+    InEditor(window, "btnEdit", [&](TfrmQuoteSourceEdit& editor) {
+      EXPECT_EQ(editor.pagHistory->edtHistoryUrl->text(), QString());
+      editor.tabPages->setCurrentIndex(2);
+      TypeChartHistory(*editor.pagHistory, service.Address());
+      Click(&editor, L("btnOK"));
+      EXPECT_EQ(editor.result(), QDialog::Accepted);
+    });
+  });
+  HistoryRequest typed;
+  typed.Url = service.Address() + L("/v8/finance/chart/{symbol}?period1={from}&period2={to}&interval=1d&crumb={crumb}");
+  typed.Note = L("Typed by hand.");
+  typed.Records = L("/chart/result/0");
+  typed.Day = L("/timestamp");
+  typed.Close = L("/indicators/quote/0/close");
+  typed.TimeZoneAt = L("/chart/result/0/meta/exchangeTimezoneName");
+  typed.CloseTimeAt = L("/chart/result/0/meta/currentTradingPeriod/regular/end");
+  typed.RunningTimeAt = L("/chart/result/0/meta/regularMarketTime");
+  typed.Splits = L("/chart/result/0/events/splits");
+  typed.Dividends = L("/chart/result/0/events/dividends");
+  typed.SplitAdjusted = true;
+  const auto saved = QuoteSourceSettings().Find(L("Mine"));
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->History, typed) << QuoteSourceToJson(*saved).toStdString();
+
+  QString parsed;
+  InWindow([&](TfrmQuoteSources& window) {
+    window.SelectSource(L("Mine"));
+    // Reopened: the form shows what was saved, and closing it asks nothing (nothing was changed).
+    InEditor(window, "btnEdit", [&](TfrmQuoteSourceEdit& editor) {
+      EXPECT_EQ(editor.pagHistory->Request(), typed);
+      Click(&editor, L("btnCancel"));
+      EXPECT_EQ(editor.result(), QDialog::Rejected);
+    });
+    parsed = TestPastPrices(window, L("ZAF"));
+    EXPECT_TRUE(window.txtRawAnswer->toPlainText().contains(L("/v8/finance/chart/ZAF?period1=")))
+        << window.txtRawAnswer->toPlainText().toStdString();
+  });
+  EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Confirm).empty());
+
+  // The weekdays of the last 30 days up to Friday, as a history without entries would store them.
+  const QDate first(2001, 2, 8);
+  const QDate last(2001, 3, 9);
+  const auto price = [](const QDate& day) { return QString::number(ServiceHistoryClose("ZAF", day)); };
+  const double change = ServiceHistoryClose("ZAF", last) - ServiceHistoryClose("ZAF", last.addDays(-1));
+  const QString expected =
+      QStringList{
+          Messages::TrialHistoryEntries(22),
+          Messages::TrialHistoryFirst(Messages::TrialHistoryEntry(L("2/8/2001"), L("4:00pm"), price(first), L("0"))),
+          Messages::TrialHistoryLast(Messages::TrialHistoryEntry(L("3/9/2001"), L("4:00pm"), price(last),
+                                                                 QString::number(std::round(change * 100) / 100))),
+          Messages::TrialHistoryNoEvents()}
+          .join(QLatin1Char('\n'));
+  EXPECT_EQ(parsed, expected);
+}
+
+// The entries shown are those the history run would store: closes adjusted by the source are multiplied back by
+// the later splits (not by one on their own day), and every split and dividend is named.
+TEST(HistoryTrialLines, ShowTheFirstAndLastEntryAsStoredAndTheEvents) {
+  DailyHistory history;
+  history.Closes = {{QDate(2024, 6, 7), L("30")}, {QDate(2024, 6, 10), L("31.5")}, {QDate(2024, 6, 11), L("32")}};
+  history.Splits = {{QDate(2024, 6, 10), 2}, {QDate(2024, 6, 11), 0.1}};
+  history.Dividends = {{QDate(2024, 6, 7), L("0.24"), L("USD")}};
+  history.CloseTime = QTime(17, 30);
+  history.SplitAdjusted = true;
+  EXPECT_EQ(
+      HistoryTrialLines(history),
+      (QStringList{
+          Messages::TrialHistoryEntries(3),
+          Messages::TrialHistoryFirst(Messages::TrialHistoryEntry(L("6/7/2024"), L("5:30pm"), L("6"), L("0"))),
+          Messages::TrialHistoryLast(Messages::TrialHistoryEntry(L("6/11/2024"), L("5:30pm"), L("32"), L("28.85"))),
+          Messages::TrialHistorySplit(L("2024-06-10"), L("2:1")),
+          Messages::TrialHistorySplit(L("2024-06-11"), L("1:10")),
+          Messages::TrialHistoryDividend(L("2024-06-07"), L("0.24"), L("USD"))}));
+  history.Closes.clear();
+  history.Splits.clear();
+  history.Dividends.clear();
+  EXPECT_EQ(HistoryTrialLines(history),
+            (QStringList{Messages::TrialHistoryEntries(0), Messages::TrialHistoryNoEvents()}));
+}
+
+TEST_F(QuoteSourceHistoryTest, ATestThatGetsNoPastPricesShowsTheRunsReason) {
+  QuoteSource withHistory = *QuoteSourceSettings().Find(L("Mine"));
+  withHistory.Name = L("Mine with history");
+  withHistory.History = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address()).History;
+  QuoteSourceSettings().SaveUserSource({}, withHistory);
+  InWindow([&](TfrmQuoteSources& window) {
+    window.SelectSource(L("Mine"));
+    EXPECT_EQ(TestPastPrices(window, L("ZAF")), Messages::ErrorReportText(Messages::HistoryNotOffered(
+                                                    L("Mine"), SourcesWithHistories(BuiltInQuoteSources()))));
+    window.SelectSource(L("Mine with history"));
+    const QString unknown = TestPastPrices(window, L("NOPE"));
+    EXPECT_TRUE(unknown.contains(L("NOPE"))) << unknown.toStdString();
+    EXPECT_FALSE(unknown.contains(Messages::TrialHistoryEntries(0))) << unknown.toStdString();
+    EXPECT_FALSE(window.txtRawAnswer->toPlainText().isEmpty());
+    // The quote test is still there.
+    window.cbxTestKind->setCurrentIndex(TfrmQuoteSources::TestQuote);
+    window.edtTestSymbol->setText(L("ZAF"));
+    TestWith(window);
+    EXPECT_TRUE(window.txtParsedLine->toPlainText().contains(L("ZAF")))
+        << window.txtParsedLine->toPlainText().toStdString();
+  });
+}
+
+struct BadHistoryCase {
+  const char* what;
+  std::function<void(QuoteSourceHistoryPage&)> spoil;
+  QString message;
+};
+
+TEST_F(QuoteSourceHistoryTest, AHistoryRequestThatCannotWorkKeepsTheEditorOpenOnItsPage) {
+  const auto unusable = [](const char* problem) {
+    return Messages::ErrorReportText(Messages::QuoteSourceDescriptionUnusable(L("Mine"), L(problem)));
+  };
+  const BadHistoryCase cases[] = {
+      {"a URL without {symbol}",
+       [](QuoteSourceHistoryPage& p) { p.edtHistoryUrl->setText(L("https://example.com/chart?from={from}")); },
+       unusable("\"history.url\" must hold {symbol}")},
+      {"a place that is not a JSON Pointer",
+       [](QuoteSourceHistoryPage& p) { p.edtClose->setText(L("indicators/quote/0/close")); },
+       unusable("\"indicators/quote/0/close\" is not a JSON Pointer (it must start with \"/\")")},
+      {"no close", [](QuoteSourceHistoryPage& p) { p.edtClose->clear(); }, unusable("\"history.close\" is missing")},
+      {"a close time that is no time", [](QuoteSourceHistoryPage& p) { p.edtCloseTime->setText(L("4pm")); },
+       unusable("\"history.closeTime\" must be a time as HH:mm, not \"4pm\"")},
+      {"dates chosen for {from} and {to} without their format",
+       [](QuoteSourceHistoryPage& p) { p.cbxWindowDates->setCurrentIndex(QuoteSourceHistoryPage::Dates); },
+       Messages::HistoryWindowFormatMissing()},
+      {"days keyed by date without their format",
+       [](QuoteSourceHistoryPage& p) { p.cbxShape->setCurrentIndex(int(HistoryAnswerShape::KeyedByDate)); },
+       unusable("\"history.dayFormats\" is missing: the member names of the records are dates")},
+      {"only a note: a URL is needed",
+       [](QuoteSourceHistoryPage& p) {
+         p.Show(std::nullopt);
+         p.edtNote->setText(L("soon"));
+       },
+       unusable("\"history.url\" must be an http:// or https:// address")},
+  };
+  for (const BadHistoryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiTest::Reset();
+    InWindow([&](TfrmQuoteSources& window) {
+      window.SelectSource(L("Mine"));
+      InEditor(window, "btnEdit", [&](TfrmQuoteSourceEdit& editor) {
+        TypeChartHistory(*editor.pagHistory, service.Address());
+        c.spoil(*editor.pagHistory);
+        editor.tabPages->setCurrentIndex(0);
+        Click(&editor, L("btnOK"));
+        EXPECT_NE(editor.result(), QDialog::Accepted);
+        EXPECT_EQ(editor.tabPages->currentIndex(), 2);
+        UiTest::QueueConfirm(true);
+        Click(&editor, L("btnCancel"));
+      });
+    });
+    EXPECT_EQ(Shown(UiTest::Texts(UiTest::Kind::Message)), Shown({c.message}));
+    EXPECT_FALSE(QuoteSourceSettings().Find(L("Mine"))->History.has_value());
+  }
+
+  // A shape the reader does not know, typed in the description file, keeps its page.
+  UiTest::Reset();
+  InWindow([&](TfrmQuoteSources& window) {
+    window.SelectSource(L("Mine"));
+    InEditor(window, "btnEdit", [&](TfrmQuoteSourceEdit& editor) {
+      TypeChartHistory(*editor.pagHistory, service.Address());
+      editor.tabPages->setCurrentIndex(3);
+      editor.txtJson->setPlainText(editor.txtJson->toPlainText().replace(L("\"parallel-arrays\""), L("\"columns\"")));
+      Click(&editor, L("btnOK"));
+      EXPECT_NE(editor.result(), QDialog::Accepted);
+      EXPECT_EQ(editor.tabPages->currentIndex(), 3);
+      UiTest::QueueConfirm(true);
+      Click(&editor, L("btnCancel"));
+    });
+  });
+  EXPECT_EQ(Shown(UiTest::Texts(UiTest::Kind::Message)),
+            Shown({Messages::ErrorReportText(Messages::QuoteSourceDescriptionUnusable(
+                {}, L("\"history.shape\" must be one of parallel-arrays, object-array, keyed-by-date, csv-header, "
+                      "not \"columns\"")))}));
 }
 
 }  // namespace
