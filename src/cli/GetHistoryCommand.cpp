@@ -4,6 +4,7 @@
 
 #include "CommandLineMessages.h"
 #include "Commands.h"
+#include "ReportedSplits.h"
 #include "base/BaseMessages.h"
 #include "base/Clock.h"
 #include "download/DownloadMessages.h"
@@ -11,6 +12,7 @@
 #include "download/QuoteDownloadReport.h"
 #include "download/QuoteSourceSettings.h"
 #include "history/HistoryMerge.h"
+#include "history/SplitOffers.h"
 #include "portfolio/PortfolioFile.h"
 
 #include <QCoreApplication>
@@ -90,6 +92,8 @@ int GetHistoryCommand(const CommandContext& context) {
   const HistoryDownloadResult& download = session.Result();
   if (download.Abandoned) return NothingDone;
 
+  const QList<SymbolEvents> reported = download.ReportedSplits();
+  const QHash<QString, QDate> newestBefore = NewestDaysBefore(store, reported);
   const std::vector<DailyHistoryOutcome> stored = StoreDailyHistories(store, download.Histories());
   QString lines;
   int kept = 0;
@@ -112,6 +116,9 @@ int GetHistoryCommand(const CommandContext& context) {
   }
   for (const QString& symbol : download.NotAsked)
     lines += Messages::GetHistoryNothing(symbol, Messages::GetQuotesStoppedFirst()) + QLatin1Char('\n');
+  QStringList splitErrors;
+  lines += ReportedSplitLines(store, reported, newestBefore, splitErrors);
+  for (const QString& error : splitErrors) context.Err.write((Messages::ErrorReportText(error) + '\n').toUtf8());
   if (context.Out.write(lines.toUtf8()) < 0) throw AppError(Messages::CannotWriteStandardOutput());
   if (!download.StoppedBy.isEmpty()) context.Err.write((Messages::ErrorReportText(download.StoppedBy) + '\n').toUtf8());
 

@@ -11,6 +11,7 @@
 
 #include "download/BrowserTransport.h"
 #include "download/HttpClient.h"
+#include "history/SymbolEvents.h"
 #include "sources/HistoryAnswer.h"
 
 #include <QDate>
@@ -51,6 +52,8 @@ struct HistoryDownloadResult {
   bool Abandoned = false;
 
   std::vector<DailyHistory> Histories() const;
+  // The splits each symbol's answer reported, for the offer (SplitOffers.h).
+  QList<SymbolEvents> ReportedSplits() const;
 };
 
 class HistoryDownloadSession : public QObject {
