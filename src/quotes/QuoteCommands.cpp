@@ -90,14 +90,14 @@ class Quotes::Downloader::Download : public QObject {
 Quotes::Downloader::Downloader(MainServices& main) : main_(main) {}
 Quotes::Downloader::~Downloader() = default;
 
-bool Quotes::Downloader::Running() const { return current_ || showingError_; }
+bool Quotes::Downloader::Running() const { return current_ || showingError_ || offeringSplits_; }
 
 void Quotes::Downloader::GetQuotes1Click() { Start(false); }
 
 void Quotes::Downloader::tmrDownloadTimer() {
   // Without a network every period would otherwise add one more waiting download, progress window and
   // error box to the last ones.
-  if (current_ || timerDownloadRunning_) return;
+  if (current_ || timerDownloadRunning_ || offeringSplits_) return;
   timerDownloadRunning_ = true;
   const bool started = RunGuarded(main_.MainWidget(), [this] { Start(true); });
   if (!started || !current_) timerDownloadRunning_ = false;
@@ -280,7 +280,12 @@ void Quotes::Downloader::End(Download& download, const QString& error) {
     showingError_ = false;
   }
   if (byTimer) timerDownloadRunning_ = false;
-  if (!splitOffers.isEmpty()) Q_EMIT SplitsReported(splitOffers);
+  if (!splitOffers.isEmpty()) {
+    // A timer's download meanwhile would offer the same split again before this one is remembered.
+    offeringSplits_ = true;
+    Q_EMIT SplitsReported(splitOffers);
+    offeringSplits_ = false;
+  }
   Q_EMIT DownloadEnded();
 }
 

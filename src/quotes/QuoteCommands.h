@@ -83,6 +83,8 @@ class Downloader : public QObject {
   bool timerDownloadRunning_ = false;
   // True while the error of an ended download is shown.
   bool showingError_ = false;
+  // True while the splits its answers reported are offered.
+  bool offeringSplits_ = false;
 };
 
 // Quotes > Get Price History...: the past daily closes of every stock of the portfolio from the source Get
