@@ -198,6 +198,33 @@ QByteArray CrumbRefusedAnswer(QuoteProtocol protocol) {
                            QJsonObject{{QStringLiteral("result"), QJsonValue()}, {QStringLiteral("error"), error}}}});
 }
 
+struct ChartBars {
+  QJsonArray Timestamps;
+  QJsonArray Closes;
+  double ClosedBefore = 0;
+};
+
+// The bars a chart answer holds before today's: for a range of days ("5d"), one per weekday of the range before
+// today, the last of them closing at today's previous close; for any other range none. ClosedBefore is the close
+// before the first bar, as Yahoo's chartPreviousClose.
+ChartBars ChartBarsBefore(const QByteArray& symbol, const ServiceQuote& quote, const QByteArray& range,
+                          const QDate& rangeStart, const QDateTime& now) {
+  ChartBars bars;
+  bars.ClosedBefore = quote.Open;
+  if (!range.endsWith('d') || range == "1d" || !rangeStart.isValid()) return bars;
+  for (QDate day = rangeStart; day < now.date(); day = day.addDays(1)) {
+    if (day.dayOfWeek() > 5) continue;
+    bars.Timestamps.append(QDateTime(day, QTime(9, 30), now.timeZone()).toSecsSinceEpoch());
+    bars.Closes.append(ServiceHistoryClose(symbol, day));
+  }
+  if (bars.Closes.isEmpty()) return bars;
+  bars.Closes[bars.Closes.size() - 1] = quote.Open;
+  QDate before = rangeStart.addDays(-1);
+  while (before.dayOfWeek() > 5) before = before.addDays(-1);
+  bars.ClosedBefore = ServiceHistoryClose(symbol, before);
+  return bars;
+}
+
 }  // namespace
 
 QString QuoteProtocolName(QuoteProtocol protocol) { return QString::fromLatin1(ShapeOf(protocol).name); }
@@ -462,7 +489,7 @@ QByteArray QuoteService::ProtocolAnswer(const QByteArray& path, const QByteArray
       return HttpAnswer(200, "text/csv", QuoteLines(RequestedSymbols(query), now));
     case QuoteProtocol::YahooChart:
       return YahooChartAnswer(
-          QByteArray::fromPercentEncoding(path.mid(qsizetype(qstrlen(ShapeOf(options_.Protocol).path)))), now);
+          QByteArray::fromPercentEncoding(path.mid(qsizetype(qstrlen(ShapeOf(options_.Protocol).path)))), query, now);
     case QuoteProtocol::AlphaVantage:
       return AlphaVantageAnswer(query, now);
     case QuoteProtocol::Finnhub:
@@ -480,7 +507,7 @@ QByteArray QuoteService::HistoryAnswer(const QByteArray& path, const QByteArray&
   const QByteArray symbol = ServiceHistorySymbol(form, path, query);
   const QDateTime now = Now();
   // An unknown symbol is answered as the chart request for today's quote answers it.
-  if (form == ServiceHistoryForm::Chart && IsUnknown(symbol)) return YahooChartAnswer(symbol, now);
+  if (form == ServiceHistoryForm::Chart && IsUnknown(symbol)) return YahooChartAnswer(symbol, {}, now);
   auto body = ServiceHistoryAnswer(form, symbol, !IsUnknown(symbol), query, now);
   if (body && form == ServiceHistoryForm::Chart)
     body->Text = WithChartCurrency(body->Text, ServiceChartCurrency(options_.Currencies, symbol));
@@ -491,7 +518,7 @@ bool QuoteService::IsUnknown(const QByteArray& symbol) const {
   return options_.UnknownSymbols.contains(symbol.toUpper());
 }
 
-QByteArray QuoteService::YahooChartAnswer(const QByteArray& symbol, const QDateTime& now) {
+QByteArray QuoteService::YahooChartAnswer(const QByteArray& symbol, const QByteArray& query, const QDateTime& now) {
   if (IsUnknown(symbol)) {
     const QJsonObject error{{QStringLiteral("code"), QStringLiteral("Not Found")},
                             {QStringLiteral("description"), QStringLiteral("No data found, symbol may be delisted")}};
@@ -502,7 +529,10 @@ QByteArray QuoteService::YahooChartAnswer(const QByteArray& symbol, const QDateT
   if (const double rate = ServicePairRate(symbol, now.date()); rate > 0) q = {rate, rate, rate, rate, 0};
   const QTimeZone zone = now.timeZone();
   const qint64 time = now.toSecsSinceEpoch();
-  const QJsonObject meta{
+  const QByteArray range = QueryValue(query, "range").value_or("1d");
+  const QDate rangeStart = ChartRangeStart(range, now.date());
+  const ChartBars bars = ChartBarsBefore(symbol, q, range, rangeStart, now);
+  QJsonObject meta{
       {QStringLiteral("currency"), ServiceChartCurrency(options_.Currencies, symbol)},
       {QStringLiteral("symbol"), QString::fromLatin1(symbol.toUpper())},
       {QStringLiteral("exchangeName"), QStringLiteral("NMS")},
@@ -515,19 +545,35 @@ QByteArray QuoteService::YahooChartAnswer(const QByteArray& symbol, const QDateT
       {QStringLiteral("regularMarketDayHigh"), q.High},
       {QStringLiteral("regularMarketDayLow"), q.Low},
       {QStringLiteral("regularMarketVolume"), q.Volume},
-      {QStringLiteral("chartPreviousClose"), q.Open},
-      {QStringLiteral("previousClose"), q.Open},
+      {QStringLiteral("chartPreviousClose"), bars.ClosedBefore},
       {QStringLiteral("dataGranularity"), QStringLiteral("1d")},
-      {QStringLiteral("range"), QStringLiteral("1d")},
+      {QStringLiteral("range"), QString::fromLatin1(range)},
   };
-  const QJsonObject bar{{QStringLiteral("open"), QJsonArray{q.Open}},
-                        {QStringLiteral("high"), QJsonArray{q.High}},
-                        {QStringLiteral("low"), QJsonArray{q.Low}},
-                        {QStringLiteral("close"), QJsonArray{q.Last}},
-                        {QStringLiteral("volume"), QJsonArray{q.Volume}}};
-  const QJsonObject result{{QStringLiteral("meta"), meta},
-                           {QStringLiteral("timestamp"), QJsonArray{time}},
-                           {QStringLiteral("indicators"), QJsonObject{{QStringLiteral("quote"), QJsonArray{bar}}}}};
+  // As Yahoo answers: the day's previous close only for a range of one day.
+  if (range == "1d") meta.insert(QStringLiteral("previousClose"), q.Open);
+  QJsonArray timestamps = bars.Timestamps, opens = bars.Closes, highs = bars.Closes, lows = bars.Closes,
+             closes = bars.Closes, volumes;
+  for (qsizetype i = 0; i < bars.Closes.size(); ++i) volumes.append(0);
+  timestamps.append(time);
+  opens.append(q.Open);
+  highs.append(q.High);
+  lows.append(q.Low);
+  closes.append(q.Last);
+  volumes.append(q.Volume);
+  const QJsonObject bar{{QStringLiteral("open"), opens},
+                        {QStringLiteral("high"), highs},
+                        {QStringLiteral("low"), lows},
+                        {QStringLiteral("close"), closes},
+                        {QStringLiteral("volume"), volumes}};
+  QJsonObject result{{QStringLiteral("meta"), meta},
+                     {QStringLiteral("timestamp"), timestamps},
+                     {QStringLiteral("indicators"), QJsonObject{{QStringLiteral("quote"), QJsonArray{bar}}}}};
+  const QByteArray asked = QueryValue(query, "events").value_or(QByteArray());
+  if (rangeStart.isValid() && !asked.isEmpty()) {
+    const QJsonObject events =
+        ChartEvents(symbol, rangeStart, now.date(), now, asked.contains("split"), asked.contains("div"));
+    if (!events.isEmpty()) result.insert(QStringLiteral("events"), events);
+  }
   return JsonAnswer(200, {{QStringLiteral("chart"), QJsonObject{{QStringLiteral("result"), QJsonArray{result}},
                                                                 {QStringLiteral("error"), QJsonValue()}}}});
 }

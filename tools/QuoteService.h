@@ -5,7 +5,8 @@
 // the program on a machine without the internet, and the tests, which run it in-process.
 //   classic       GET /d/quotes.csv?s=SYM1+SYM2&f=sl1d1t1c1ohgv&e=.csv, one CSV line per symbol:
 //                 "SYM1",31.05,"3/7/2001","3:58pm",+0.45,30.60,31.20,30.55,5200
-//   yahoo-chart   GET /v8/finance/chart/SYM?range=1d&interval=1d             (JSON, "chart.result[0].meta")
+//   yahoo-chart   GET /v8/finance/chart/SYM?range=5d&interval=1d&events=div%7Csplit (JSON, "chart.result[0].meta",
+//                 a bar per day of the range, the series' events within it)
 //   alphavantage  GET /query?function=GLOBAL_QUOTE&symbol=SYM&apikey=KEY     (JSON, "Global Quote")
 //   finnhub       GET /api/v1/quote?symbol=SYM&token=KEY                     (JSON, c d dp h l o pc t)
 //   twelvedata    GET /quote?symbol=SYM&apikey=KEY                           (JSON, close previous_close ...)
@@ -167,7 +168,9 @@ class QuoteService : public QObject {
   QByteArray ProtocolAnswer(const QByteArray& path, const QByteArray& query);
   // Past daily prices (QuoteServiceHistory.h), asked in the chart form.
   QByteArray HistoryAnswer(const QByteArray& path, const QByteArray& query);
-  QByteArray YahooChartAnswer(const QByteArray& symbol, const QDateTime& now);
+  // A range of days ("range=5d") holds a bar per weekday, today's last; with events=div|split the series' events
+  // within the range come too.
+  QByteArray YahooChartAnswer(const QByteArray& symbol, const QByteArray& query, const QDateTime& now);
   QByteArray AlphaVantageAnswer(const QByteArray& query, const QDateTime& now);
   QByteArray FinnhubAnswer(const QByteArray& symbol, const QDateTime& now);
   QByteArray TwelveDataAnswer(const QByteArray& symbol, const QDateTime& now);

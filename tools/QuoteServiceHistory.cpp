@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <cmath>
@@ -250,6 +251,48 @@ bool IsChartHistoryRequest(const QByteArray& path, const QByteArray& query) {
   return path.startsWith(ChartPath) && path.size() > ChartPath.size() && QuerySeconds(query, "period1");
 }
 
+QJsonObject ChartEvents(const QByteArray& symbol, const QDate& from, const QDate& to, const QDateTime& now, bool splits,
+                        bool dividends) {
+  const QTimeZone zone = now.timeZone();
+  const ServiceHistoryEvents events = ServiceHistoryEventsFor(now.date());
+  const auto covered = [&](const QDate& day) { return day >= from && day <= to && day <= now.date(); };
+  QJsonObject splitsObject, dividendsObject;
+  if (splits && covered(events.SplitDay)) {
+    const qint64 date = SecondsAt(events.SplitDay, SessionOpen, zone);
+    splitsObject.insert(QString::number(date), QJsonObject{{QStringLiteral("date"), date},
+                                                           {QStringLiteral("numerator"), SplitRatio},
+                                                           {QStringLiteral("denominator"), 1},
+                                                           {QStringLiteral("splitRatio"), QStringLiteral("2:1")}});
+  }
+  if (dividends && covered(events.DividendDay)) {
+    const qint64 date = SecondsAt(events.DividendDay, SessionOpen, zone);
+    const double amount = std::round(ServiceHistoryClose(symbol, events.DividendDay) * 0.5) / 100;
+    dividendsObject.insert(QString::number(date),
+                           QJsonObject{{QStringLiteral("amount"), amount}, {QStringLiteral("date"), date}});
+  }
+  QJsonObject eventsObject;
+  if (!splitsObject.isEmpty()) eventsObject.insert(QStringLiteral("splits"), splitsObject);
+  if (!dividendsObject.isEmpty()) eventsObject.insert(QStringLiteral("dividends"), dividendsObject);
+  return eventsObject;
+}
+
+QDate ChartRangeStart(const QByteArray& range, const QDate& today) {
+  if (range == "max") return QDate(1900, 1, 1);
+  if (range == "ytd") return QDate(today.year(), 1, 1);
+  static const QRegularExpression form(QStringLiteral("^([1-9][0-9]{0,2})(d|mo|y)$"));
+  const auto match = form.match(QString::fromLatin1(range));
+  if (!match.hasMatch()) return {};
+  const int count = match.captured(1).toInt();
+  if (match.captured(2) == QStringLiteral("mo")) return today.addMonths(-count).addDays(1);
+  if (match.captured(2) == QStringLiteral("y")) return today.addYears(-count).addDays(1);
+  QDate day = today;
+  for (int weekdays = today.dayOfWeek() <= 5 ? 1 : 0; weekdays < count || day.dayOfWeek() > 5;) {
+    day = day.addDays(-1);
+    if (day.dayOfWeek() <= 5) ++weekdays;
+  }
+  return day;
+}
+
 std::optional<QByteArray> ChartHistoryBody(const QByteArray& symbol, const QByteArray& query, const QDateTime& now) {
   const auto period1 = QuerySeconds(query, "period1");
   const auto period2 = QuerySeconds(query, "period2");
@@ -280,27 +323,12 @@ std::optional<QByteArray> ChartHistoryBody(const QByteArray& symbol, const QByte
     if (day == today && sessionRunning) lastTrade = now.toSecsSinceEpoch();
   }
 
-  const auto inWindow = [&](const QDate& day) {
-    const qint64 open = SecondsAt(day, SessionOpen, zone);
-    return open >= *period1 && open < *period2 && day <= today;
-  };
-  QJsonObject splits, dividends;
-  if (inWindow(events.SplitDay)) {
-    const qint64 date = SecondsAt(events.SplitDay, SessionOpen, zone);
-    splits.insert(QString::number(date), QJsonObject{{QStringLiteral("date"), date},
-                                                     {QStringLiteral("numerator"), SplitRatio},
-                                                     {QStringLiteral("denominator"), 1},
-                                                     {QStringLiteral("splitRatio"), QStringLiteral("2:1")}});
-  }
-  if (inWindow(events.DividendDay)) {
-    const qint64 date = SecondsAt(events.DividendDay, SessionOpen, zone);
-    const double amount = std::round(ServiceHistoryClose(symbol, events.DividendDay) * 0.5) / 100;
-    dividends.insert(QString::number(date),
-                     QJsonObject{{QStringLiteral("amount"), amount}, {QStringLiteral("date"), date}});
-  }
-  QJsonObject eventsObject;
-  if (!splits.isEmpty()) eventsObject.insert(QStringLiteral("splits"), splits);
-  if (!dividends.isEmpty()) eventsObject.insert(QStringLiteral("dividends"), dividends);
+  // The sessions that open within [period1, period2), as the bars above.
+  const QDate firstDay = QDateTime::fromSecsSinceEpoch(*period1, zone).date();
+  const QDate from = SecondsAt(firstDay, SessionOpen, zone) >= *period1 ? firstDay : firstDay.addDays(1);
+  const QDate lastDay = QDateTime::fromSecsSinceEpoch(*period2, zone).date();
+  const QDate to = SecondsAt(lastDay, SessionOpen, zone) < *period2 ? lastDay : lastDay.addDays(-1);
+  const QJsonObject eventsObject = ChartEvents(symbol, from, to, now, true, true);
 
   QJsonObject result{
       {QStringLiteral("meta"), Meta(symbol, now, lastTrade, lastPrice)},

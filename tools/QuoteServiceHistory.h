@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QJsonObject>
 
 #include <optional>
 
@@ -51,6 +52,16 @@ struct ServiceHistoryBody {
 // know; std::nullopt when the request lacks what the form needs (its window, its symbol).
 std::optional<ServiceHistoryBody> ServiceHistoryAnswer(ServiceHistoryForm form, const QByteArray& symbol, bool known,
                                                        const QByteArray& query, const QDateTime& now);
+
+// The chart's "events" object of the series' events on days from `from` to `to` (both included, none after the
+// service's today), as the chart sends them: the splits when `splits`, the dividends when `dividends`. Empty when
+// none falls there.
+QJsonObject ChartEvents(const QByteArray& symbol, const QDate& from, const QDate& to, const QDateTime& now, bool splits,
+                        bool dividends);
+
+// The first day a chart request's range ("5d", "3mo", "1y", "ytd", "max") covers at the service's today; an
+// invalid date for a range it does not know. "5d" is the last five weekdays, today among them.
+QDate ChartRangeStart(const QByteArray& range, const QDate& today);
 
 // The JSON body of the answer to a chart history request at the moment `now` (its time zone is the
 // exchange's); std::nullopt when period1 or period2 is missing or not a number.

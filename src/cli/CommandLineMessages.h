@@ -68,6 +68,16 @@ inline QString GetHistoryStored(const QString& symbol, int days, int overflow, i
                                                                         : QStringLiteral("dividends"));
   return text;
 }
+// --get-quotes and --get-history: a split a quote source reported after the history's newest entry.
+inline QString SplitReportedNotApplied(const QString& symbol, const QString& day, int newShares, int oldShares) {
+  return QStringLiteral(
+             "%1: the quote source reports a %2 : %3 split on %4, not applied (Stock Split in the "
+             "window applies it)")
+      .arg(symbol)
+      .arg(newShares)
+      .arg(oldShares)
+      .arg(day);
+}
 inline QString GetHistoryNothing(const QString& symbol, const QString& reason) {
   return QStringLiteral("%1: nothing stored: %2").arg(symbol, reason);
 }

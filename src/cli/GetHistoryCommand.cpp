@@ -5,6 +5,7 @@
 #include "AnsweredCurrencies.h"
 #include "CommandLineMessages.h"
 #include "Commands.h"
+#include "ReportedSplits.h"
 #include "base/BaseMessages.h"
 #include "base/Clock.h"
 #include "download/DownloadMessages.h"
@@ -12,6 +13,7 @@
 #include "download/QuoteDownloadReport.h"
 #include "download/QuoteSourceSettings.h"
 #include "history/HistoryMerge.h"
+#include "history/SplitOffers.h"
 #include "portfolio/PortfolioFile.h"
 
 #include <QCoreApplication>
@@ -104,6 +106,8 @@ int GetHistoryCommand(const CommandContext& context) {
   const HistoryDownloadResult& download = session.Result();
   if (download.Abandoned) return NothingDone;
 
+  const QList<SymbolEvents> reported = download.ReportedSplits();
+  const QHash<QString, QDate> newestBefore = NewestDaysBefore(store, reported);
   QStringList rateMessages;
   const std::vector<DailyHistoryOutcome> stored =
       StoreDailyHistories(store, HistoriesToStore(store, download, rateMessages));
@@ -129,6 +133,9 @@ int GetHistoryCommand(const CommandContext& context) {
   for (const QString& symbol : download.NotAsked)
     lines += Messages::GetHistoryNothing(symbol, Messages::GetQuotesStoppedFirst()) + QLatin1Char('\n');
   lines += RateLines(stored, download.Histories().size());
+  QStringList splitErrors;
+  lines += ReportedSplitLines(store, reported, newestBefore, splitErrors);
+  for (const QString& error : splitErrors) context.Err.write((Messages::ErrorReportText(error) + '\n').toUtf8());
   if (context.Out.write(lines.toUtf8()) < 0) throw AppError(Messages::CannotWriteStandardOutput());
   for (const QString& message : rateMessages) context.Err.write((Messages::ErrorReportText(message) + '\n').toUtf8());
   TakeAnsweredCurrencies(context, download.Currencies());

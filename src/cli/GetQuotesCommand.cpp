@@ -6,6 +6,7 @@
 #include "AnsweredCurrencies.h"
 #include "CommandLineMessages.h"
 #include "Commands.h"
+#include "ReportedSplits.h"
 #include "base/BaseMessages.h"
 #include "download/DownloadMessages.h"
 #include "download/QuoteDownloadReport.h"
@@ -14,6 +15,7 @@
 #include "history/Currencies.h"
 #include "history/ExchangeRates.h"
 #include "history/QuoteImport.h"
+#include "history/SplitOffers.h"
 #include "portfolio/PortfolioFile.h"
 
 #include <QCoreApplication>
@@ -88,21 +90,27 @@ int GetQuotesCommand(const CommandContext& context) {
   const qsizetype messagesBefore = download.Messages.size();
   RecordQuoteRequests(settings, setups, download);
   const QStringList settingsErrors = download.Messages.mid(messagesBefore);
+  const QHash<QString, QDate> newestBefore = NewestDaysBefore(context.HistoryStore(), download.Events);
   // Nothing is stored, and no history touched, when nothing came that could be.
-  const QuoteImportResult imported = download.Lines.isEmpty() || download.Abandoned
-                                         ? QuoteImportResult{}
-                                         : ImportQuoteAnswer(download.Lines, stocks, context.HistoryStore());
+  const QuoteImportResult imported =
+      download.Lines.isEmpty() || download.Abandoned
+          ? QuoteImportResult{}
+          : ImportQuoteAnswer(download.Lines, stocks, context.HistoryStore(), {}, download.Events);
 
   const QList<SymbolReport> reports = ReportSymbols(symbols, download, imported);
   QString lines;
   for (const SymbolReport& report : reports) lines += SymbolReportLine(report) + QLatin1Char('\n');
+  QStringList eventErrors = download.EventProblems + imported.DividendProblems();
+  if (!download.Abandoned)
+    lines += ReportedSplitLines(context.HistoryStore(), download.Events, newestBefore, eventErrors);
   if (context.Out.write(lines.toUtf8()) < 0) throw AppError(Messages::CannotWriteStandardOutput());
   if (!download.Lines.isEmpty() && !download.Abandoned) {
     for (const QString& message : StoreDownloadedRates(context.HistoryStore(), download.Rates))
       context.Err.write((Messages::ErrorReportText(message) + '\n').toUtf8());
     TakeAnsweredCurrencies(context, download.Currencies);
   }
-  for (const QString& error : settingsErrors) context.Err.write((Messages::ErrorReportText(error) + '\n').toUtf8());
+  for (const QString& error : settingsErrors + eventErrors)
+    context.Err.write((Messages::ErrorReportText(error) + '\n').toUtf8());
 
   if (std::all_of(reports.begin(), reports.end(), Kept)) return Done;
   // What stopped the download is told once, as the window's message box tells it.

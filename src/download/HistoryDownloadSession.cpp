@@ -70,6 +70,14 @@ std::vector<DailyHistory> HistoriesToStore(const QuoteHistoryStore& store, const
   return histories;
 }
 
+QList<SymbolEvents> HistoryDownloadResult::ReportedSplits() const {
+  QList<SymbolEvents> reported;
+  for (const HistorySymbolOutcome& symbol : Symbols) {
+    if (!symbol.History.Splits.isEmpty()) reported.append({symbol.Symbol, symbol.History.Splits, {}});
+  }
+  return reported;
+}
+
 HistoryDownloadSession::HistoryDownloadSession(HistoryDownloadSetup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)), client_(std::make_unique<DownloadTransport>(setup_.Source)) {
   if (!setup_.After) {

@@ -12,6 +12,7 @@
 #include "download/BrowserTransport.h"
 #include "download/HttpClient.h"
 #include "download/RateDownload.h"
+#include "history/SymbolEvents.h"
 #include "sources/HistoryAnswer.h"
 
 #include <QDate>
@@ -59,6 +60,8 @@ struct HistoryDownloadResult {
   std::vector<DailyHistory> Histories() const;
   // The units the answers named: symbol, code as sent.
   QList<std::pair<QString, QString>> Currencies() const;
+  // The splits each symbol's answer reported, for the offer (SplitOffers.h).
+  QList<SymbolEvents> ReportedSplits() const;
 };
 
 // What a run stores by its one commit: the symbols' histories and those of the pairs whose rates came with

@@ -339,6 +339,9 @@ void QuoteDownloadSession::QuoteRequestAnswered(const Pending& pending, const Ht
       for (const QString& line : outcome.Lines) result_.ThroughBrowser.append(SymbolOfAnswerLine(line));
     }
     result_.Currencies += outcome.Currencies;
+    result_.Events += outcome.Events;
+    result_.EventProblems += outcome.EventProblems;
+    for (const QString& problem : outcome.EventProblems) AddMessage(problem);
     for (const QuoteSymbolProblem& problem : outcome.Problems) {
       result_.Problems.append(problem);
       AddMessage(problem.Message);

@@ -80,6 +80,10 @@ struct QuoteDownloadResult {
   QStringList ThroughBrowser;
   // The unit each answer said a symbol's price is in (portfolio symbol, code as sent), where it said.
   QList<std::pair<QString, QString>> Currencies;
+  // The splits and dividends the answers sent with the quotes (portfolio symbols), for the import and the offer.
+  QList<SymbolEvents> Events;
+  // Events sent with a quote that could not be read (the quote is kept); also among Messages.
+  QStringList EventProblems;
   // The exchange rates that came with the quotes (QuoteOrderSession::AskRatesOf); nothing asked: empty.
   RateDownloadResult Rates;
 

@@ -102,6 +102,8 @@ void QuoteOrderSession::SourceEnded() {
   const QString& name = setup.Source.Name;
   result_.Lines += part.Lines;
   result_.Currencies += part.Currencies;
+  result_.Events += part.Events;
+  result_.EventProblems += part.EventProblems;
   for (const QString& line : part.Lines) result_.AnsweredBy.append({SymbolOfAnswerLine(line), name});
   result_.RequestsMade += part.RequestsMade;
   result_.ThroughBrowser += part.ThroughBrowser;

@@ -92,6 +92,7 @@ TfrmMainMenu::TfrmMainMenu(const MainWindowSettings& settings) : globals_(settin
   ConnectSplitOffers();
   BuildMenus();
   downloader_ = std::make_unique<Quotes::Downloader>(*this);
+  ConnectQuoteSplitOffers();
   FormCreate(settings.Arguments);
 }
 
@@ -355,10 +356,16 @@ void TfrmMainMenu::showEvent(QShowEvent* event) {
 }
 
 void TfrmMainMenu::ConnectSplitOffers() {
-  connect(priceHistory_.get(), &Quotes::PriceHistoryRun::SplitsReported, this,
-          [this](const QList<ReportedSplit>& splits) {
-            RunGuarded(this, [&] { Stocks::OfferReportedSplits(*this, splits); });
-          });
+  connect(priceHistory_.get(), &Quotes::PriceHistoryRun::SplitsReported, this, &TfrmMainMenu::OfferSplits);
+}
+
+// Get Quotes offers the splits its answers reported as a price history run does.
+void TfrmMainMenu::ConnectQuoteSplitOffers() {
+  connect(downloader_.get(), &Quotes::Downloader::SplitsReported, this, &TfrmMainMenu::OfferSplits);
+}
+
+void TfrmMainMenu::OfferSplits(const QList<ReportedSplit>& splits) {
+  RunGuarded(this, [&] { Stocks::OfferReportedSplits(*this, splits); });
 }
 
 void TfrmMainMenu::FetchMissingHistories(const QStringList& symbols) {

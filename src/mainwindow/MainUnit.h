@@ -6,6 +6,7 @@
 
 #include "MainServices.h"
 #include "QuoteNotices.h"
+#include "history/SplitOffers.h"
 #include "portfolio/Portfolio.h"
 
 #include <QMainWindow>
@@ -116,6 +117,8 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   void FormCreate(const QStringList& arguments);
   // Splits the quote sources report are offered through the Stock Split window.
   void ConnectSplitOffers();
+  void ConnectQuoteSplitOffers();
+  void OfferSplits(const QList<ReportedSplit>& splits);
   // The stocks among `symbols` that have no history get their past prices in the background.
   void FetchMissingHistories(const QStringList& symbols);
   // Once, when the data folder holds no histories and a setup program's installation has some.

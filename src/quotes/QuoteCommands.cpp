@@ -84,19 +84,20 @@ class Quotes::Downloader::Download : public QObject {
   std::unique_ptr<DataFolderLockWait> lockWait;
   QuoteImportResult imported;
   std::vector<CurrencyChange> currencyChanges;  // asked once the data folder is free again
+  QList<ReportedSplit> splitOffers;             // offered once the download has ended
 };
 
 Quotes::Downloader::Downloader(MainServices& main) : main_(main) {}
 Quotes::Downloader::~Downloader() = default;
 
-bool Quotes::Downloader::Running() const { return current_ || showingError_; }
+bool Quotes::Downloader::Running() const { return current_ || showingError_ || offeringSplits_; }
 
 void Quotes::Downloader::GetQuotes1Click() { Start(false); }
 
 void Quotes::Downloader::tmrDownloadTimer() {
   // Without a network every period would otherwise add one more waiting download, progress window and
   // error box to the last ones.
-  if (current_ || timerDownloadRunning_) return;
+  if (current_ || timerDownloadRunning_ || offeringSplits_) return;
   timerDownloadRunning_ = true;
   const bool started = RunGuarded(main_.MainWidget(), [this] { Start(true); });
   if (!started || !current_) timerDownloadRunning_ = false;
@@ -230,13 +231,25 @@ void Quotes::Downloader::DataFolderLocked(Download& d, std::unique_ptr<DataFolde
 }
 
 void Quotes::Downloader::Import(Download& d) {
-  d.imported = ImportQuoteAnswer(main_.DownloadedLines(), main_.Globals().PortfolioStocks, main_.HistoryStore());
+  const QHash<QString, QDate> newestBefore = NewestDaysBefore(main_.HistoryStore(), d.result.Events);
+  d.imported = ImportQuoteAnswer(main_.DownloadedLines(), main_.Globals().PortfolioStocks, main_.HistoryStore(), {},
+                                 d.result.Events);
+  TakeReportedEvents(d, newestBefore);
   d.result.Messages += StoreDownloadedRates(main_.HistoryStore(), d.result.Rates);
   d.currencyChanges =
       TakeAnsweredCurrencies(main_.HistoryStore(), d.result.Currencies, LoadUserCurrency(), d.result.Messages);
   SetOperation(d.progress, Messages::UpdatingOpenStockLists());
   // The events that came meanwhile are handled before the windows read their histories again.
   QTimer::singleShot(0, &d, [this, &d] { Step(d, [&] { RefreshWindows(d); }); });
+}
+
+// The quotes are stored by now: dividends that were not, and a list of offered splits that cannot be read, are
+// said beside them.
+void Quotes::Downloader::TakeReportedEvents(Download& d, const QHash<QString, QDate>& newestBefore) {
+  d.result.Messages += d.imported.DividendProblems();
+  if (const auto error =
+          ErrorOf([&] { d.splitOffers = SplitsToOffer(main_.Globals().DataDirectory, d.result.Events, newestBefore); }))
+    d.result.Messages.append(*error);
 }
 
 void Quotes::Downloader::RefreshWindows(Download& d) {
@@ -258,6 +271,7 @@ void Quotes::Downloader::End(Download& download, const QString& error) {
   if (!error.isEmpty()) {
     if (TfrmProgress* window = download.progress.data()) window->ShowStopped(error);
   }
+  const QList<ReportedSplit> splitOffers = std::exchange(download.splitOffers, {});
   // It may be in the middle of one of its own calls: it goes once that is done.
   current_.release()->deleteLater();
   if (!error.isEmpty()) {
@@ -266,6 +280,12 @@ void Quotes::Downloader::End(Download& download, const QString& error) {
     showingError_ = false;
   }
   if (byTimer) timerDownloadRunning_ = false;
+  if (!splitOffers.isEmpty()) {
+    // A timer's download meanwhile would offer the same split again before this one is remembered.
+    offeringSplits_ = true;
+    Q_EMIT SplitsReported(splitOffers);
+    offeringSplits_ = false;
+  }
   Q_EMIT DownloadEnded();
 }
 
@@ -425,14 +445,7 @@ void Quotes::PriceHistoryRun::SessionEnded() {
 }
 
 QList<ReportedSplit> Quotes::PriceHistoryRun::SplitsToOfferOf(const HistoryDownloadResult& download) const {
-  QList<ReportedSplit> offers;
-  const bool reported = std::any_of(download.Symbols.begin(), download.Symbols.end(),
-                                    [](const HistorySymbolOutcome& each) { return !each.History.Splits.isEmpty(); });
-  if (!reported) return offers;
-  const QList<ReportedSplit> offered = LoadOfferedSplits(main_.Globals().DataDirectory);
-  for (const HistorySymbolOutcome& symbol : download.Symbols)
-    offers += SplitsToOffer(symbol.Symbol, symbol.History.Splits, newestBefore_.value(symbol.Symbol), offered);
-  return offers;
+  return SplitsToOffer(main_.Globals().DataDirectory, download.ReportedSplits(), newestBefore_);
 }
 
 void Quotes::PriceHistoryRun::Finish(const QString& message, bool failed) {

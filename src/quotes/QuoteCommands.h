@@ -55,6 +55,9 @@ class Downloader : public QObject {
  Q_SIGNALS:
   // A download has ended and its message, if it had one, was closed.
   void DownloadEnded();
+  // Before DownloadEnded: splits the quote answers reported for days after the newest entry each history held
+  // before the download, not offered before.
+  void SplitsReported(const QList<ReportedSplit>& splits);
 
  private:
   class Download;
@@ -66,6 +69,7 @@ class Downloader : public QObject {
   void SessionEnded(Download& download);
   void DataFolderLocked(Download& download, std::unique_ptr<DataFolderLock> lock, const QString& error);
   void Import(Download& download);
+  void TakeReportedEvents(Download& download, const QHash<QString, QDate>& newestBefore);
   void RefreshWindows(Download& download);
   // Ends the current download: its error, when given, stays in its progress window and is shown.
   void End(Download& download, const QString& error = {});
@@ -79,6 +83,8 @@ class Downloader : public QObject {
   bool timerDownloadRunning_ = false;
   // True while the error of an ended download is shown.
   bool showingError_ = false;
+  // True while the splits its answers reported are offered.
+  bool offeringSplits_ = false;
 };
 
 // Quotes > Get Price History...: the past daily closes of every stock of the portfolio from the source Get

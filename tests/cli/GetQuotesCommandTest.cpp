@@ -8,6 +8,7 @@
 #include "MainUnit.h"
 #include "MainWindowStart.h"
 #include "QuoteService.h"
+#include "QuoteServiceHistory.h"
 #include "SlowServers.h"
 #include "TestSupport.h"
 #include "base/BaseMessages.h"
@@ -85,11 +86,12 @@ class GetQuotesCommandTest : public TestSupport::UiFixture {
     return RunProgram(QStringList{L("--get-quotes"), portfolio} + more, files.Path(), Environment(url));
   }
   // A copy of a built-in source at the local service, kept in the test's settings.
-  void AddLocalSource(const char* builtIn, const QString& name) {
+  void AddLocalSource(const char* builtIn, const QString& name, const std::function<void(QuoteSource&)>& change = {}) {
     const QByteArray before = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
     QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L(builtIn)), service.Address());
     source.Name = name;
+    if (change) change(source);
     QuoteSourceSettings().SaveUserSource({}, source);
     qputenv("XDG_CONFIG_HOME", before);
   }
@@ -443,6 +445,43 @@ TEST_F(GetQuotesCommandTest, TheNetworkLibrariesAreOpenedOnlyWhenADownloadNeedsT
     EXPECT_EQ(finished.err.contains("file=libcurl.so.4"), c.libcurl) << c.arguments.join(' ').toStdString();
     EXPECT_FALSE(finished.err.contains("file=libproxy.so")) << c.arguments.join(' ').toStdString();
   }
+}
+
+// A split the quote answer reports after the history's newest entry is told in one line and not applied; its
+// dividend is stored once, however often the answer repeats it.
+TEST_F(GetQuotesCommandTest, TellsAReportedSplitAndKeepsTheDividendOnce) {
+  WritePortfolio({{"Acme", L("ACME")}});
+  const QDateTime now(QDate(2001, 3, 7), QTime(11, 0), QTimeZone("America/New_York"));
+  QuoteServiceOptions options;
+  options.Protocol = QuoteProtocol::YahooChart;
+  options.Now = [now] { return now; };
+  service.SetOptions(options);
+  // Half a year reaches the service's split and dividend.
+  AddLocalSource("Yahoo Finance chart", L("Chart here"),
+                 [](QuoteSource& source) { source.Url.replace(L("range=5d"), L("range=6mo")); });
+  const ServiceHistoryEvents events = ServiceHistoryEventsFor(now.date());
+  const QDate newest = events.SplitDay.addDays(-30);
+  TestSupport::WriteBytes(data.File(L("ACME.SJS")),
+                          "1\r\n" + newest.toString(L("M/d/yyyy")).toLatin1() + "\t4:00pm\t31\t0\r\n");
+  TestSupport::WriteBytes(data.File(L("ACME.SJT")),
+                          "1\r\n" + QByteArray::number(QDate(1899, 12, 30).daysTo(newest)) + ".66667\r\n");
+
+  const Finished first = GetQuotes({L("--source"), L("Chart here")});
+  EXPECT_EQ(first.status, 0) << first.err.toStdString();
+  EXPECT_EQ(first.out,
+            "ACME: stored, 1 new quote (from Chart here)\n" +
+                (Messages::SplitReportedNotApplied(L("ACME"), events.SplitDay.toString(Qt::ISODate), 2, 1) + L("\n"))
+                    .toUtf8());
+  EXPECT_EQ(first.err, QByteArray());
+  const QByteArray dividends = ReadBytes(data.File(L("ACME.SJD")));
+  EXPECT_TRUE(dividends.startsWith(events.DividendDay.toString(Qt::ISODate).toLatin1() + "\t")) << dividends.data();
+  EXPECT_EQ(dividends.count("\r\n"), 1);
+
+  // Again: the newest entry is now after the split, and the dividend is stored already.
+  const Finished second = GetQuotes({L("--source"), L("Chart here")});
+  EXPECT_EQ(second.status, 0) << second.err.toStdString();
+  EXPECT_FALSE(second.out.contains("split")) << second.out.data();
+  EXPECT_EQ(ReadBytes(data.File(L("ACME.SJD"))), dividends);
 }
 
 }  // namespace

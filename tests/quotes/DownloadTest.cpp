@@ -919,3 +919,60 @@ TEST_F(PriceHistoryTest, ASplitAfterTheNewestEntryIsOfferedOnceWithItsRatioAndNe
   EXPECT_FALSE(UiTest::HasUnanswered());
   EXPECT_EQ(acme->SharesOwned, 200);
 }
+
+// ---- Splits and dividends sent with the quotes ----
+
+class QuoteEventsTest : public PriceHistoryTest {
+ protected:
+  const QDate today{2001, 3, 7};
+  const ServiceHistoryEvents events = ServiceHistoryEventsFor(today);
+
+  void SetUp() override {
+    PriceHistoryTest::SetUp();
+    // The built-in description asks for five days; half a year reaches the service's split and dividend.
+    QuoteSource source = *QuoteSourceSettings().Find(L("Yahoo Finance chart here"));
+    source.Url.replace(L("range=5d"), L("range=6mo"));
+    QuoteSourceSettings().SaveUserSource(source.Name, source);
+    ServeProtocol(QuoteProtocol::YahooChart, [](QuoteServiceOptions& o) {
+      o.Now = [] { return QDateTime(QDate(2001, 3, 7), QTime(11, 0), QTimeZone("America/New_York")); };
+    });
+  }
+  // ACME was held: its newest entry a month before the split.
+  void StoreOldHistory() {
+    const QDate newest = events.SplitDay.addDays(-30);
+    const QString line = newest.toString(L("M/d/yyyy")) + L("\t4:00pm\t31\t0\r\n");
+    TestSupport::WriteBytes(data.File(L("ACME.SJS")), "1\r\n" + line.toLatin1());
+    TestSupport::WriteBytes(data.File(L("ACME.SJT")),
+                            "1\r\n" + QByteArray::number(QDate(1899, 12, 30).daysTo(newest)) + ".66667\r\n");
+  }
+};
+
+TEST_F(QuoteEventsTest, ASplitIsOfferedOnceWithItsRatioAndADividendStoredOnce) {
+  StoreOldHistory();
+  QStringList offered;
+  UiTest::QueueModal([&offered](QDialog& dialog) {
+    auto& split = static_cast<TfrmStockSplit&>(dialog);
+    offered << split.edtLeftNumber->text() + L(":") + split.edtRightNumber->text()
+            << (split.lblReported ? split.lblReported->text() : QString());
+    split.reject();
+  });
+  GetQuotes();
+  ASSERT_TRUE(QTest::qWaitFor([&offered] { return !offered.isEmpty(); }, TestSupport::DownloadWaitMs));
+  EXPECT_EQ(offered.value(0), L("2:1"));
+  EXPECT_TRUE(offered.value(1).contains(events.SplitDay.toString(L("M/d/yyyy")))) << offered.value(1).toStdString();
+  EXPECT_TRUE(Errors().empty()) << Errors().front().toStdString();
+  const QByteArray dividends = DataFile("ACME.SJD");
+  EXPECT_TRUE(dividends.startsWith(events.DividendDay.toString(Qt::ISODate).toLatin1() + '\t')) << dividends.data();
+  EXPECT_EQ(dividends.count("\r\n"), 1);
+
+  // The same answer again, the history back as it was before: the split declined is not offered again, and the
+  // dividend is not stored twice.
+  UiTest::Reset();
+  StoreOldHistory();
+  GetQuotes();
+  QTest::qWait(50);
+  EXPECT_FALSE(UiTest::HasUnanswered());
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(DataFile("ACME.SJD"), dividends);
+  EXPECT_TRUE(DataFile("ACME.SJS").startsWith("2\r\n"));
+}

@@ -504,7 +504,8 @@ TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesid
 
     TestWith(window);
     EXPECT_TRUE(window.txtRawAnswer->toPlainText().startsWith(
-        L("GET %1/v8/finance/chart/ZAF.DE?range=1d&interval=1d&crumb={crumb}\n\nHTTP 200 OK\nContent-Type: "
+        L("GET %1/v8/finance/chart/ZAF.DE?range=5d&interval=1d&events=div%7Csplit&crumb={crumb}\n\nHTTP 200 "
+          "OK\nContent-Type: "
           "application/json")
             .arg(service.Address())))
         << window.txtRawAnswer->toPlainText().toStdString();
@@ -524,7 +525,7 @@ TEST_F(QuoteSourcesTest, AStocksOwnSymbolIsAskedForAndTestShowsTheRawAnswerBesid
   EXPECT_EQ(QuoteSourceSettings().OwnSymbols(L("Yahoo here")), (QHash<QString, QString>{{L("ZAF"), L("ZAF.DE")}}));
   // The cookie and the crumb first, then the quote with the crumb.
   ASSERT_EQ(service.Requests().size(), 6);
-  EXPECT_EQ(service.Requests()[2].Target, "/v8/finance/chart/ZAF.DE?range=1d&interval=1d&crumb=" +
+  EXPECT_EQ(service.Requests()[2].Target, "/v8/finance/chart/ZAF.DE?range=5d&interval=1d&events=div%7Csplit&crumb=" +
                                               QUrl::toPercentEncoding(QString::fromLatin1(service.Crumb())));
 }
 

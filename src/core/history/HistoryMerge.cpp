@@ -296,6 +296,22 @@ QList<DividendEvent> MergeDividends(const QList<DividendEvent>& stored, const QL
   return merged;
 }
 
+DividendsUpdate UpdatedDividends(const QuoteHistoryStore& store, const QString& symbol,
+                                 const QList<DividendEvent>& fresh) {
+  if (fresh.isEmpty()) return {};
+  const QList<DividendEvent> stored = LoadDividends(store, symbol);
+  const QList<DividendEvent> merged = MergeDividends(stored, fresh);
+  DividendsUpdate update;
+  update.Added = int(merged.size() - stored.size());
+  if (update.Added == 0) return update;
+  QStringList lines;
+  for (const DividendEvent& dividend : merged)
+    lines.append(dividend.Day.toString(Qt::ISODate) + QLatin1Char('\t') + dividend.Amount + QLatin1Char('\t') +
+                 dividend.Currency);
+  update.Bytes = EncodeAnsiLines(lines);
+  return update;
+}
+
 QDate NewestStoredDay(const QuoteHistoryStore& store, const QString& symbol) {
   const QuoteHistoryLines lines = store.LoadQuoteHistory(symbol);
   std::optional<qint32> newest;
@@ -364,10 +380,8 @@ std::vector<DailyHistoryOutcome> StoreDailyHistories(const QuoteHistoryStore& st
               ? history.Closes
               : ClosesAsTraded(history.Closes, history.SplitAdjusted ? history.Splits : QList<StockSplitEvent>());
       const DailyMerge merge = MergeDailyCloses(stored, traded, history.CloseTime, store.UserLocale());
-      const QList<DividendEvent> storedDividends =
-          history.Dividends.isEmpty() ? QList<DividendEvent>() : LoadDividends(store, history.Symbol);
-      const QList<DividendEvent> dividends = MergeDividends(storedDividends, history.Dividends);
-      const int newDividends = int(dividends.size() - storedDividends.size());
+      const DividendsUpdate dividends = UpdatedDividends(store, history.Symbol, history.Dividends);
+      const int newDividends = dividends.Added;
       if (merge.Added == 0 && merge.Overflow.isEmpty() && newDividends == 0) continue;
       Prepared ready;
       ready.paths = store.PathsOf(history.Symbol);
@@ -377,12 +391,8 @@ std::vector<DailyHistoryOutcome> StoreDailyHistories(const QuoteHistoryStore& st
       }
       if (!merge.Overflow.isEmpty()) ready.overflow = EncodeAnsiLines(merge.Overflow);
       if (newDividends > 0) {
-        QStringList lines;
-        for (const DividendEvent& dividend : dividends)
-          lines.append(dividend.Day.toString(Qt::ISODate) + QLatin1Char('\t') + dividend.Amount + QLatin1Char('\t') +
-                       dividend.Currency);
         ready.dividendsFile = DividendsFile(store, history.Symbol);
-        ready.dividends = EncodeAnsiLines(lines);
+        ready.dividends = dividends.Bytes;
       }
       prepared[i] = std::move(ready);
       outcome.Added = merge.Added;

@@ -102,6 +102,15 @@ QList<DividendEvent> LoadDividends(const QuoteHistoryStore& store, const QString
 // The stored dividends with those of new days added, oldest first.
 QList<DividendEvent> MergeDividends(const QList<DividendEvent>& stored, const QList<DividendEvent>& fresh);
 
+// The dividends file as it is to be after `fresh` is merged into it, for a commit to put in place: its bytes and
+// the dividends added; no bytes when none is new (the file stays as it is). Throws AppError as LoadDividends.
+struct DividendsUpdate {
+  QByteArray Bytes;
+  int Added = 0;
+};
+DividendsUpdate UpdatedDividends(const QuoteHistoryStore& store, const QString& symbol,
+                                 const QList<DividendEvent>& fresh);
+
 // Stores every history (and its dividends) by one commit under the data folder's lock. A symbol whose history is
 // damaged or cannot name a file is refused alone. Throws AppError when the commit as a whole fails (the folder is
 // locked by another program, the disk refuses): then no history has changed.

@@ -62,6 +62,9 @@ inline QString NotAnExchangeRateSymbol(const QString& symbol) {
 }
 
 // The dividends kept beside a quote history.
+inline QString DividendsNotStored(const QString& symbol, const QString& detail) {
+  return QStringLiteral("The dividends reported for %1 were not stored: %2").arg(symbol, detail);
+}
 inline QString DamagedOfferedSplits(const QString& path, int line) {
   return QStringLiteral("The file of splits offered \"%1\" is damaged: line %2 is not a symbol, a day and a ratio")
       .arg(path)

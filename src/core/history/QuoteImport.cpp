@@ -5,6 +5,7 @@
 #include "files/FolderNames.h"
 #include "files/TextFile.h"
 #include "history/HistoryCommit.h"
+#include "history/HistoryMerge.h"
 #include "history/HistoryMessages.h"
 #include "history/QuoteCsv.h"
 
@@ -370,6 +371,7 @@ class HistoryEdit {
 struct HistoryLines {
   QString symbol;
   std::vector<DownloadedQuote> quotes;
+  QList<DividendEvent> dividends;  // reported with the quotes, kept beside the history
 };
 
 // The bytes read while preparing are kept for the commit up to this much in all; a history beyond it is
@@ -526,13 +528,28 @@ std::vector<HistoryLines> GroupByHistory(const QStringList& lines, const Portfol
     const auto found = groupOf.constFind(*key);
     if (found == groupOf.cend()) {
       groupOf.insert(*key, groups.size());
-      groups.push_back({quote->Symbol, {}});
+      groups.push_back({quote->Symbol, {}, {}});
       groups.back().quotes.push_back(std::move(*quote));
     } else {
       groups[*found].quotes.push_back(std::move(*quote));
     }
   }
   return groups;
+}
+
+// The dividends reported with the quotes go with the history their symbol reaches; those of a symbol without a
+// quote in the answer reach none.
+void AttachDividends(std::vector<HistoryLines>& groups, const QList<SymbolEvents>& events,
+                     const QuoteHistoryStore& store) {
+  QStringList keys;
+  for (const SymbolEvents& reported : events) {
+    if (reported.Dividends.isEmpty()) continue;
+    if (keys.isEmpty()) {
+      for (const HistoryLines& group : groups) keys.append(HistoryKey(store, group.symbol));
+    }
+    const qsizetype found = keys.indexOf(HistoryKey(store, reported.Symbol));
+    if (found >= 0) groups[size_t(found)].dividends += reported.Dividends;
+  }
 }
 
 // The second phase, without the lock: each history read and its lines applied, the caller told between
@@ -570,6 +587,23 @@ std::vector<std::optional<Preparation>> PrepareHistories(const std::vector<Histo
   return prepared;
 }
 
+// Under the lock: the history's new dividends into the same commit as its quotes. A dividends file that cannot
+// be read or written costs the dividends alone, not the quotes.
+void WriteDividends(HistoryCommit& commit, const QuoteHistoryStore& store, const HistoryLines& group,
+                    SymbolImport& outcome) {
+  if (group.dividends.isEmpty()) return;
+  const size_t mark = commit.Mark();
+  try {
+    const DividendsUpdate update = UpdatedDividends(store, group.symbol, group.dividends);
+    if (update.Added == 0) return;
+    commit.Replace(DividendsFile(store, group.symbol), {update.Bytes});
+    outcome.NewDividends = update.Added;
+  } catch (const AppError& error) {
+    commit.DiscardFrom(mark);
+    outcome.DividendsMessage = error.Message();
+  }
+}
+
 // The third phase, under the lock and without a pause: every changed history into one commit. A
 // history that cannot be written is refused alone.
 void CommitHistories(const std::vector<HistoryLines>& groups, std::vector<std::optional<Preparation>>& prepared,
@@ -592,8 +626,9 @@ void CommitHistories(const std::vector<HistoryLines>& groups, std::vector<std::o
       outcomes[i] = Refusal(groups[i].symbol, prepared[i]->history.paths.QuoteFile, error.Message());
     }
     prepared[i]->kept.reset();
+    if (outcomes[i].Result != SymbolImport::Outcome::Refused) WriteDividends(commit, store, groups[i], outcomes[i]);
   }
-  commit.Commit();
+  if (!commit.IsEmpty()) commit.Commit();
 }
 
 // The third phase when no history changes: nothing written, nothing locked.
@@ -629,17 +664,28 @@ QStringList QuoteImportResult::RefusalMessages() const {
   return messages;
 }
 
+QStringList QuoteImportResult::DividendProblems() const {
+  QStringList messages;
+  for (const SymbolImport& symbol : Symbols) {
+    if (!symbol.DividendsMessage.isEmpty())
+      messages.append(Messages::DividendsNotStored(symbol.Symbol, symbol.DividendsMessage));
+  }
+  return messages;
+}
+
 QuoteImportResult ImportQuoteAnswer(const QStringList& lines, const PortfolioStockList& stocks,
-                                    const QuoteHistoryStore& store, const ImportProgress& progress) {
+                                    const QuoteHistoryStore& store, const ImportProgress& progress,
+                                    const QList<SymbolEvents>& events) {
   // The caller's lists may change while the progress callback lets other commands run.
   const QStringList answer = lines;  // NOLINT(performance-unnecessary-copy-initialization)
   ProgressTeller teller(progress, answer.size());
   QuoteImportResult result;
-  const std::vector<HistoryLines> groups = GroupByHistory(answer, stocks, store, teller);
+  std::vector<HistoryLines> groups = GroupByHistory(answer, stocks, store, teller);
   if (teller.StopAsked()) {
     result.Cancelled = true;
     return result;
   }
+  AttachDividends(groups, events, store);
   for (const HistoryLines& group : groups) teller.AddToTotal(qint64(group.quotes.size()));
   teller.TellDone(answer.size());
 
@@ -647,7 +693,8 @@ QuoteImportResult ImportQuoteAnswer(const QStringList& lines, const PortfolioSto
   std::vector<std::optional<Preparation>> prepared = PrepareHistories(groups, store, teller, result.Symbols);
   result.Cancelled = teller.StopAsked();
   const bool anyToWrite =
-      std::any_of(prepared.cbegin(), prepared.cend(), [](const auto& p) { return p && p->history.rewrite; });
+      std::any_of(prepared.cbegin(), prepared.cend(), [](const auto& p) { return p && p->history.rewrite; }) ||
+      std::any_of(groups.cbegin(), groups.cend(), [](const HistoryLines& group) { return !group.dividends.isEmpty(); });
   if (anyToWrite) {
     CommitHistories(groups, prepared, store, result.Symbols);
   } else {

@@ -11,6 +11,7 @@
 // commit. A symbol whose history is damaged or cannot be written is refused alone; the others are stored.
 
 #include "history/QuoteHistory.h"
+#include "history/SymbolEvents.h"
 #include "portfolio/Portfolio.h"
 
 #include <QString>
@@ -32,6 +33,10 @@ struct SymbolImport {
   // The symbol's quote file; empty for a symbol that cannot name a file.
   QString Path;
   QString Message;
+  // Dividends reported with its quote and added to its dividends file (HistoryMerge.h), in the same commit.
+  int NewDividends = 0;
+  // Not empty: its dividends could not be stored (its quotes were, as Result says).
+  QString DividendsMessage;
 
   // What the user is told of a refused symbol: its name, its quote file and why.
   QString RefusalText() const;
@@ -47,6 +52,8 @@ struct QuoteImportResult {
   QStringList StoredSymbols() const;
   // One text per refused symbol, naming it and its quote file, for one message to the user.
   QStringList RefusalMessages() const;
+  // One text per symbol whose reported dividends could not be stored.
+  QStringList DividendProblems() const;
 };
 
 // Told how far the import has come (answer lines parsed plus lines applied, out of total); returning
@@ -54,7 +61,9 @@ struct QuoteImportResult {
 // hand is always finished. Never called while the data folder is locked.
 using ImportProgress = std::function<bool(qint64 done, qint64 total)>;
 
-// Stores the answer. Throws AppError only when the download as a whole cannot be committed (the data
-// folder is locked by another program, or the commit itself fails).
+// Stores the answer, and the dividends `events` report for its symbols beside their histories (merged into
+// what is stored, a day never twice), in the same commit as the quotes. Throws AppError only when the download
+// as a whole cannot be committed (the data folder is locked by another program, or the commit itself fails).
 QuoteImportResult ImportQuoteAnswer(const QStringList& lines, const PortfolioStockList& stocks,
-                                    const QuoteHistoryStore& store, const ImportProgress& progress = {});
+                                    const QuoteHistoryStore& store, const ImportProgress& progress = {},
+                                    const QList<SymbolEvents>& events = {});

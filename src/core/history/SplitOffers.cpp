@@ -35,6 +35,31 @@ QList<ReportedSplit> SplitsToOffer(const QString& symbol, const QList<StockSplit
   return offers;
 }
 
+QList<ReportedSplit> SplitsToOffer(const QString& dataDirectory, const QList<SymbolEvents>& reported,
+                                   const QHash<QString, QDate>& newestBefore) {
+  QList<ReportedSplit> offers;
+  const bool anySplit =
+      std::any_of(reported.begin(), reported.end(), [](const SymbolEvents& each) { return !each.Splits.isEmpty(); });
+  if (!anySplit) return offers;
+  const QList<ReportedSplit> offered = LoadOfferedSplits(dataDirectory);
+  for (const SymbolEvents& symbol : reported)
+    offers += SplitsToOffer(symbol.Symbol, symbol.Splits, newestBefore.value(symbol.Symbol), offered + offers);
+  return offers;
+}
+
+QHash<QString, QDate> NewestDaysBefore(const QuoteHistoryStore& store, const QList<SymbolEvents>& reported) {
+  QHash<QString, QDate> newest;
+  for (const SymbolEvents& symbol : reported) {
+    if (symbol.Splits.isEmpty() || newest.contains(symbol.Symbol)) continue;
+    try {
+      newest.insert(symbol.Symbol, NewestStoredDay(store, symbol.Symbol));
+    } catch (const AppError&) {
+      // A damaged history: no split is offered for it.
+    }
+  }
+  return newest;
+}
+
 QString OfferedSplitsFile(const QString& dataDirectory) {
   return QDir(dataDirectory).filePath(QStringLiteral(".zelmoor-offered-splits"));
 }

@@ -11,6 +11,7 @@
 // file is no splits offered.
 
 #include "history/HistoryMerge.h"
+#include "history/SymbolEvents.h"
 
 #include <QHash>
 #include <QList>
@@ -29,6 +30,17 @@ struct ReportedSplit {
 // symbol (letter case of a to z ignored, same day), each day once.
 QList<ReportedSplit> SplitsToOffer(const QString& symbol, const QList<StockSplitEvent>& reported,
                                    const QDate& newestBefore, const QList<ReportedSplit>& offered);
+
+// The splits to offer of every symbol's reported ones, each judged against the newest day its history held before
+// the download (`newestBefore`, by portfolio symbol; a symbol not there had no entries) and the splits offered
+// before (the data folder's file, read only when a split was reported). Serves the price history run and Get
+// Quotes alike. Throws AppError when the file of offered splits cannot be read.
+QList<ReportedSplit> SplitsToOffer(const QString& dataDirectory, const QList<SymbolEvents>& reported,
+                                   const QHash<QString, QDate>& newestBefore);
+
+// Before a download is stored: the newest stored day of each symbol that has splits reported. A damaged history
+// has none, so no split is offered for it (the import names it).
+QHash<QString, QDate> NewestDaysBefore(const QuoteHistoryStore& store, const QList<SymbolEvents>& reported);
 
 QString OfferedSplitsFile(const QString& dataDirectory);
 // Throws AppError naming the file and line that cannot be read.

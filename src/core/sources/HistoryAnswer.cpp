@@ -1,6 +1,7 @@
 #include "sources/HistoryAnswer.h"
 
 #include "base/AppError.h"
+#include "sources/AnswerEvents.h"
 #include "sources/SourceMessages.h"
 
 #include <QDateTime>
@@ -209,47 +210,6 @@ QList<DailyClose> TradedDays(const QList<RawDay>& raw) {
   return closes;
 }
 
-// Events come as an object keyed by any name, or as an array; each holds its day as Unix seconds.
-QList<QJsonObject> EventObjects(const QJsonValue& root, const QString& pointer) {
-  QList<QJsonObject> events;
-  if (pointer.isEmpty()) return events;
-  const auto value = JsonPointerValue(root, pointer);
-  if (!value) return events;
-  if (value->isObject()) {
-    for (const QJsonValue event : value->toObject()) events.append(event.toObject());
-  } else if (value->isArray()) {
-    for (const QJsonValue event : value->toArray()) events.append(event.toObject());
-  }
-  return events;
-}
-
-QList<StockSplitEvent> Splits(const QJsonValue& root, const HistoryRequest& h, const DayReader& days) {
-  QList<StockSplitEvent> splits;
-  for (const QJsonObject& event : EventObjects(root, h.Splits)) {
-    const double numerator = event.value(QStringLiteral("numerator")).toDouble(-1);
-    const double denominator = event.value(QStringLiteral("denominator")).toDouble(-1);
-    const double ratio = numerator / denominator;
-    if (!(numerator > 0) || !(denominator > 0) || !std::isfinite(ratio) || ratio <= 0)
-      throw Unreadable{QStringLiteral("a split ratio of %1:%2").arg(numerator).arg(denominator)};
-    splits.append({days.FromValue(event.value(QStringLiteral("date"))).day, ratio});
-  }
-  std::sort(splits.begin(), splits.end(), [](const auto& a, const auto& b) { return a.Day < b.Day; });
-  return splits;
-}
-
-QList<DividendEvent> Dividends(const QJsonValue& root, const HistoryRequest& h, const DayReader& days,
-                               const QString& currency) {
-  QList<DividendEvent> dividends;
-  for (const QJsonObject& event : EventObjects(root, h.Dividends)) {
-    const auto amount = NumberText(event.value(QStringLiteral("amount")));
-    if (!amount || !IsPlainDecimal(*amount) || amount->startsWith(QLatin1Char('-')))
-      throw Unreadable{QStringLiteral("a dividend amount that is not a positive number")};
-    dividends.append({days.FromValue(event.value(QStringLiteral("date"))).day, *amount, currency});
-  }
-  std::sort(dividends.begin(), dividends.end(), [](const auto& a, const auto& b) { return a.Day < b.Day; });
-  return dividends;
-}
-
 QTimeZone ExchangeZone(const QJsonValue& root, const HistoryRequest& h) {
   for (const QString& name : {TextAt(root, h.TimeZoneAt), h.TimeZone, QStringLiteral("America/New_York")}) {
     if (name.isEmpty()) continue;
@@ -376,9 +336,14 @@ HistoryAnswerOutcome ReadHistoryAnswer(const QuoteSource& source, const PlannedQ
       outcome.RunningBarLeftOut = true;
     }
     outcome.Closes = TradedDays(raw);
-    outcome.Splits = Splits(root, h, days);
     outcome.Currency = TextAt(root, h.CurrencyAt);
-    outcome.Dividends = Dividends(root, h, days, outcome.Currency);
+    QString eventProblem;
+    const auto events = ReadAnswerEvents(
+        root, h.Splits, h.Dividends, outcome.Currency,
+        [&days](const QJsonValue& date) { return days.FromValue(date).day; }, eventProblem);
+    if (!events) throw Unreadable{eventProblem};
+    outcome.Splits = events->Splits;
+    outcome.Dividends = events->Dividends;
     if (outcome.Closes.isEmpty() && outcome.Splits.isEmpty() && outcome.Dividends.isEmpty()) {
       return Ended(hadDays ? QuoteAnswerKind::NoUsablePrice : QuoteAnswerKind::UnknownSymbol,
                    Messages::HistoryHoldsNoPrices(source.Name, symbol));

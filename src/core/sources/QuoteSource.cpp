@@ -180,9 +180,10 @@ class Reader {
 
 QuoteFieldPlaces ReadFields(const Reader& r, const QJsonObject& o) {
   const QString path = QStringLiteral("answer.fields");
-  r.OnlyKnownFields(o, path,
-                    {"symbol", "price", "change", "previousClose", "open", "high", "low", "volume", "unixTime", "date",
-                     "dateFormats", "time", "timeFormats", "timeZoneName", "utcOffset", "currency"});
+  r.OnlyKnownFields(
+      o, path,
+      {"symbol", "price", "change", "previousClose", "open", "high", "low", "volume", "unixTime", "date", "dateFormats",
+       "time", "timeFormats", "timeZoneName", "utcOffset", "currency", "splits", "dividends"});
   QuoteFieldPlaces f;
   f.Symbol = r.Texts(o, path, "symbol");
   f.Price = r.Texts(o, path, "price");
@@ -200,6 +201,8 @@ QuoteFieldPlaces ReadFields(const Reader& r, const QJsonObject& o) {
   f.TimeZoneName = r.Texts(o, path, "timeZoneName");
   f.UtcOffset = r.Texts(o, path, "utcOffset");
   f.Currency = r.Texts(o, path, "currency");
+  f.Splits = r.Texts(o, path, "splits");
+  f.Dividends = r.Texts(o, path, "dividends");
   return f;
 }
 
@@ -360,6 +363,8 @@ void CheckPlaces(const Reader& r, const QuoteSource& s) {
       {"timeZoneName", &f.TimeZoneName},
       {"utcOffset", &f.UtcOffset},
       {"currency", &f.Currency},
+      {"splits", &f.Splits},
+      {"dividends", &f.Dividends},
   };
   for (const auto& [name, place] : places) {
     for (const QString& alternative : *place) {
@@ -373,6 +378,8 @@ void CheckPlaces(const Reader& r, const QuoteSource& s) {
     }
   }
   if (f.Price.isEmpty()) r.Fail(QStringLiteral("\"answer.fields.price\" is missing"));
+  if (s.Format != QuoteAnswerFormat::Json && (!f.Splits.isEmpty() || !f.Dividends.isEmpty()))
+    r.Fail(QStringLiteral("\"answer.fields.splits\" and \"answer.fields.dividends\" are read from JSON answers only"));
   if (s.SymbolsPerRequest != 1 && f.Symbol.isEmpty() && s.Format == QuoteAnswerFormat::CsvWithHeader)
     r.Fail(QStringLiteral("\"answer.fields.symbol\" is missing; it is needed when a request asks for several symbols"));
   if (!f.Date.isEmpty() && f.DateFormats.isEmpty()) r.Fail(QStringLiteral("\"answer.fields.dateFormats\" is missing"));
@@ -513,6 +520,8 @@ QJsonObject FieldsObject(const QuoteFieldPlaces& f) {
   PutPlace(o, "timeZoneName", f.TimeZoneName);
   PutPlace(o, "utcOffset", f.UtcOffset);
   PutPlace(o, "currency", f.Currency);
+  PutPlace(o, "splits", f.Splits);
+  PutPlace(o, "dividends", f.Dividends);
   return o;
 }
 

@@ -42,7 +42,8 @@ enum class QuoteRefusalMeaning {
 
 // A place in an answer: for JSON a JSON Pointer (RFC 6901, "/meta/regularMarketPrice", "" for the whole
 // record), for CSV with a header the column's name (letter case ignored). Alternatives are tried in order;
-// the first that holds a value wins.
+// the first that holds a value wins. Beyond RFC 6901, a negative index counts from an array's end: "-1" is its
+// last element, "-2" the one before ("/indicators/quote/0/open/-1", the newest bar of a range of days).
 using QuoteFieldPlace = QStringList;
 
 // Where the fields of one quote are found, relative to the record of one symbol.
@@ -66,6 +67,10 @@ struct QuoteFieldPlaces {
   QuoteFieldPlace UtcOffset;
   // The code of the unit the price is in ("USD", "GBp"), where the answer says it.
   QuoteFieldPlace Currency;
+  // JSON only: the splits ("numerator"/"denominator") and dividends ("amount") the answer sends with the quote,
+  // each with its "date" in Unix seconds, read as a history answer's events are (AnswerEvents.h).
+  QuoteFieldPlace Splits;
+  QuoteFieldPlace Dividends;
 
   bool operator==(const QuoteFieldPlaces&) const = default;
 };

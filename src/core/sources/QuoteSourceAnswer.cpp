@@ -2,6 +2,7 @@
 
 #include "files/TextFile.h"
 #include "history/QuoteCsv.h"
+#include "sources/AnswerEvents.h"
 #include "sources/SourceMessages.h"
 
 #include <QHash>
@@ -73,6 +74,8 @@ class Record {
   virtual ~Record() = default;
   // The text at a place; std::nullopt when the record has nothing there (or null).
   virtual std::optional<QString> At(const QString& place) const = 0;
+  // The record as JSON; nullptr for a CSV row.
+  virtual const QJsonValue* Json() const { return nullptr; }
 
   std::optional<QString> First(const QuoteFieldPlace& place) const {
     for (const QString& alternative : place) {
@@ -86,6 +89,7 @@ class JsonRecord : public Record {
  public:
   explicit JsonRecord(QJsonValue value) : value_(std::move(value)) {}
   std::optional<QString> At(const QString& pointer) const override { return JsonTextAt(value_, pointer); }
+  const QJsonValue* Json() const override { return &value_; }
 
  private:
   QJsonValue value_;
@@ -476,6 +480,30 @@ bool SaysUnknownSymbol(const QuoteUnknownSymbolSigns& signs, const std::optional
   return signs.ZeroPrice && IsDecimalNumberText(text) && IsZero(text);
 }
 
+// The first alternative of a place that holds something in a JSON record; empty when none does.
+QString PointerHolding(const QJsonValue& record, const QuoteFieldPlace& place) {
+  for (const QString& pointer : place) {
+    if (JsonPointerValue(record, pointer)) return pointer;
+  }
+  return {};
+}
+
+// The splits and dividends a record sends beside its quote, their days in the exchange's zone; none when the
+// description reads none. An event that cannot be read drops them all and is told in `problem`.
+AnswerEvents EventsOfRecord(const QuoteSource& source, const Record& record, QString& problem) {
+  const QuoteFieldPlaces& f = source.Fields;
+  const QJsonValue* json = record.Json();
+  if (!json || (f.Splits.isEmpty() && f.Dividends.isEmpty())) return {};
+  const QTimeZone zone = ZoneOf(source, record);
+  const auto dayOf = [&zone](const QJsonValue& date) {
+    return date.isDouble() ? QDateTime::fromSecsSinceEpoch(qint64(date.toDouble()), zone).date() : QDate();
+  };
+  const auto currency = record.First(f.Currency);
+  const auto events = ReadAnswerEvents(*json, PointerHolding(*json, f.Splits), PointerHolding(*json, f.Dividends),
+                                       currency.value_or(QString()).trimmed(), dayOf, problem);
+  return events.value_or(AnswerEvents());
+}
+
 QString NumberOrNotAvailable(const std::optional<QString>& number) { return number.value_or(QStringLiteral("N/A")); }
 
 // The classic lines of one planned symbol's record, or its problem.
@@ -515,6 +543,8 @@ void AddQuote(const QuoteSource& source, const PlannedSymbol& planned, const Rec
                                 NumberOrNotAvailable(NumberField(*record, source.Fields.High)),
                                 NumberOrNotAvailable(NumberField(*record, source.Fields.Low)),
                                 NumberOrNotAvailable(NumberField(*record, source.Fields.Volume)));
+  QString eventProblem;
+  const AnswerEvents events = EventsOfRecord(source, *record, eventProblem);
   for (const QString& symbol : planned.PortfolioSymbols) {
     // The classic line quotes the symbol and the import takes it to the next double quote.
     if (symbol.contains(QLatin1Char('"'))) {
@@ -526,6 +556,9 @@ void AddQuote(const QuoteSource& source, const PlannedSymbol& planned, const Rec
     outcome.Lines.append(QLatin1Char('"') + symbol + QStringLiteral("\",") + rest);
     if (const auto currency = record->First(source.Fields.Currency); currency && !currency->trimmed().isEmpty())
       outcome.Currencies.append({symbol, currency->trimmed()});
+    if (!events.IsEmpty()) outcome.Events.append({symbol, events.Splits, events.Dividends});
+    if (!eventProblem.isEmpty())
+      outcome.EventProblems.append(Messages::QuoteEventsUnreadable(source.Name, symbol, eventProblem));
   }
 }
 
@@ -554,6 +587,17 @@ QuoteAnswerOutcome ClassicOutcome(const QuoteSource& source, const PlannedQuoteR
   return outcome;
 }
 
+// An array's element named by a pointer token: "0" is the first; "-1" the last and "-2" the one before it, so
+// that a place can name the newest bar of an answer whose days grow at the end (Yahoo's range=5d).
+std::optional<qsizetype> ArrayIndex(const QString& token, qsizetype size) {
+  static const QRegularExpression index(QStringLiteral("^(0|-?[1-9][0-9]{0,8})$"));
+  if (!index.match(token).hasMatch()) return std::nullopt;
+  const qsizetype number = token.toLongLong();
+  const qsizetype element = number < 0 ? size + number : number;
+  if (element < 0 || element >= size) return std::nullopt;
+  return element;
+}
+
 std::optional<QJsonDocument> ParseJson(const QByteArray& body) {
   QJsonParseError error;
   QJsonDocument document = QJsonDocument::fromJson(body, &error);
@@ -574,10 +618,9 @@ std::optional<QJsonValue> JsonPointerValue(const QJsonValue& root, const QString
         if (found == object.constEnd()) return std::nullopt;
         value = *found;
       } else if (value.isArray()) {
-        static const QRegularExpression index(QStringLiteral("^(0|[1-9][0-9]{0,8})$"));
-        const QJsonArray array = value.toArray();
-        if (!index.match(token).hasMatch() || token.toLongLong() >= array.size()) return std::nullopt;
-        value = array.at(token.toInt());
+        const auto index = ArrayIndex(token, value.toArray().size());
+        if (!index) return std::nullopt;
+        value = value.toArray().at(*index);
       } else {
         return std::nullopt;
       }

@@ -7,6 +7,7 @@
 // with the portfolio's symbol, the last trade in the exchange's local time where the answer gives its zone,
 // and N/A where the answer lacks a field. Pure functions: no network, no files.
 
+#include "history/SymbolEvents.h"
 #include "sources/QuoteSource.h"
 #include "sources/QuoteSourcePlan.h"
 
@@ -53,6 +54,11 @@ struct QuoteAnswerOutcome {
   QList<QuoteSymbolProblem> Problems;  // symbols of the request that got no line, and why
   // The unit the answer says a quoted symbol's price is in (portfolio symbol, code as sent), where it says.
   QList<std::pair<QString, QString>> Currencies;
+  // The splits and dividends the answer sent with a quoted symbol's quote, where the description reads them
+  // (one entry per portfolio symbol that has any).
+  QList<SymbolEvents> Events;
+  // Events sent with a quote that could not be read, one text each: the quote is kept, none of its events.
+  QStringList EventProblems;
 
   // True when no further request of this download should be made: the limit is reached, the key refused,
   // or the service answers with a web page or no longer exists at its address, which every other request

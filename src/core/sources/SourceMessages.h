@@ -111,6 +111,12 @@ inline QString HistoryNotOffered(const QString& source, const QStringList& sourc
   return QStringLiteral("The quote source %1 gives no past prices.  Sources that do: %2.")
       .arg(source, sourcesWithHistories.join(QStringLiteral(", ")));
 }
+inline QString QuoteEventsUnreadable(const QString& source, const QString& symbol, const QString& detail) {
+  return QStringLiteral(
+             "The splits and dividends the quote source %1 sent with the quote of %2 cannot be read (%3); the quote "
+             "was stored, none of them were.")
+      .arg(source, symbol, detail);
+}
 inline QString HistoryUnreadable(const QString& source, const QString& symbol, const QString& detail) {
   return QStringLiteral("The past prices of %1 from the quote source %2 cannot be read (%3); none were stored.")
       .arg(symbol, source, detail);

@@ -275,3 +275,62 @@ TEST_F(ImportAgainstAppendQuote, TheSameBytesAsAppendQuoteLineByLine) {
 }
 
 }  // namespace
+
+// ---- Dividends reported with the quotes ----
+
+namespace {
+
+class QuoteImportDividendsTest : public QuoteImportTest {
+ protected:
+  const PortfolioStockList stocks = StockList({{"Alpha Foods", L("ZAF")}, {"Beta Mills", L("BML")}});
+  const DividendEvent march1{QDate(2001, 3, 1), L("0.25"), L("USD")};
+  const DividendEvent march5{QDate(2001, 3, 5), L("0.3"), L("USD")};
+};
+
+TEST_F(QuoteImportDividendsTest, AreKeptBesideTheHistoryOncePerDayWhateverTheDownloadsRepeat) {
+  struct Download {
+    const char* what;
+    QStringList lines;
+    QList<SymbolEvents> events;
+    int newDividends;          // of ZAF
+    QByteArray dividendsFile;  // ZAF.SJD afterwards; empty: none
+  };
+  const QByteArray one = "2001-03-01\t0.25\tUSD\r\n";
+  const QByteArray two = one + "2001-03-05\t0.3\tUSD\r\n";
+  const Download downloads[] = {
+      {"a dividend with a new quote", {L(ZafLine)}, {{L("ZAF"), {}, {march1}}}, 1, one},
+      // The quote stored already: the commit holds the dividends alone.
+      {"the same dividend again", {L(ZafLine)}, {{L("zaf"), {}, {march1}}}, 0, one},
+      {"a later one, the earlier sent again, under another letter case",
+       {L(ZafLine)},
+       {{L("zaf"), {}, {march5, march1}}},
+       1,
+       two},
+      // A symbol that got no quote in the answer gets no dividend either.
+      {"a dividend of a symbol without a quote", {L(ZafLine)}, {{L("BML"), {}, {march1}}}, 0, two},
+  };
+  for (const Download& d : downloads) {
+    const QuoteImportResult result = ImportQuoteAnswer(d.lines, stocks, store, {}, d.events);
+    ASSERT_EQ(result.Symbols.size(), 1) << d.what;
+    EXPECT_EQ(result.Symbols.front().NewDividends, d.newDividends) << d.what;
+    EXPECT_TRUE(result.DividendProblems().isEmpty()) << d.what;
+    EXPECT_EQ(File(L("ZAF.SJD")), d.dividendsFile) << d.what;
+  }
+  EXPECT_EQ(Files(), (QStringList{L("ZAF.SJD"), L("ZAF.SJS"), L("ZAF.SJT")}));
+}
+
+TEST_F(QuoteImportDividendsTest, ADamagedDividendsFileCostsTheDividendsNotTheQuote) {
+  WriteBytes(folder.File(L("ZAF.SJD")), "not a day\r\n");
+  const QuoteImportResult result = ImportQuoteAnswer({L(ZafLine)}, stocks, store, {}, {{L("ZAF"), {}, {march1}}});
+  ASSERT_EQ(result.Symbols.size(), 1);
+  EXPECT_EQ(result.Symbols.front().Result, SymbolImport::Outcome::Stored);
+  EXPECT_EQ(result.Symbols.front().NewDividends, 0);
+  ASSERT_EQ(result.DividendProblems().size(), 1);
+  EXPECT_TRUE(result.DividendProblems().front().contains(L("ZAF.SJD")))
+      << result.DividendProblems().front().toStdString();
+  EXPECT_EQ(File(L("ZAF.SJD")), "not a day\r\n");
+  EXPECT_EQ(result.Symbols.front().NewEntries, 1);
+  EXPECT_TRUE(File(L("ZAF.SJS")).startsWith("1\r\n"));
+}
+
+}  // namespace

@@ -89,3 +89,31 @@ TEST(SharesOfRatio, TheSmallestWholeSharesOfTheRatio) {
 }
 
 }  // namespace
+
+// ---- The offer both Get Quotes and a price history run make ----
+
+namespace {
+
+TEST(SplitsToOfferOfADownload, EachSymbolAgainstItsOwnNewestEntryAndTheSplitsOfferedBefore) {
+  TempFolder data;
+  const StockSplitEvent august{D(2020, 8, 31), 4};
+  const StockSplitEvent june{D(2022, 6, 6), 20};
+  RememberOfferedSplit(data.Path(), {L("BOLT"), june});
+  const QList<SymbolEvents> reported{
+      {L("ACME"), {august, june}, {}},  // held since before both
+      {L("BOLT"), {june}, {}},          // offered before
+      {L("CRAB"), {august}, {}},        // its history begins after the split
+      {L("NEW"), {june}, {}},           // no entries: nothing held
+      {L("DIVS"), {}, {{D(2022, 6, 1), L("0.5"), {}}}},
+  };
+  const QHash<QString, QDate> newest{
+      {L("ACME"), D(2020, 1, 2)}, {L("BOLT"), D(2020, 1, 2)}, {L("CRAB"), D(2021, 1, 4)}, {L("DIVS"), D(2020, 1, 2)}};
+  EXPECT_EQ(SplitsToOffer(data.Path(), reported, newest),
+            (QList<ReportedSplit>{{L("ACME"), august}, {L("ACME"), june}}));
+  // Nothing reported: the file of offered splits is not even read.
+  TestSupport::WriteBytes(OfferedSplitsFile(data.Path()), "damaged\r\n");
+  EXPECT_TRUE(SplitsToOffer(data.Path(), {{L("DIVS"), {}, {{D(2022, 6, 1), L("0.5"), {}}}}}, newest).isEmpty());
+  EXPECT_THROW(SplitsToOffer(data.Path(), reported, newest), AppError);
+}
+
+}  // namespace

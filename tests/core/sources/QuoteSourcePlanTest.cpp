@@ -116,11 +116,10 @@ TEST(QuoteDownloadPlan, SeveralSymbolsPerRequestInTheFormTheServiceWants) {
 
 TEST(QuoteDownloadPlan, SymbolsThatWouldChangeTheUrlAreEncoded) {
   const QuoteDownloadPlan path = PlanQuoteDownload(Source("Yahoo Finance chart"), {}, {L("^GSPC"), L("A/B?C#D")});
-  EXPECT_EQ(
-      Urls(path),
-      (QStringList{L("https://query2.finance.yahoo.com/v8/finance/chart/^GSPC?range=1d&interval=1d&crumb={crumb}"),
-                   L("https://query2.finance.yahoo.com/v8/finance/chart/A%2FB%3FC%23D?range=1d&interval=1d&"
-                     "crumb={crumb}")}));
+  EXPECT_EQ(Urls(path), (QStringList{L("https://query2.finance.yahoo.com/v8/finance/chart/"
+                                       "^GSPC?range=5d&interval=1d&events=div%7Csplit&crumb={crumb}"),
+                                     L("https://query2.finance.yahoo.com/v8/finance/chart/"
+                                       "A%2FB%3FC%23D?range=5d&interval=1d&events=div%7Csplit&crumb={crumb}")}));
   QuoteSource comma = Source("Stooq");
   comma.SymbolSeparator = L(",");
   EXPECT_EQ(PlanQuoteDownload(comma, L("K"), {L("A,B"), L("C")}).Requests.front().Url,

@@ -29,9 +29,13 @@ TEST(BuiltInQuoteSources, AreTheSixServicesWithYahooChartAsTheDefault) {
   EXPECT_EQ(FindBuiltInQuoteSource(L("Nobody")), nullptr);
 }
 
-TEST(BuiltInQuoteSources, YahooChartAsksForOneDaySoThePreviousCloseIsYesterdays) {
+// A range of days, so that the splits and dividends of the last days come with the quote; the open and the
+// previous close are then the last bar's and the one before it (QuoteEventsTest.cpp).
+TEST(BuiltInQuoteSources, YahooChartAsksForTheLastDaysWithTheirEvents) {
   const QuoteSource& yahoo = *FindBuiltInQuoteSource(L("Yahoo Finance chart"));
-  EXPECT_TRUE(yahoo.Url.contains(L("range=1d"))) << yahoo.Url.toStdString();
+  EXPECT_TRUE(yahoo.Url.contains(L("range=5d&interval=1d&events=div%7Csplit"))) << yahoo.Url.toStdString();
+  EXPECT_EQ(yahoo.Fields.Open, QStringList{L("/indicators/quote/0/open/-1")});
+  EXPECT_EQ(yahoo.Fields.PreviousClose.value(1), L("/indicators/quote/0/close/-2"));
 }
 
 TEST(ClassicQuoteSource, KeepsTheHistoricalRequestAtTheConfiguredAddress) {
