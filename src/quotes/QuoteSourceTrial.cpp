@@ -90,20 +90,23 @@ QStringList HistoryTrialLines(const DailyHistory& history) {
 QuoteSourceTrial::QuoteSourceTrial(QuoteSourceSettings& settings, QObject* parent)
     : QObject(parent), settings_(settings) {}
 
-void QuoteSourceTrial::Start(const QString& source, const QString& symbol) {
-  Prepare(source, [this, symbol](const QuoteDownloadSetup& setup) { StartSession(setup, symbol); });
+void QuoteSourceTrial::Start(const QString& source, const QString& symbol, const std::optional<QString>& key) {
+  Prepare(source, key, [this, symbol](const QuoteDownloadSetup& setup) { StartSession(setup, symbol); });
 }
 
 void QuoteSourceTrial::StartHistory(const QString& source, const QString& symbol) {
-  Prepare(source, [this, symbol](const QuoteDownloadSetup& setup) { StartHistorySession(setup, symbol); });
+  Prepare(source, std::nullopt,
+          [this, symbol](const QuoteDownloadSetup& setup) { StartHistorySession(setup, symbol); });
 }
 
-void QuoteSourceTrial::Prepare(const QString& source, const std::function<void(const QuoteDownloadSetup&)>& session) {
+void QuoteSourceTrial::Prepare(const QString& source, const std::optional<QString>& key,
+                               const std::function<void(const QuoteDownloadSetup&)>& session) {
   if (running_) return;
   running_ = true;
   // The key comes from the desktop's store first; the answers come while the window stays usable.
   const auto failed = ErrorOf([&] {
-    PrepareQuoteDownload(settings_, source, this, [this, session](const QuoteDownloadSetup& setup) {
+    PrepareQuoteDownload(settings_, source, this, [this, key, session](QuoteDownloadSetup setup) {
+      if (key) setup.Key = *key;
       if (const auto refused = ErrorOf([&] { session(setup); })) End({{}, {}, {*refused}});
     });
   });

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QuoteSourceSettings;
 struct DailyHistory;
@@ -36,7 +37,9 @@ class QuoteSourceTrial : public QObject {
   QuoteSourceTrial(QuoteSourceSettings& settings, QObject* parent);
 
   // Starts one trial at a time; Ended comes once, from the event loop, or at once when nothing could start.
-  void Start(const QString& source, const QString& symbol);
+  // With `key`, the source is asked with that key instead of the one kept for it: a key typed to be tried is
+  // kept only once it has worked.
+  void Start(const QString& source, const QString& symbol, const std::optional<QString>& key = std::nullopt);
   // The same for the symbol's past prices of the last TrialHistoryDays days (today by the program's clock).
   void StartHistory(const QString& source, const QString& symbol);
   bool Running() const { return running_; }
@@ -46,7 +49,8 @@ class QuoteSourceTrial : public QObject {
 
  private:
   // Reads the source's key, then starts `session` with the setup; what fails ends the trial with its reason.
-  void Prepare(const QString& source, const std::function<void(const QuoteDownloadSetup&)>& session);
+  void Prepare(const QString& source, const std::optional<QString>& key,
+               const std::function<void(const QuoteDownloadSetup&)>& session);
   void StartSession(const QuoteDownloadSetup& setup, const QString& symbol);
   void StartHistorySession(const QuoteDownloadSetup& setup, const QString& symbol);
   void End(const QuoteSourceTrialResult& result);

@@ -118,10 +118,8 @@ TfrmSourceAdvice::TfrmSourceAdvice(MainServices& main, const QString& why, QWidg
   Ui::FitOnScreen(*this, {720, 600});
 }
 
-// A window closed during a test takes its trial with it: the key typed is not known to work.
-TfrmSourceAdvice::~TfrmSourceAdvice() {
-  if (testUnderWay_) RestoreKeyBeforeTest();
-}
+// A window closed during a test takes its trial with it; the key typed was never kept.
+TfrmSourceAdvice::~TfrmSourceAdvice() = default;
 
 QWidget* TfrmSourceAdvice::BuildOffer(const QuoteSource& source, Offer& offer) {
   offer.Source = source.Name;
@@ -175,13 +173,10 @@ void TfrmSourceAdvice::TestClick(std::size_t offer) {
   testUnderWay_ = true;
   chosen.Result->clear();
   for (const Offer& each : offers) each.Test->setEnabled(false);
-  // The key is kept as the Quote Sources window keeps it, and the test reads it from there; the key kept
-  // before is remembered, so that a key the service refuses does not take the place of one that worked.
-  const QString source = chosen.Source;
-  QuoteKeys(*settings_).Read(source, this, [this, source, key, symbol](const QString& before) {
-    keyBeforeTest_ = before;
-    QuoteKeys(*settings_).Write(source, key, this, [this, source, symbol](KeyPlace) { trial_->Start(source, symbol); });
-  });
+  // The source is asked with the typed key; it is kept only once it has worked, so a key the service refuses
+  // never takes the place of one kept before, whenever the program ends.
+  testedKey_ = key;
+  trial_->Start(chosen.Source, symbol, key);
 }
 
 void TfrmSourceAdvice::TestEndedWith(const QuoteSourceTrialResult& result) {
@@ -189,12 +184,12 @@ void TfrmSourceAdvice::TestEndedWith(const QuoteSourceTrialResult& result) {
   for (const Offer& each : offers) each.Test->setEnabled(true);
   testUnderWay_ = false;
   if (!result.Lines.isEmpty()) {
-    keyBeforeTest_.reset();
+    KeepKey(tested.Source, std::exchange(testedKey_, QString()));
     JoinOrder(tested.Source);
     tested.Key->clear();
     tested.Result->setText(Messages::SourceAdviceWorks(tested.Source, result.Lines.front()));
   } else {
-    RestoreKeyBeforeTest();
+    testedKey_.clear();
     QStringList texts;
     for (const QString& message : result.Messages) texts.append(Messages::ErrorReportText(message));
     tested.Result->setText(texts.isEmpty() ? Messages::SourceAdviceNoQuote() : texts.join(QLatin1Char('\n')));
@@ -202,12 +197,10 @@ void TfrmSourceAdvice::TestEndedWith(const QuoteSourceTrialResult& result) {
   Q_EMIT TestEnded();
 }
 
-void TfrmSourceAdvice::RestoreKeyBeforeTest() {
-  if (!keyBeforeTest_) return;  // nothing was written yet
-  const QString before = *std::exchange(keyBeforeTest_, std::nullopt);
+void TfrmSourceAdvice::KeepKey(const QString& source, const QString& key) {
   // With settings of its own: the desktop's store may answer after the window has gone.
   auto settings = std::make_shared<QuoteSourceSettings>();
-  QuoteKeys(*settings).Write(offers.at(testing_).Source, before, QCoreApplication::instance(), [settings](KeyPlace) {});
+  QuoteKeys(*settings).Write(source, key, QCoreApplication::instance(), [settings](KeyPlace) {});
 }
 
 void TfrmSourceAdvice::JoinOrder(const QString& source) {

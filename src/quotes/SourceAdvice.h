@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class MainServices;
@@ -59,15 +58,14 @@ class TfrmSourceAdvice : public QDialog {
   QWidget* BuildOffer(const QuoteSource& source, Offer& offer);
   void TestEndedWith(const QuoteSourceTrialResult& result);
   void JoinOrder(const QString& source);
-  void RestoreKeyBeforeTest();
+  void KeepKey(const QString& source, const QString& key);
 
   MainServices& main_;
   std::unique_ptr<QuoteSourceSettings> settings_;
   QuoteSourceTrial* trial_;
   std::size_t testing_ = 0;
   bool testUnderWay_ = false;
-  // The tested source's key before the test (empty: none), once it has been read.
-  std::optional<QString> keyBeforeTest_;
+  QString testedKey_;  // the key of the test under way, kept once the source has answered with it
 };
 
 namespace Quotes {

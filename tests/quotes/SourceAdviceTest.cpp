@@ -166,8 +166,8 @@ TEST_F(SourceAdviceTest, NothingFromTheOrderOffersKeyedSourcesAndATestedKeyJoins
   EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Modal).size() == 1);
 }
 
-// A key the service refuses is not kept: the key stored before the test (or none) is back afterwards, also
-// when the window is closed while the test still waits for its answer.
+// A key the service refuses is not kept: the key stored before the test (or none) stays, also while the test
+// waits for its answer and when the window is closed then.
 TEST_F(SourceAdviceTest, AFailedTestLeavesTheKeyStoredBefore) {
   struct Case {
     const char* before;  // null: no key stored
@@ -189,7 +189,10 @@ TEST_F(SourceAdviceTest, AFailedTestLeavesTheKeyStoredBefore) {
         here.Key->setText(L("WRONG-KEY"));
         here.Test->click();
         EXPECT_TRUE(QTest::qWaitFor([&] { return keyed.HeldCount() == 1; }, TestSupport::DownloadWaitMs)) << what;
-        EXPECT_EQ(QuoteSourceSettings().FileKey(source), L("WRONG-KEY")) << "the test reads the key where it is kept";
+        // The source is asked with the typed key, which is not kept while it is being tried: a program that
+        // ends now keeps the key stored before.
+        EXPECT_EQ(QuoteSourceSettings().FileKey(source), c.before ? std::optional<QString>(L(c.before)) : std::nullopt)
+            << what;
         return;
       }
       TestKey(advice, here, "WRONG-KEY");
