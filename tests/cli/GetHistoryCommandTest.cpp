@@ -2,6 +2,7 @@
 // stores, as traded, its lines and its exit statuses.
 
 #include "CommandProcess.h"
+#include "DownloadCommandFolders.h"
 #include "QuoteService.h"
 #include "TestSupport.h"
 #include "download/QuoteSourceSettings.h"
@@ -25,13 +26,8 @@ QByteArray HttpAnswer(int status, const QByteArray& body) {
          "\r\nConnection: close\r\n\r\n" + body;
 }
 
-class GetHistoryCommandTest : public ::testing::Test {
+class GetHistoryCommandTest : public ::testing::Test, protected DownloadCommandFolders {
  protected:
-  TempFolder data;
-  TempFolder configuration;
-  TempFolder files;
-  QuoteService service;
-  QString portfolio;
   QList<QByteArray> targets;
 
   void SetUp() override {
@@ -50,27 +46,11 @@ class GetHistoryCommandTest : public ::testing::Test {
           404,
           R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})");
     });
-    portfolio = files.File(L("My Stocks.sjp"));
-    WritePortfolioFile(
-        portfolio, FormatPortfolio(L("My Stocks"), TestSupport::StockList({{"Nvidia", L("NVDA")}, {"Gone", L("NOPE")}}),
-                                   0, Locale::UnitedStates()));
-    // The chart source at the local service, kept in the test's settings.
-    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
-    QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
-    source.Name = L("Local chart");
-    QuoteSourceSettings().SaveUserSource({}, source);
-    qputenv("XDG_CONFIG_HOME", before);
+    WritePortfolio({{"Nvidia", L("NVDA")}, {"Gone", L("NOPE")}});
+    AddLocalSource("Yahoo Finance chart", L("Local chart"));
   }
 
-  Finished GetHistory(const QStringList& more) {
-    QProcessEnvironment environment = CommandEnvironment(data.Path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configuration.Path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
-    environment.remove(QStringLiteral("ZELMOOR_QUOTE_URL"));
-    return RunProgram(QStringList{L("--get-history"), portfolio, L("--source"), L("Local chart")} + more, files.Path(),
-                      environment);
-  }
+  Finished GetHistory(const QStringList& more) { return GetHistoryFromLocalChart(more, CommandLineEnvironment()); }
 };
 
 TEST_F(GetHistoryCommandTest, StoresEachDayAsTradedAndNamesTheSymbolWithoutHistory) {

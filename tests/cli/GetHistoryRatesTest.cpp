@@ -3,6 +3,7 @@
 // Quotes takes those of its answers.
 
 #include "CommandProcess.h"
+#include "DownloadCommandFolders.h"
 #include "QuoteService.h"
 #include "QuoteServiceEcb.h"
 #include "TestSupport.h"
@@ -31,26 +32,12 @@ const QDate Today = ServiceNow.date();
 
 qint32 DayNumber(const QDate& day) { return DayOf(DateToValue(day)); }
 
-class GetHistoryRatesTest : public ::testing::Test {
+class GetHistoryRatesTest : public ::testing::Test, protected DownloadCommandFolders {
  protected:
-  TempFolder data;
-  TempFolder configuration;
-  TempFolder files;
-  QuoteService service;
-  QString portfolio;
-
   void SetUp() override {
     ASSERT_TRUE(service.Listen(0));
-    portfolio = files.File(L("My Stocks.sjp"));
-    WritePortfolioFile(
-        portfolio,
-        FormatPortfolio(L("My Stocks"), TestSupport::StockList({{"Acme", L("ACME")}, {"SAP", L("SAP.DE")}}), 0, US));
-    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
-    QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
-    source.Name = L("Local chart");
-    QuoteSourceSettings().SaveUserSource({}, source);
-    qputenv("XDG_CONFIG_HOME", before);
+    WritePortfolio({{"Acme", L("ACME")}, {"SAP", L("SAP.DE")}});
+    AddLocalSource("Yahoo Finance chart", L("Local chart"));
     const QString currencyFile = configuration.Path() + L("/Zelmoor Technologies/Zelmoor Stocks Currency.txt");
     QDir().mkpath(QFileInfo(currencyFile).path());
     SaveUserCurrency(L("USD"), currencyFile);
@@ -64,14 +51,9 @@ class GetHistoryRatesTest : public ::testing::Test {
     service.SetOptions(options);
   }
   Finished GetHistory(const QDate& from) {
-    QProcessEnvironment environment = CommandEnvironment(data.Path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configuration.Path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
-    environment.remove(QStringLiteral("ZELMOOR_QUOTE_URL"));
+    QProcessEnvironment environment = CommandLineEnvironment();
     environment.insert(QStringLiteral("ZELMOOR_RATES_URL"), service.Address());
-    return RunProgram(
-        {L("--get-history"), portfolio, L("--source"), L("Local chart"), L("--from"), from.toString(Qt::ISODate)},
-        files.Path(), environment);
+    return GetHistoryFromLocalChart({L("--from"), from.toString(Qt::ISODate)}, environment);
   }
   int RateRequests() const {
     const auto& requests = service.Requests();

@@ -3,6 +3,7 @@
 // dividend kept beside the history.
 
 #include "CommandProcess.h"
+#include "DownloadCommandFolders.h"
 #include "QuoteService.h"
 #include "QuoteServiceHistory.h"
 #include "TestSupport.h"
@@ -25,38 +26,19 @@ QString L(const char* text) { return QString::fromUtf8(text); }
 const QDateTime ServiceNow(QDate(2024, 3, 13), QTime(11, 0), QTimeZone("America/New_York"));
 const QDate FirstDay(2023, 11, 1);
 
-class GetHistoryServiceTest : public ::testing::Test {
+class GetHistoryServiceTest : public ::testing::Test, protected DownloadCommandFolders {
  protected:
-  TempFolder data;
-  TempFolder configuration;
-  TempFolder files;
-  QuoteService service;
-  QString portfolio;
-
   void SetUp() override {
     QuoteServiceOptions options;
     options.Now = [] { return ServiceNow; };
     service.SetOptions(options);
     ASSERT_TRUE(service.Listen(0));
-    portfolio = files.File(L("My Stocks.sjp"));
-    WritePortfolioFile(portfolio, FormatPortfolio(L("My Stocks"), TestSupport::StockList({{"Acme", L("ACME")}}), 0,
-                                                  Locale::UnitedStates()));
-    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
-    QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L("Yahoo Finance chart")), service.Address());
-    source.Name = L("Local chart");
-    QuoteSourceSettings().SaveUserSource({}, source);
-    qputenv("XDG_CONFIG_HOME", before);
+    WritePortfolio({{"Acme", L("ACME")}});
+    AddLocalSource("Yahoo Finance chart", L("Local chart"));
   }
 
   Finished GetHistory() {
-    QProcessEnvironment environment = CommandEnvironment(data.Path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configuration.Path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
-    environment.remove(QStringLiteral("ZELMOOR_QUOTE_URL"));
-    return RunProgram(
-        {L("--get-history"), portfolio, L("--source"), L("Local chart"), L("--from"), FirstDay.toString(Qt::ISODate)},
-        files.Path(), environment);
+    return GetHistoryFromLocalChart({L("--from"), FirstDay.toString(Qt::ISODate)}, CommandLineEnvironment());
   }
 };
 

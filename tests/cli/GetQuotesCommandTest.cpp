@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "CommandLineMessages.h"
 #include "CommandProcess.h"
+#include "DownloadCommandFolders.h"
 #include "DownloadWait.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
@@ -43,24 +44,12 @@ using TestSupport::WorkedExampleAnswer;
 
 QString L(const char* text) { return QString::fromUtf8(text); }
 
-class GetQuotesCommandTest : public TestSupport::UiFixture {
+class GetQuotesCommandTest : public TestSupport::UiFixture, protected DownloadCommandFolders {
  protected:
-  TempFolder data;
-  TempFolder configuration;
-  TempFolder files;
-  QuoteService service;
-  QString portfolio;
-
   void SetUp() override {
     UiFixture::SetUp();
     ASSERT_TRUE(service.Listen(0));
-    portfolio = files.File(L("My Stocks.sjp"));
     WritePortfolio({{"Alpha Foods", L("ZAF")}, {"Beta Mills", L("BML")}});
-  }
-
-  void WritePortfolio(std::initializer_list<std::pair<const char*, QString>> stocks) {
-    WritePortfolioFile(portfolio,
-                       FormatPortfolio(L("My Stocks"), TestSupport::StockList(stocks), 0, Locale::UnitedStates()));
   }
   void AnswerWith(const QByteArray& lines) {
     QuoteServiceOptions options;
@@ -68,32 +57,10 @@ class GetQuotesCommandTest : public TestSupport::UiFixture {
     service.SetOptions(options);
   }
 
-  // The command's environment: the classic service at `quoteUrl` (none when empty), the settings of the
-  // test's configuration folder.
-  QProcessEnvironment Environment(const QString& quoteUrl) const {
-    QProcessEnvironment environment = CommandEnvironment(data.Path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configuration.Path());
-    // --get-quotes creates no GUI object: a program that asked for one would end at this platform.
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
-    if (quoteUrl.isEmpty())
-      environment.remove(QStringLiteral("ZELMOOR_QUOTE_URL"));
-    else
-      environment.insert(QStringLiteral("ZELMOOR_QUOTE_URL"), quoteUrl);
-    return environment;
-  }
+  QProcessEnvironment Environment(const QString& quoteUrl) const { return CommandLineEnvironment(quoteUrl); }
   Finished GetQuotes(const QStringList& more = {}, const QString& quoteUrl = QStringLiteral("service")) {
     const QString url = quoteUrl == QStringLiteral("service") ? service.Address() : quoteUrl;
     return RunProgram(QStringList{L("--get-quotes"), portfolio} + more, files.Path(), Environment(url));
-  }
-  // A copy of a built-in source at the local service, kept in the test's settings.
-  void AddLocalSource(const char* builtIn, const QString& name, const std::function<void(QuoteSource&)>& change = {}) {
-    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
-    QuoteSource source = QuoteSourceAt(*FindBuiltInQuoteSource(L(builtIn)), service.Address());
-    source.Name = name;
-    if (change) change(source);
-    QuoteSourceSettings().SaveUserSource({}, source);
-    qputenv("XDG_CONFIG_HOME", before);
   }
   QStringList DataFiles() const { return QDir(data.Path()).entryList(QDir::Files, QDir::Name); }
 };

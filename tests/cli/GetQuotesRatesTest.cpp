@@ -2,6 +2,7 @@
 // quote service in its mode of the European Central Bank's files.
 
 #include "CommandProcess.h"
+#include "DownloadCommandFolders.h"
 #include "DownloadWait.h"
 #include "MainUnit.h"
 #include "MainWindowStart.h"
@@ -27,23 +28,12 @@ QString L(const char* text) { return QString::fromUtf8(text); }
 
 const Locale US = Locale::UnitedStates();
 
-class GetQuotesRatesTest : public TestSupport::UiFixture {
+class GetQuotesRatesTest : public TestSupport::UiFixture, protected DownloadCommandFolders {
  protected:
-  TempFolder data;
-  TempFolder configuration;
-  TempFolder files;
-  QuoteService service;
-  QString portfolio;
-
   void SetUp() override {
     UiFixture::SetUp();
     ASSERT_TRUE(service.Listen(0));
-    portfolio = files.File(L("My Stocks.sjp"));
-    WritePortfolioFile(portfolio,
-                       FormatPortfolio(L("My Stocks"),
-                                       TestSupport::StockList(
-                                           {{"Alpha Foods", L("ZAF")}, {"Vodafone", L("VOD.L")}, {"SAP", L("SAP.DE")}}),
-                                       0, US));
+    WritePortfolio({{"Alpha Foods", L("ZAF")}, {"Vodafone", L("VOD.L")}, {"SAP", L("SAP.DE")}});
     ServeRatesOn(QDate(2026, 3, 4), true);
   }
 
@@ -64,11 +54,7 @@ class GetQuotesRatesTest : public TestSupport::UiFixture {
     WriteBytes(data.File(L("SAP.DE.SJC")), sap);
   }
   Finished GetQuotes() {
-    QProcessEnvironment environment = CommandEnvironment(data.Path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configuration.Path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
-    environment.insert(QStringLiteral("ZELMOOR_QUOTE_URL"), service.Address());
-    return RunProgram({L("--get-quotes"), portfolio}, files.Path(), environment);
+    return RunProgram({L("--get-quotes"), portfolio}, files.Path(), CommandLineEnvironment(service.Address()));
   }
   // The local service speaks Yahoo's chart form, its answers naming these currencies, and is the source
   // "Chart here" of the command line's configuration (and of the window's, with `window`).
@@ -89,10 +75,7 @@ class GetQuotesRatesTest : public TestSupport::UiFixture {
     if (!window) qputenv("XDG_CONFIG_HOME", before);
   }
   Finished GetQuotesFromChart() {
-    QProcessEnvironment environment = CommandEnvironment(data.Path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configuration.Path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
-    environment.remove(QStringLiteral("ZELMOOR_QUOTE_URL"));
+    QProcessEnvironment environment = CommandLineEnvironment();
     environment.insert(QStringLiteral("ZELMOOR_RATES_URL"), service.Address());
     return RunProgram({L("--get-quotes"), portfolio}, files.Path(), environment);
   }
