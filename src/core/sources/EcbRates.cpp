@@ -127,8 +127,9 @@ StoredRates StoreReferenceRates(const QuoteHistoryStore& store, const std::vecto
                                 const QStringList& wanted) {
   StoredRates result;
   const Locale& locale = store.UserLocale();
-  for (const auto& [currency, dayRates] : ByCurrency(rates, wanted)) {
+  for (const auto& [currency, ofCurrency] : ByCurrency(rates, wanted)) {
     const QString symbol = RateSymbol(QStringLiteral("EUR"), currency);
+    const auto& dayRates = ofCurrency;  // a plain reference: the lambda below may not capture a binding
     store.InsertQuotesByDay(symbol, [&](const QuoteHistoryLines& lines) {
       const std::vector<DayRate> known = RateHistory::FromLines(symbol, lines, locale, nullptr).Rates();
       std::vector<QuoteHistoryStore::DayEntry> added;
