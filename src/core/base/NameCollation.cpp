@@ -22,11 +22,10 @@ bool IsPrintable(char16_t c) { return char16_t(c - FirstPrintable) <= LastPrinta
 
 NameCollation::NameCollation(const QLocale& locale) : collator_(locale) {
   collator_.setCaseSensitivity(Qt::CaseInsensitive);
-  ascii_ = OrderFor(locale, collator_);
 }
 
-std::shared_ptr<const NameCollation::AsciiOrder> NameCollation::OrderFor(const QLocale& locale,
-                                                                         const QCollator& collator) {
+std::shared_ptr<const NameCollation::AsciiOrder> NameCollation::OrderFor(const QCollator& collator) {
+  const QLocale locale = collator.locale();
   static QMutex mutex;
   static QHash<QString, std::shared_ptr<const AsciiOrder>> cache;
   const QMutexLocker lock(&mutex);
@@ -65,38 +64,19 @@ std::shared_ptr<const NameCollation::AsciiOrder> NameCollation::OrderFor(const Q
   return order;
 }
 
-int NameCollation::Compare(const QString& a, const QString& b) const {
-  if (ascii_->usable) {
-    const qsizetype n = std::min(a.size(), b.size());
-    bool plain = true;
-    for (qsizetype i = 0; i < n && plain; ++i) {
-      const char16_t ca = a[i].unicode();
-      const char16_t cb = b[i].unicode();
-      if (ca < FirstPrintable || ca > LastPrintable || cb < FirstPrintable || cb > LastPrintable) {
-        plain = false;
-      } else if (const int d = ascii_->rank[ca] - ascii_->rank[cb]; d != 0) {
-        return Sign(d);
-      }
-    }
-    // Equal so far: the shorter text comes first, provided what follows in the longer one is plain too.
-    const QString& longer = a.size() > b.size() ? a : b;
-    for (qsizetype i = n; i < longer.size() && plain; ++i) {
-      plain = longer[i].unicode() >= FirstPrintable && longer[i].unicode() <= LastPrintable;
-    }
-    if (plain) return Sign(int(a.size() - b.size()));
-  }
-  return Sign(collator_.compare(a, b));
-}
+int NameCollation::Compare(const QString& a, const QString& b) const { return Sign(collator_.compare(a, b)); }
 
 NameCollation::SortKeys::SortKeys(const NameCollation& collation, std::vector<const QString*> names)
     : collation_(collation), names_(std::move(names)) {
   ranks_.resize(names_.size());
-  if (!collation_.ascii_->usable) return;
+  if (names_.size() < TableFromNames) return;
+  ascii_ = OrderFor(collation_.collator_);
+  if (!ascii_->usable) return;
   qsizetype total = 0;
   for (const QString* name : names_) total += name->size();
   bytes_.resize(total);
   char* const out = bytes_.data();
-  const std::array<quint8, 128>& rank = collation_.ascii_->rank;
+  const std::array<quint8, 128>& rank = ascii_->rank;
   qsizetype used = 0;
   for (size_t k = 0; k < names_.size(); ++k) {
     // Each character is looked at once: its rank is written whether or not the name turns out plain,
@@ -132,7 +112,7 @@ bool NameCollation::SortKeys::AllPlain() const {
 std::vector<quint32> NameCollation::SortKeys::StableOrder() const {
   std::vector<quint32> order(names_.size());
   std::iota(order.begin(), order.end(), 0);
-  if (collation_.ascii_->usable && AllPlain()) {
+  if (ascii_ && ascii_->usable && AllPlain()) {
     SortPlainByRanks(order);
   } else {
     std::stable_sort(order.begin(), order.end(), [this](quint32 a, quint32 b) { return Compare(a, b) < 0; });

@@ -9,16 +9,26 @@
 #include <memory>
 #include <vector>
 
-// Orders stock names as the user's locale does, ignoring letter case. Names of printable ASCII (nearly
-// all of them) are compared through a table of the locale's own order for those characters, which gives
-// the same result many times faster; the table is used only for locales whose order of ASCII text is
-// character by character (no contractions such as Czech "ch", no ignored punctuation).
+// Orders stock names as the user's locale does, ignoring letter case. A long list of names of printable
+// ASCII (nearly all of them) is sorted through a table of the locale's own order for those characters,
+// which gives the same result many times faster; the table is used only for locales whose order of ASCII
+// text is character by character (no contractions such as Czech "ch", no ignored punctuation). Making the
+// table costs thousands of the locale's comparisons, so it is made once per locale and program, and only
+// when a list long enough to repay it is sorted: a start with a portfolio of a hundred stocks never makes it.
 class NameCollation {
+  struct AsciiOrder {
+    bool usable = false;
+    std::array<quint8, 128> rank{};  // 0 for characters the table does not cover
+  };
+
  public:
   explicit NameCollation(const QLocale& locale);
 
   // -1, 0 or 1.
   int Compare(const QString& a, const QString& b) const;
+
+  // Lists of at least this many names are sorted through the table.
+  static constexpr size_t TableFromNames = 512;
 
   // Many names with what their comparisons need worked out once, for sorting them: Compare(i, j) gives
   // what Compare gives for names i and j. The names must outlive it.
@@ -38,18 +48,15 @@ class NameCollation {
       qsizetype length = -1;  // -1 for a name that is not all printable ASCII
     };
     const NameCollation& collation_;
+    std::shared_ptr<const AsciiOrder> ascii_;  // none for a short list
     std::vector<const QString*> names_;
     std::vector<Ranks> ranks_;
     QByteArray bytes_;  // the table's rank of every character of the plain names, one after the other
   };
 
  private:
-  struct AsciiOrder {
-    bool usable = false;
-    std::array<quint8, 128> rank{};  // 0 for characters the table does not cover
-  };
-  static std::shared_ptr<const AsciiOrder> OrderFor(const QLocale& locale, const QCollator& collator);
+  // The locale's table, made on the first call for it.
+  static std::shared_ptr<const AsciiOrder> OrderFor(const QCollator& collator);
 
   QCollator collator_;
-  std::shared_ptr<const AsciiOrder> ascii_;
 };

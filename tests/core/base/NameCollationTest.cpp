@@ -3,6 +3,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,35 +56,45 @@ TEST(NameCollation, OrdersAsTheLocaleDoes) {
     QCollator reference(locale);
     reference.setCaseSensitivity(Qt::CaseInsensitive);
     const NameCollation collation(locale);
-    std::vector<const QString*> pointers;
-    for (const QString& name : names) pointers.push_back(&name);
-    const NameCollation::SortKeys keys(collation, pointers);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-      for (qsizetype j = 0; j < names.size(); ++j) {
-        const QString& a = names[i];
-        const QString& b = names[j];
-        ASSERT_EQ(collation.Compare(a, b), Sign(reference.compare(a, b)))
-            << locale.name().toStdString() << ": " << a.toStdString() << " / " << b.toStdString();
-        // The keys a sort works out once compare as the names do.
-        ASSERT_EQ(keys.Compare(size_t(i), size_t(j)), Sign(reference.compare(a, b)))
-            << "keys, " << locale.name().toStdString() << ": " << a.toStdString() << " / " << b.toStdString();
+    // A short list is sorted by the locale's comparisons, a long one (the names again and again) through
+    // the table of its order: both must agree with the locale.
+    for (const size_t listLength : {size_t(names.size()), NameCollation::TableFromNames}) {
+      std::vector<const QString*> pointers;
+      while (pointers.size() < listLength) {
+        for (const QString& name : names) pointers.push_back(&name);
+      }
+      const NameCollation::SortKeys keys(collation, pointers);
+      for (qsizetype i = 0; i < names.size(); ++i) {
+        for (qsizetype j = 0; j < names.size(); ++j) {
+          const QString& a = names[i];
+          const QString& b = names[j];
+          ASSERT_EQ(collation.Compare(a, b), Sign(reference.compare(a, b)))
+              << locale.name().toStdString() << ": " << a.toStdString() << " / " << b.toStdString();
+          // The keys a sort works out once compare as the names do.
+          ASSERT_EQ(keys.Compare(size_t(i), size_t(j)), Sign(reference.compare(a, b)))
+              << "keys of " << pointers.size() << ", " << locale.name().toStdString() << ": " << a.toStdString()
+              << " / " << b.toStdString();
+        }
       }
     }
   }
 }
 
-// A sort of many names puts them in the locale's order and keeps names that compare equal (letter case
-// aside, or written alike) in the order they were given: names that share long beginnings, that begin
-// one another, that are empty, and with one name beyond printable ASCII the same again.
+// A sort of names puts them in the locale's order and keeps names that compare equal (letter case aside,
+// or written alike) in the order they were given: names that share long beginnings, that begin one
+// another, that are empty, and with one name beyond printable ASCII the same again; a list long enough
+// to be sorted through the table and one that is not.
 TEST(NameCollation, StableOrderIsTheLocalesOrderKeepingEqualNamesInTheirPlaces) {
   const QLocale locale(QLocale::English, QLocale::UnitedStates);
   QCollator reference(locale);
   reference.setCaseSensitivity(Qt::CaseInsensitive);
   const NameCollation collation(locale);
   const QStringList pieces = {"", "a", "B", "ab", "A b", "a-", "Company ", "company", "Co", "9", " "};
-  for (const QString& odd : {QString(), QStringLiteral("Caf\u00E9")}) {
+  const int longList = int(NameCollation::TableFromNames) + 88;
+  for (const auto& [odd, count] :
+       {std::pair{QString(), longList}, std::pair{QStringLiteral("Caf\u00E9"), longList}, std::pair{QString(), 100}}) {
     QStringList names;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < count; ++i) {
       names.append(pieces[(i * 7) % pieces.size()] + pieces[(i * 3) % pieces.size()] +
                    pieces[(i / 11) % pieces.size()] + (i % 5 == 0 ? QString::number(i % 13) : QString()));
     }
@@ -94,7 +105,8 @@ TEST(NameCollation, StableOrderIsTheLocalesOrderKeepingEqualNamesInTheirPlaces) 
     for (quint32 k = 0; k < expected.size(); ++k) expected[k] = k;
     std::stable_sort(expected.begin(), expected.end(),
                      [&](quint32 a, quint32 b) { return reference.compare(names[a], names[b]) < 0; });
-    EXPECT_EQ(NameCollation::SortKeys(collation, pointers).StableOrder(), expected) << odd.toStdString();
+    EXPECT_EQ(NameCollation::SortKeys(collation, pointers).StableOrder(), expected)
+        << odd.toStdString() << " among " << count;
   }
 }
 
