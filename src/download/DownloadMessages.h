@@ -141,5 +141,20 @@ inline QString PastRatesBefore(const QDate& first, const QDate& last) {
 inline QString RatesMissing(const QStringList& currencies) {
   return QStringLiteral("the answer held no rate of %1").arg(currencies.join(QStringLiteral(", ")));
 }
+// The rates that neither the bank nor the quote source asked for the pairs the bank did not give gave.
+inline QString RatesNotFetchedFromEither(const QStringList& currencies, const QString& bankDetail,
+                                         const QString& source) {
+  return QStringLiteral(
+             "The exchange rates of %1 could not be fetched from the European Central Bank (%2) nor from the quote "
+             "source %3.  The quotes are stored; the totals use the rates stored before")
+      .arg(currencies.join(QStringLiteral(", ")), bankDetail, source);
+}
+inline QString PastRatesNotFetchedFromEither(const QStringList& currencies, const QString& bankDetail,
+                                             const QString& source) {
+  return QStringLiteral(
+             "The past exchange rates of %1 could not be fetched from the European Central Bank (%2) nor from the "
+             "quote source %3.  The prices are stored; the totals of those days use the rates stored before")
+      .arg(currencies.join(QStringLiteral(", ")), bankDetail, source);
+}
 
 }  // namespace Messages
