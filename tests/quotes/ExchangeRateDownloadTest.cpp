@@ -9,6 +9,7 @@
 #include "download/ExchangeRateDownload.h"
 #include "history/ExchangeRates.h"
 #include "history/HistoryMessages.h"
+#include "sources/HistoryAnswer.h"
 #include "sources/QuoteSourceAnswer.h"
 
 #include <QSignalSpy>
@@ -112,6 +113,32 @@ TEST(ExchangeRateDownloadTest, AnAnswerLineOfAEuroPairIsItsRateOnTheDayOfTheQuot
       EXPECT_DOUBLE_EQ(rates[i].Rate, c.rates[i].Rate) << c.what;
     }
   }
+}
+
+// The recorded past prices of a pair read as its rates of those days, New Year's Day included.
+TEST(ExchangeRateDownloadTest, ThePastPricesOfAEuroPairAreItsRatesOfThoseDays) {
+  const QuoteSource& yahoo = *FindBuiltInQuoteSource(L("Yahoo Finance chart"));
+  const QByteArray sample = TestSupport::ReadBytes(
+      QStringLiteral(ZELMOOR_TEST_DATA "/quote-samples/history/yahoo-chart/EURUSD=X-1d-2020-01-01..2020-01-03.json"));
+  const QuoteDownloadPlan plan = PlanHistoryDownload(yahoo, {}, L("EURUSD=X"), QDate(2020, 1, 1), QDate(2020, 1, 3));
+  const HistoryAnswerOutcome answer =
+      ReadHistoryAnswer(yahoo, plan.Requests.front(), {200, {}, "application/json", sample});
+  DailyHistory history;
+  history.Symbol = L("EURUSD=X");
+  history.Closes = answer.Closes;
+
+  const std::vector<ReferenceRate> rates = RatesOfPairHistory(history);
+  ASSERT_EQ(rates.size(), 3u);
+  const QDate days[] = {QDate(2020, 1, 1), QDate(2020, 1, 2), QDate(2020, 1, 3)};
+  const double sent[] = {1.1220825910568237, 1.1220825910568237, 1.1171437501907349};
+  for (size_t i = 0; i < rates.size(); ++i) {
+    EXPECT_EQ(rates[i].Day, days[i]);
+    EXPECT_EQ(rates[i].Currency, L("USD"));
+    EXPECT_DOUBLE_EQ(rates[i].Rate, sent[i]);
+  }
+  // The closes of a stock are no rates.
+  history.Symbol = L("AAPL");
+  EXPECT_TRUE(RatesOfPairHistory(history).empty());
 }
 
 class ExchangeRateRunTest : public ::testing::Test {
@@ -241,6 +268,19 @@ TEST_F(ExchangeRateRunTest, WhatTheBankDoesNotGiveIsAskedAsPairsAndOnlyWhatNeith
       EXPECT_DOUBLE_EQ(rates.front().Rate, sent);
     }
   }
+}
+
+// A download cancelled while the bank is asked asks no pair afterwards: what the bank lacked is told as before.
+TEST_F(ExchangeRateRunTest, ACancelledDownloadAsksNoPair) {
+  Serve(true);
+  ExchangeRateDownload download({L("TWD"), L("USD")}, PairSourceOf({Chart(true)}));
+  QSignalSpy ended(&download, &ExchangeRateDownload::Ended);
+  download.Start();
+  download.Cancel();
+  ASSERT_TRUE(ended.wait(30000));
+  EXPECT_TRUE(PairsAsked(0).isEmpty());
+  EXPECT_EQ(download.Result().Problem, Messages::RatesNotFetched(Messages::RatesMissing({L("TWD")})));
+  EXPECT_EQ(download.Result().Rates.size(), 1u);
 }
 
 // A pair's rate of 0 is refused and named as a bank's would be, and nothing is stored of it.
