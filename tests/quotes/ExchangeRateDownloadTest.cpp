@@ -12,6 +12,8 @@
 #include "sources/HistoryAnswer.h"
 #include "sources/QuoteSourceAnswer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimeZone>
 #include <QTimer>
