@@ -212,16 +212,21 @@ ChartBars ChartBarsBefore(const QByteArray& symbol, const ServiceQuote& quote, c
   ChartBars bars;
   bars.ClosedBefore = quote.Open;
   if (!range.endsWith('d') || range == "1d" || !rangeStart.isValid()) return bars;
+  // A currency pair's bars are its rates of those days.
+  const bool pair = ServicePairRate(symbol, now.date()) > 0;
+  const auto closeOf = [&symbol, pair](const QDate& day) {
+    return pair ? ServicePairRate(symbol, day) : ServiceHistoryClose(symbol, day);
+  };
   for (QDate day = rangeStart; day < now.date(); day = day.addDays(1)) {
     if (day.dayOfWeek() > 5) continue;
     bars.Timestamps.append(QDateTime(day, QTime(9, 30), now.timeZone()).toSecsSinceEpoch());
-    bars.Closes.append(ServiceHistoryClose(symbol, day));
+    bars.Closes.append(closeOf(day));
   }
   if (bars.Closes.isEmpty()) return bars;
   bars.Closes[bars.Closes.size() - 1] = quote.Open;
   QDate before = rangeStart.addDays(-1);
   while (before.dayOfWeek() > 5) before = before.addDays(-1);
-  bars.ClosedBefore = ServiceHistoryClose(symbol, before);
+  bars.ClosedBefore = closeOf(before);
   return bars;
 }
 
@@ -569,7 +574,7 @@ QByteArray QuoteService::YahooChartAnswer(const QByteArray& symbol, const QByteA
                      {QStringLiteral("timestamp"), timestamps},
                      {QStringLiteral("indicators"), QJsonObject{{QStringLiteral("quote"), QJsonArray{bar}}}}};
   const QByteArray asked = QueryValue(query, "events").value_or(QByteArray());
-  if (rangeStart.isValid() && !asked.isEmpty()) {
+  if (rangeStart.isValid() && !asked.isEmpty() && ServicePairRate(symbol, now.date()) <= 0) {
     const QJsonObject events =
         ChartEvents(symbol, rangeStart, now.date(), now, asked.contains("split"), asked.contains("div"));
     if (!events.isEmpty()) result.insert(QStringLiteral("events"), events);

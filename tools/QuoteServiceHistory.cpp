@@ -1,6 +1,7 @@
 #include "QuoteServiceHistory.h"
 
 #include "QuoteService.h"
+#include "QuoteServiceEcb.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -301,6 +302,8 @@ std::optional<QByteArray> ChartHistoryBody(const QByteArray& symbol, const QByte
   const QDate today = now.date();
   const ServiceHistoryEvents events = ServiceHistoryEventsFor(today);
   const bool sessionRunning = today.dayOfWeek() <= 5 && now.time() >= SessionOpen && now.time() < SessionClose;
+  // A currency pair trades every weekday, at its rate of the day, without splits or dividends.
+  const bool pair = ServicePairRate(symbol, today) > 0;
 
   QJsonArray timestamps, closes;
   qint64 lastTrade = SecondsAt(today, SessionClose, zone);
@@ -314,11 +317,11 @@ std::optional<QByteArray> ChartHistoryBody(const QByteArray& symbol, const QByte
     if (open < *period1 || day.dayOfWeek() > 5) continue;
     if (day == today && now.time() < SessionOpen) break;
     timestamps.append(open);
-    if (day == events.NoTradeDay) {
+    if (day == events.NoTradeDay && !pair) {
       closes.append(QJsonValue());
       continue;
     }
-    lastPrice = ServiceHistoryClose(symbol, day);
+    lastPrice = pair ? ServicePairRate(symbol, day) : ServiceHistoryClose(symbol, day);
     closes.append(lastPrice);
     if (day == today && sessionRunning) lastTrade = now.toSecsSinceEpoch();
   }
@@ -328,7 +331,7 @@ std::optional<QByteArray> ChartHistoryBody(const QByteArray& symbol, const QByte
   const QDate from = SecondsAt(firstDay, SessionOpen, zone) >= *period1 ? firstDay : firstDay.addDays(1);
   const QDate lastDay = QDateTime::fromSecsSinceEpoch(*period2, zone).date();
   const QDate to = SecondsAt(lastDay, SessionOpen, zone) < *period2 ? lastDay : lastDay.addDays(-1);
-  const QJsonObject eventsObject = ChartEvents(symbol, from, to, now, true, true);
+  const QJsonObject eventsObject = pair ? QJsonObject() : ChartEvents(symbol, from, to, now, true, true);
 
   QJsonObject result{
       {QStringLiteral("meta"), Meta(symbol, now, lastTrade, lastPrice)},

@@ -14,6 +14,8 @@
 // over the same days agrees. Each series holds the events a history download must cope with, at fixed
 // distances before today: a 2:1 split (closes before it are sent divided by two, as Yahoo adjusts them),
 // a dividend, a weekday without trade (null close) and, while the session is open, a bar still running.
+// The chart's series of a currency pair ("EURUSD=X") is its rate of each weekday (QuoteServiceEcb.h), without
+// events.
 
 #include <QByteArray>
 #include <QDate>

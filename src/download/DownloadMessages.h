@@ -138,8 +138,32 @@ inline QString PastRatesBefore(const QDate& first, const QDate& last) {
              "holds its last 90 days.  The totals of those days use the rates stored before")
       .arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate));
 }
+// The days before the bank's file that the quote source asked for the pairs did not give either.
+inline QString PastRatesBeforeFromEither(const QStringList& currencies, const QDate& first, const QDate& last,
+                                         const QString& source) {
+  return QStringLiteral(
+             "The exchange rates of %1 from %2 to %3 were not fetched: neither the European Central Bank's file of "
+             "past rates (its last 90 days) nor the quote source %4 gave them.  The totals of those days use the "
+             "rates stored before")
+      .arg(currencies.join(QStringLiteral(", ")), first.toString(Qt::ISODate), last.toString(Qt::ISODate), source);
+}
 inline QString RatesMissing(const QStringList& currencies) {
   return QStringLiteral("the answer held no rate of %1").arg(currencies.join(QStringLiteral(", ")));
+}
+// The rates that neither the bank nor the quote source asked for the pairs the bank did not give gave.
+inline QString RatesNotFetchedFromEither(const QStringList& currencies, const QString& bankDetail,
+                                         const QString& source) {
+  return QStringLiteral(
+             "The exchange rates of %1 could not be fetched from the European Central Bank (%2) nor from the quote "
+             "source %3.  The quotes are stored; the totals use the rates stored before")
+      .arg(currencies.join(QStringLiteral(", ")), bankDetail, source);
+}
+inline QString PastRatesNotFetchedFromEither(const QStringList& currencies, const QString& bankDetail,
+                                             const QString& source) {
+  return QStringLiteral(
+             "The past exchange rates of %1 could not be fetched from the European Central Bank (%2) nor from the "
+             "quote source %3.  The prices are stored; the totals of those days use the rates stored before")
+      .arg(currencies.join(QStringLiteral(", ")), bankDetail, source);
 }
 
 }  // namespace Messages

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "download/DownloadMessages.h"
+#include "download/ExchangeRateDownload.h"
 #include "download/QuoteDownloadSession.h"
 #include "history/ExchangeRates.h"
 #include "history/QuoteCsv.h"
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 
 std::vector<DailyHistory> HistoryDownloadResult::Histories() const {
   std::vector<DailyHistory> histories;
@@ -30,19 +32,26 @@ QList<std::pair<QString, QString>> HistoryDownloadResult::Currencies() const {
 
 namespace {
 
-// The first day of the bank's file of past rates (its last 90 days); an invalid date for no rates.
-QDate FirstRateDay(const std::vector<ReferenceRate>& rates) {
-  const auto first = std::min_element(rates.begin(), rates.end(),
-                                      [](const ReferenceRate& a, const ReferenceRate& b) { return a.Day < b.Day; });
-  return first == rates.end() ? QDate() : first->Day;
-}
-
-// Whether a working day of the bank lies in [from, before): one whose rate the run wanted and did not get.
-bool HasWeekday(const QDate& from, const QDate& before) {
-  for (QDate day = from; day.isValid() && day < before; day = day.addDays(1)) {
-    if (day.dayOfWeek() <= 5) return true;
+// The days from the run's first day on that the rates do not reach back to. Of the bank alone, its file's first
+// day is every currency's; with the pairs of a quote source, each currency's rates begin where they begin.
+QStringList RateDaysNotFetched(const HistoryDownloadResult& result) {
+  const RateDownloadResult& rates = result.Rates;
+  QStringList messages;
+  if (rates.PairSource.isEmpty()) {
+    if (const QDate first = FirstRateDay(rates.Rates); HasWorkingDay(result.RatesFrom, first))
+      messages.append(Messages::PastRatesBefore(result.RatesFrom, first.addDays(-1)));
+    return messages;
   }
-  return false;
+  std::map<QDate, QStringList> byFirstDay;
+  for (const QString& currency : rates.Currencies) {
+    const QDate first = FirstRateDay(rates.Rates, currency);
+    if (HasWorkingDay(result.RatesFrom, first)) byFirstDay[first].append(currency);
+  }
+  for (const auto& [first, currencies] : byFirstDay) {
+    messages.append(
+        Messages::PastRatesBeforeFromEither(currencies, result.RatesFrom, first.addDays(-1), rates.PairSource));
+  }
+  return messages;
 }
 
 }  // namespace
@@ -52,8 +61,8 @@ std::vector<DailyHistory> HistoriesToStore(const QuoteHistoryStore& store, const
   std::vector<DailyHistory> histories = result.Histories();
   if (result.Rates.Currencies.isEmpty()) return histories;
   if (!result.Rates.Problem.isEmpty()) messages.append(result.Rates.Problem);
-  if (const QDate first = FirstRateDay(result.Rates.Rates); HasWeekday(result.RatesFrom, first))
-    messages.append(Messages::PastRatesBefore(result.RatesFrom, first.addDays(-1)));
+  messages += RateDaysNotFetched(result);
+  messages += result.Rates.PairProblems;
   std::vector<ReferenceRate> rates = result.Rates.Rates;
   // A pair the portfolio holds as a stock keeps what its source sent: one history is stored once a commit.
   std::erase_if(rates, [&](const ReferenceRate& rate) {
@@ -226,7 +235,10 @@ void HistoryDownloadSession::Stop(const QString& message) {
   End();
 }
 
-void HistoryDownloadSession::Cancel() { cancelAsked_ = true; }
+void HistoryDownloadSession::Cancel() {
+  cancelAsked_ = true;
+  if (rates_) rates_->Cancel();
+}
 
 void HistoryDownloadSession::Abandon() {
   if (!running_) return;
@@ -244,8 +256,8 @@ bool HistoryDownloadSession::StartRateDownload() {
   const auto first =
       std::min_element(items_.begin(), items_.end(), [](const auto& a, const auto& b) { return a.From < b.From; });
   result_.RatesFrom = first->From;
-  rates_ = new RateDownload(currencies, true, this);
-  connect(rates_, &RateDownload::Ended, this, &HistoryDownloadSession::RatesEnded);
+  rates_ = new ExchangeRateDownload(currencies, result_.RatesFrom, PairHistorySourceOf(setup_), this);
+  connect(rates_, &ExchangeRateDownload::Ended, this, &HistoryDownloadSession::RatesEnded);
   rates_->Start();
   return true;
 }

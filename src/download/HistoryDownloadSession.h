@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+class ExchangeRateDownload;
+
 struct HistoryDownloadSetup {
   QuoteSource Source;
   QString Key;
@@ -65,8 +67,8 @@ struct HistoryDownloadResult {
 };
 
 // What a run stores by its one commit: the symbols' histories and those of the pairs whose rates came with
-// it. What the user is told of the rates (not fetched, days the bank's file does not reach, a rate refused, a
-// pair's damaged history) is added to `messages`.
+// it. What the user is told of the rates (not fetched, days that neither the bank's file nor the source's pairs
+// reach, what that source said, a rate refused, a pair's damaged history) is added to `messages`.
 std::vector<DailyHistory> HistoriesToStore(const QuoteHistoryStore& store, const HistoryDownloadResult& result,
                                            QStringList& messages);
 
@@ -83,7 +85,8 @@ class HistoryDownloadSession : public QObject {
   // when the source gives no past prices or needs a key it has not got.
   void Start(const std::vector<HistoryDownloadItem>& items);
   // The currencies whose past rates against EUR are fetched once the prices have come, from the first day
-  // asked for: chosen then, from the units the answers named. Asked before Start.
+  // asked for (ExchangeRateDownload.h: the bank's file, then the pairs' past prices where the source quotes
+  // pairs): chosen then, from the units the answers named. Asked before Start.
   void AskRatesOf(RateCurrencies currencies) { rateCurrencies_ = std::move(currencies); }
   bool Running() const { return running_; }
   const HistoryDownloadResult& Result() const { return result_; }
@@ -119,7 +122,7 @@ class HistoryDownloadSession : public QObject {
   bool cancelAsked_ = false;
   HistoryDownloadResult result_;
   RateCurrencies rateCurrencies_;
-  RateDownload* rates_ = nullptr;  // a child, once asked
+  ExchangeRateDownload* rates_ = nullptr;  // a child, once asked
   bool ratesEnded_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

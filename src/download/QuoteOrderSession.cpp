@@ -144,6 +144,7 @@ void QuoteOrderSession::Cancel() {
   if (!running_) return;
   cancelled_ = true;
   if (current_) current_->Cancel();
+  if (rates_) rates_->Cancel();
 }
 
 void QuoteOrderSession::Abandon() {
@@ -162,14 +163,19 @@ bool QuoteOrderSession::StartRateDownload() {
   if (!rateCurrencies_ || rates_ || result_.Abandoned || result_.Lines.isEmpty()) return false;
   const QStringList currencies = rateCurrencies_(result_.Currencies);
   if (currencies.isEmpty()) return false;
-  rates_ = new RateDownload(currencies, false, this);
-  connect(rates_, &RateDownload::Ended, this, &QuoteOrderSession::RatesEnded);
+  rates_ = new ExchangeRateDownload(currencies, PairSourceOf(setups_, result_.RequestsBySource), this);
+  connect(rates_, &ExchangeRateDownload::Ended, this, &QuoteOrderSession::RatesEnded);
+  if (cancelled_) rates_->Cancel();
   rates_->Start();
   return true;
 }
 
 void QuoteOrderSession::RatesEnded() {
   result_.Rates = rates_->Result();
+  if (const int pairRequests = result_.Rates.PairRequestsMade; pairRequests > 0) {
+    result_.RequestsBySource[result_.Rates.PairSource] += pairRequests;
+    result_.RequestsMade += pairRequests;
+  }
   End();
 }
 

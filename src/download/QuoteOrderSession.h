@@ -7,6 +7,7 @@
 // limits, as a download of that source alone does. Callers see one download: one Ended, one result whose
 // AnsweredBy says which source gave each quote.
 
+#include "download/ExchangeRateDownload.h"
 #include "download/QuoteDownloadSession.h"
 
 #include <QList>
@@ -38,9 +39,10 @@ class QuoteOrderSession : public QObject {
   // As QuoteDownloadSession::Start. A source that cannot start (its key is missing) hands every symbol to
   // the next; when none can, the first one's error is thrown and nothing was asked.
   void Start(const QStringList& portfolioSymbols);
-  // The currencies whose rates against EUR are fetched once the quotes have come (RateDownload.h), into the
-  // result's Rates. They are chosen then, from the units the answers named (symbol, code as sent), so that a
-  // unit learned in this download gets its rate in the same one; none for an empty list. Asked before Start.
+  // The currencies whose rates against EUR are fetched once the quotes have come (ExchangeRateDownload.h: the
+  // bank's, then the first source of the order that quotes pairs), into the result's Rates. They are chosen
+  // then, from the units the answers named (symbol, code as sent), so that a unit learned in this download gets
+  // its rate in the same one; none for an empty list. Asked before Start.
   void AskRatesOf(RateCurrencies currencies) { rateCurrencies_ = std::move(currencies); }
   bool Running() const { return running_; }
   bool HasEnded() const { return ended_; }
@@ -77,5 +79,5 @@ class QuoteOrderSession : public QObject {
   bool ended_ = false;
   QuoteDownloadResult result_;
   RateCurrencies rateCurrencies_;
-  RateDownload* rates_ = nullptr;  // a child, once asked
+  ExchangeRateDownload* rates_ = nullptr;  // a child, once asked
 };

@@ -12,6 +12,8 @@ namespace {
 
 const QString BankAddress = QStringLiteral("https://www.ecb.europa.eu");
 
+}  // namespace
+
 QStringList CurrenciesWithoutRate(const QStringList& asked, const std::vector<ReferenceRate>& rates) {
   QStringList missing;
   for (const QString& currency : asked) {
@@ -21,8 +23,6 @@ QStringList CurrenciesWithoutRate(const QStringList& asked, const std::vector<Re
   }
   return missing;
 }
-
-}  // namespace
 
 QString EcbRatesAddress() {
   const QString rates = qEnvironmentVariable("ZELMOOR_RATES_URL");
@@ -89,7 +89,8 @@ void RateDownload::Answered(const HttpResult& answer) {
     if (!missing.isEmpty()) result_.Problem = NotFetched(Messages::RatesMissing(missing));
     result_.Rates = std::move(rates);
   } catch (const AppError& error) {
-    result_.Problem = NotFetched(error.Message());
+    failure_ = error.Message();
+    result_.Problem = NotFetched(failure_);
   }
   Q_EMIT Ended();
 }
@@ -97,6 +98,7 @@ void RateDownload::Answered(const HttpResult& answer) {
 QStringList StoreDownloadedRates(const QuoteHistoryStore& store, const RateDownloadResult& rates) {
   QStringList messages;
   if (!rates.Problem.isEmpty()) messages.append(rates.Problem);
+  messages += rates.PairProblems;
   if (rates.Rates.empty()) return messages;
   try {
     messages += StoreReferenceRates(store, rates.Rates, rates.Currencies).Refused;

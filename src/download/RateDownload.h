@@ -33,7 +33,16 @@ struct RateDownloadResult {
   QStringList Currencies;  // asked for
   std::vector<ReferenceRate> Rates;
   QString Problem;  // why no rate came; empty when they did
+  // Of the quote source asked for the pairs the bank did not give (ExchangeRateDownload.h): its name (empty
+  // when none was asked), its quote requests (for its count of the day), and what it said of the pairs it
+  // did not give either.
+  QString PairSource;
+  int PairRequestsMade = 0;
+  QStringList PairProblems;
 };
+
+// The currencies of `asked` that none of `rates` is of.
+QStringList CurrenciesWithoutRate(const QStringList& asked, const std::vector<ReferenceRate>& rates);
 
 class RateDownload : public QObject {
   Q_OBJECT
@@ -50,6 +59,8 @@ class RateDownload : public QObject {
   // The program is closing: the request is dropped, and Ended does not come.
   void Abandon();
   const RateDownloadResult& Result() const { return result_; }
+  // Why the bank's answer gave no rate at all (it could not be asked, reached or read); empty when it gave some.
+  const QString& Failure() const { return failure_; }
 
  Q_SIGNALS:
   void Ended();
@@ -62,9 +73,10 @@ class RateDownload : public QObject {
   bool pastDays_;
   HttpClient client_;
   RateDownloadResult result_;
+  QString failure_;
 };
 
 // Stores the rates that came with a download under the Data folder's lock, one entry a day per pair. The
-// texts the user is told (the rates could not be fetched, a rate refused) are returned and added to the
-// download's messages; the quotes are stored all the same.
+// texts the user is told (the rates could not be fetched and why, a rate refused) are returned and added to
+// the download's messages; the quotes are stored all the same.
 QStringList StoreDownloadedRates(const QuoteHistoryStore& store, const RateDownloadResult& rates);

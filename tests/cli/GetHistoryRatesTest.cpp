@@ -43,12 +43,23 @@ class GetHistoryRatesTest : public ::testing::Test, protected DownloadCommandFol
     SaveUserCurrency(L("USD"), currencyFile);
   }
 
-  void Serve(const QHash<QByteArray, QString>& currencies, bool ecb = true) {
+  void Serve(const QHash<QByteArray, QString>& currencies, bool ecb = true, const QSet<QByteArray>& unknown = {}) {
     QuoteServiceOptions options;
     options.Now = [] { return ServiceNow; };
     options.EcbRates = ecb;
     options.Currencies = currencies;
+    options.UnknownSymbols = unknown;
     service.SetOptions(options);
+  }
+  // Whether "Local chart" quotes currency pairs, as the built-in it copies does.
+  void LocalChartQuotesPairs(bool quotesPairs) {
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", configuration.Path().toLocal8Bit());
+    QuoteSourceSettings settings;
+    QuoteSource source = settings.Find(L("Local chart")).value();
+    source.QuotesPairs = quotesPairs;
+    settings.SaveUserSource(source.Name, source);
+    qputenv("XDG_CONFIG_HOME", before);
   }
   Finished GetHistory(const QDate& from) {
     QProcessEnvironment environment = CommandLineEnvironment();
@@ -71,16 +82,21 @@ class GetHistoryRatesTest : public ::testing::Test, protected DownloadCommandFol
   }
 };
 
-// The weekdays from `from` to today, those the bank's 90-day file holds.
-std::vector<QDate> BankDaysFrom(const QDate& from) {
+// The weekdays from `from` to today.
+std::vector<QDate> WeekdaysFrom(const QDate& from) {
   std::vector<QDate> days;
-  for (QDate day = std::max(from, Today.addDays(-89)); day <= Today; day = day.addDays(1)) {
+  for (QDate day = from; day <= Today; day = day.addDays(1)) {
     if (day.dayOfWeek() <= 5) days.push_back(day);
   }
   return days;
 }
 
+// The weekdays from `from` to today, those the bank's 90-day file holds.
+std::vector<QDate> BankDaysFrom(const QDate& from) { return WeekdaysFrom(std::max(from, Today.addDays(-89))); }
+
 TEST_F(GetHistoryRatesTest, ThePastRatesTheTotalsNeedAreStoredWithThePrices) {
+  // The bank alone: the source of the prices quotes no pairs.
+  LocalChartQuotesPairs(false);
   struct Case {
     const char* what;
     QDate from;
@@ -144,6 +160,95 @@ TEST_F(GetHistoryRatesTest, ThePastRatesTheTotalsNeedAreStoredWithThePrices) {
       }
     }
   }
+}
+
+// The source of the prices quotes pairs: the currencies the bank does not quote, the days before its file and
+// every day when it fails come as the pairs' past prices, in the same run and commit.
+TEST_F(GetHistoryRatesTest, WhatTheBankDoesNotGiveComesAsThePairsPastPrices) {
+  struct Case {
+    const char* what;
+    QDate from;
+    QHash<QByteArray, QString> said;
+    bool ecb;
+    QSet<QByteArray> unknown;  // pairs the source does not know
+    QStringList pairs;         // stored, each of every weekday of the run
+    QString err;
+  };
+  const QDate longAgo = Today.addDays(-200);
+  const QHash<QByteArray, QString> euros{{"SAP.DE", L("EUR")}};
+  const QHash<QByteArray, QString> eurosAndTaiwanDollars{{"SAP.DE", L("EUR")}, {"ACME", L("TWD")}};
+  const QString unknownTwd = L("The quote source Local chart does not know the symbol EURTWD=X");
+  const Case cases[] = {
+      {"the days before the bank's file", longAgo, euros, true, {}, {L("EURUSD=X")}, {}},
+      {"the bank not answering", Today.addDays(-30), euros, false, {}, {L("EURUSD=X")}, {}},
+      {"a currency the bank does not quote",
+       Today.addDays(-10),
+       eurosAndTaiwanDollars,
+       true,
+       {},
+       {L("EURTWD=X"), L("EURUSD=X")},
+       {}},
+      {"neither gives TWD",
+       Today.addDays(-10),
+       eurosAndTaiwanDollars,
+       true,
+       {"EURTWD=X"},
+       {L("EURUSD=X")},
+       L("The past exchange rates of TWD could not be fetched from the European Central Bank (the answer held no rate "
+         "of TWD) nor from the quote source Local chart.  The prices are stored; the totals of those days use the "
+         "rates stored before.\n") +
+           unknownTwd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const QString& file : QDir(data.Path()).entryList(QDir::Files)) QFile::remove(data.File(file));
+    Serve(c.said, c.ecb, c.unknown);
+
+    const Finished finished = GetHistory(c.from);
+    EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(finished.err).startsWith(c.err)) << finished.err.toStdString();
+    EXPECT_EQ(finished.err.isEmpty(), c.err.isEmpty()) << finished.err.toStdString();
+    const QStringList pairFiles = QDir(data.Path()).entryList({L("*=X.SJS")}, QDir::Files, QDir::Name);
+    QStringList pairs;
+    for (const QString& file : pairFiles) pairs.append(file.chopped(4));
+    EXPECT_EQ(pairs, c.pairs);
+    for (const QString& pair : c.pairs) {
+      SCOPED_TRACE(pair.toStdString());
+      // Today's session still runs at the service: today's rate is the bank's alone, the pair's bar of today is
+      // not stored.
+      std::vector<QDate> days = WeekdaysFrom(c.from);
+      if (!c.ecb || ServiceEcbRate(pair.mid(3, 3), Today) == 0) days.pop_back();
+      EXPECT_TRUE(finished.out.contains((pair + L(": %1 days stored\n").arg(days.size())).toUtf8()))
+          << finished.out.toStdString();
+      const std::vector<DayRate> rates = StoredRates(pair);
+      ASSERT_EQ(rates.size(), days.size());
+      for (size_t i = 0; i < days.size(); ++i) {
+        EXPECT_EQ(rates[i].Day, DayNumber(days[i]));
+        // The service's rate of a pair on a day is the bank's of that day, where the bank quotes the currency.
+        EXPECT_DOUBLE_EQ(rates[i].Rate, ServicePairRate(pair.toLatin1(), days[i]));
+      }
+    }
+  }
+}
+
+// Where neither the bank's file nor the source's pairs reach back to the run's first day, the days are named with
+// the currencies they concern, and what the source said follows.
+TEST_F(GetHistoryRatesTest, TheDaysNeitherGaveAreNamedWithTheirCurrency) {
+  const QDate longAgo = Today.addDays(-200);
+  Serve({{"SAP.DE", L("EUR")}}, true, {"EURUSD=X"});
+  const Finished finished = GetHistory(longAgo);
+  EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
+  const QString err = QString::fromUtf8(finished.err);
+  const QString daysNotFetched =
+      L("The exchange rates of USD from %1 to %2 were not fetched: neither the European Central Bank's file of past "
+        "rates (its last 90 days) nor the quote source Local chart gave them.  The totals of those days use the rates "
+        "stored before.\n")
+          .arg(longAgo.toString(Qt::ISODate), Today.addDays(-90).toString(Qt::ISODate));
+  EXPECT_TRUE(err.startsWith(daysNotFetched)) << err.toStdString();
+  EXPECT_TRUE(
+      err.mid(daysNotFetched.size()).startsWith(L("The quote source Local chart does not know the symbol EURUSD=X")))
+      << err.toStdString();
+  EXPECT_EQ(StoredRates(L("EURUSD=X")).size(), BankDaysFrom(longAgo).size());
 }
 
 TEST_F(GetHistoryRatesTest, ADayThatHoldsARateKeepsIt) {

@@ -212,6 +212,33 @@ TEST_F(GetQuotesRatesTest, AUnitLearnedFromAnAnswerGetsItsRateInTheSameDownload)
   }
 }
 
+// The bank does not quote TWD: its pair comes from the source of the quotes, which quotes pairs, in the same run.
+TEST_F(GetQuotesRatesTest, ACurrencyTheBankDoesNotQuoteComesAsAPairFromTheQuoteSource) {
+  WritePortfolio({{"Alpha Foods", L("ZAF")}, {"Taiwan Semiconductor", L("2330.TW")}});
+  SetUserCurrency(L("USD"));
+  ServeChart({{"2330.TW", L("TWD")}});
+  const qsizetype requestsBefore = service.Requests().size();
+
+  const Finished finished = GetQuotesFromChart();
+  EXPECT_EQ(finished.status, 0) << finished.err.toStdString();
+  EXPECT_EQ(finished.err, QByteArray());
+  EXPECT_EQ(CurrencyFile("2330.TW"), "TWD\r\n");
+  EXPECT_EQ(RateRequests(), 1);
+  QList<QByteArray> pairRequests;
+  for (const ServedRequest& request : service.Requests().mid(requestsBefore)) {
+    if (request.Target.contains("=X")) pairRequests.append(request.Target.left(request.Target.indexOf('?')));
+  }
+  EXPECT_EQ(pairRequests, QList<QByteArray>{"/v8/finance/chart/EURTWD=X"});
+  const std::vector<DayRate> twd = StoredRates(L("EURTWD=X"));
+  ASSERT_EQ(twd.size(), 1u);
+  EXPECT_EQ(twd.front().Day, DayNumber(QDate(2026, 3, 4)));
+  EXPECT_DOUBLE_EQ(twd.front().Rate, ServicePairRate("EURTWD=X", QDate(2026, 3, 4)));
+  const std::vector<DayRate> usd = StoredRates(L("EURUSD=X"));
+  ASSERT_EQ(usd.size(), 1u);
+  EXPECT_DOUBLE_EQ(usd.front().Rate, ServiceEcbRate(L("USD"), QDate(2026, 3, 4)));
+  EXPECT_TRUE(QFileInfo::exists(data.File(L("2330.TW.SJS"))));
+}
+
 TEST_F(GetQuotesRatesTest, TheWindowFetchesTheRateOfALearnedUnitInTheSameDownload) {
   SaveUserCurrency(L("USD"));
   ServeChart({{"SAP.DE", L("EUR")}}, true);

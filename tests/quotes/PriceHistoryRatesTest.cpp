@@ -1,5 +1,6 @@
 // The window's Get Price History with the local quote service in Yahoo's chart form and the bank's files:
-// the past rates of a unit the history answers name are stored with the prices, and the unit is taken.
+// the past rates of a unit the history answers name are stored with the prices, the days before the bank's
+// file from the pair's past prices, and the unit is taken.
 
 #include "DownloadWait.h"
 #include "MainUnit.h"
@@ -78,16 +79,21 @@ TEST_F(PriceHistoryRatesTest, TheRatesOfAUnitTheAnswersNameAreStoredWithThePrice
         [] { return !UiTest::Texts(UiTest::Kind::Message).empty() || !UiTest::Texts(UiTest::Kind::Error).empty(); },
         TestSupport::DownloadWaitMs));
   }
-  // Five years asked for: the days before the bank's 90 are named, the prices stored all the same.
+  // Five years asked for: the days before the bank's 90 come as the pair's past prices from the source, which
+  // quotes pairs, so that no day is told as not fetched.
   EXPECT_TRUE(UiTest::Texts(UiTest::Kind::Error).empty());
   const std::vector<QString> messages = UiTest::Texts(UiTest::Kind::Message);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(messages.front().contains(L("were not fetched"))) << messages.front().toStdString();
+  EXPECT_FALSE(messages.front().contains(L("not fetched"))) << messages.front().toStdString();
   EXPECT_EQ(TestSupport::ReadBytes(data.File(L("SAP.DE.SJC"))), "EUR\r\n");
   const QuoteHistoryStore store(data.Path(), US);
   const std::vector<DayRate> rates =
       RateHistory::FromLines(L("EURUSD=X"), store.LoadQuoteHistory(L("EURUSD=X")), US, nullptr).Rates();
   ASSERT_FALSE(rates.empty());
+  QDate first = Now.date().addYears(-5);
+  while (first.dayOfWeek() > 5) first = first.addDays(1);
+  EXPECT_EQ(rates.front().Day, DayOf(DateToValue(first)));
+  EXPECT_DOUBLE_EQ(rates.front().Rate, ServicePairRate("EURUSD=X", first));
   EXPECT_EQ(rates.back().Day, DayOf(DateToValue(Now.date())));
   EXPECT_DOUBLE_EQ(rates.back().Rate, ServiceEcbRate(L("USD"), Now.date()));
   EXPECT_TRUE(QFileInfo::exists(data.File(L("SAP.DE.SJS"))));

@@ -248,9 +248,10 @@ QuoteFirstRequest ReadFirstRequest(const Reader& r, const QJsonObject& o, int in
 }
 
 // How the source is asked again, which markets it covers and how its requests travel: "retry",
-// "renewFirstRequestsOn", "someMarketsOnly", "transport", "browserWhenRefused".
+// "renewFirstRequestsOn", "someMarketsOnly", "quotesPairs", "transport", "browserWhenRefused".
 void ReadSessionRules(const Reader& r, const QJsonObject& root, QuoteSource& s) {
   s.SomeMarketsOnly = r.Flag(root, {}, "someMarketsOnly");
+  s.QuotesPairs = r.Flag(root, {}, "quotesPairs");
   s.Transport = r.Named(root, {}, "transport", TransportNames, QuoteTransport::Plain);
   s.BrowserWhenRefused = r.Flag(root, {}, "browserWhenRefused");
   const QString retryPath = QStringLiteral("retry");
@@ -271,7 +272,7 @@ QuoteSource ReadSource(const Reader& r, const QJsonObject& root) {
   r.OnlyKnownFields(root, {},
                     {"version", "name", "url", "symbolsPerRequest", "symbolSeparator", "symbolCase", "symbolSuffix",
                      "key", "limits", "request", "firstRequests", "answer", "history", "retry", "renewFirstRequestsOn",
-                     "someMarketsOnly", "transport", "browserWhenRefused"});
+                     "someMarketsOnly", "quotesPairs", "transport", "browserWhenRefused"});
   QuoteSource s;
   s.Name = r.Text(root, {}, "name", true);
   s.Url = r.Text(root, {}, "url", true);
@@ -552,6 +553,7 @@ QJsonArray StatusesArray(const QList<int>& statuses) {
 // The counterpart of ReadSessionRules: only what differs from a plain source is written.
 void PutSessionRules(QJsonObject& root, const QuoteSource& s) {
   if (s.SomeMarketsOnly) root.insert(QStringLiteral("someMarketsOnly"), true);
+  if (s.QuotesPairs) root.insert(QStringLiteral("quotesPairs"), true);
   if (s.Transport != QuoteTransport::Plain)
     root.insert(QStringLiteral("transport"), NameOf(TransportNames, s.Transport));
   if (s.BrowserWhenRefused) root.insert(QStringLiteral("browserWhenRefused"), true);

@@ -152,6 +152,9 @@ struct QuoteSource {
   // The service knows the listings of some markets only: a symbol it does not know may be known to the
   // next source of the user's order.
   bool SomeMarketsOnly = false;
+  // The service quotes currency pairs in Yahoo's form, "EURTWD=X" for how many TWD one EUR buys: the exchange
+  // rates that the European Central Bank does not give are asked of it.
+  bool QuotesPairs = false;
   QuoteTransport Transport = QuoteTransport::Plain;
   // The plain transport is used until the service refuses it as a program (429, a browser-check page);
   // the rest of the download then goes through the browser engine.

@@ -112,6 +112,7 @@ QuoteSource EveryPartUsed() {
   whole.Means = QuoteRefusalMeaning::KeyRefused;
   s.Refusals = {code, text, whole};
   s.BrowserWhenRefused = true;
+  s.QuotesPairs = true;
   return s;
 }
 
