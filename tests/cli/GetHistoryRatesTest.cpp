@@ -76,6 +76,20 @@ class GetHistoryRatesTest : public ::testing::Test, protected DownloadCommandFol
     const QuoteHistoryStore store(data.Path(), US);
     return RateHistory::FromLines(symbol, store.LoadQuoteHistory(symbol), US, nullptr).Rates();
   }
+  // The run said it stored `days` of `pair`, and the pair's history holds a rate for each of them, that of
+  // `expectedRate`.
+  template <typename RateOfDay>
+  void ExpectStoredDays(const Finished& finished, const QString& pair, const std::vector<QDate>& days,
+                        RateOfDay expectedRate) const {
+    EXPECT_TRUE(finished.out.contains((pair + L(": %1 days stored\n").arg(days.size())).toUtf8()))
+        << finished.out.toStdString();
+    const std::vector<DayRate> rates = StoredRates(pair);
+    ASSERT_EQ(rates.size(), days.size());
+    for (size_t i = 0; i < days.size(); ++i) {
+      EXPECT_EQ(rates[i].Day, DayNumber(days[i]));
+      EXPECT_DOUBLE_EQ(rates[i].Rate, expectedRate(days[i]));
+    }
+  }
   QByteArray CurrencyFile(const char* symbol) const {
     const QString file = data.File(L(symbol) + L(".SJC"));
     return QFileInfo::exists(file) ? ReadBytes(file) : QByteArray();
@@ -149,15 +163,8 @@ TEST_F(GetHistoryRatesTest, ThePastRatesTheTotalsNeedAreStoredWithThePrices) {
     const std::vector<QDate> days = BankDaysFrom(c.from);
     for (const QString& pair : c.pairs) {
       SCOPED_TRACE(pair.toStdString());
-      EXPECT_TRUE(finished.out.contains((pair + L(": %1 days stored\n").arg(days.size())).toUtf8()))
-          << finished.out.toStdString();
-      const std::vector<DayRate> rates = StoredRates(pair);
-      ASSERT_EQ(rates.size(), days.size());
-      for (size_t i = 0; i < days.size(); ++i) {
-        EXPECT_EQ(rates[i].Day, DayNumber(days[i]));
-        // The bank's five significant digits, kept as sent.
-        EXPECT_DOUBLE_EQ(rates[i].Rate, ServiceEcbRate(pair.mid(3, 3), days[i]));
-      }
+      // The bank's five significant digits, kept as sent.
+      ExpectStoredDays(finished, pair, days, [&pair](const QDate& day) { return ServiceEcbRate(pair.mid(3, 3), day); });
     }
   }
 }
@@ -218,15 +225,9 @@ TEST_F(GetHistoryRatesTest, WhatTheBankDoesNotGiveComesAsThePairsPastPrices) {
       // not stored.
       std::vector<QDate> days = WeekdaysFrom(c.from);
       if (!c.ecb || ServiceEcbRate(pair.mid(3, 3), Today) == 0) days.pop_back();
-      EXPECT_TRUE(finished.out.contains((pair + L(": %1 days stored\n").arg(days.size())).toUtf8()))
-          << finished.out.toStdString();
-      const std::vector<DayRate> rates = StoredRates(pair);
-      ASSERT_EQ(rates.size(), days.size());
-      for (size_t i = 0; i < days.size(); ++i) {
-        EXPECT_EQ(rates[i].Day, DayNumber(days[i]));
-        // The service's rate of a pair on a day is the bank's of that day, where the bank quotes the currency.
-        EXPECT_DOUBLE_EQ(rates[i].Rate, ServicePairRate(pair.toLatin1(), days[i]));
-      }
+      // The service's rate of a pair on a day is the bank's of that day, where the bank quotes the currency.
+      ExpectStoredDays(finished, pair, days,
+                       [&pair](const QDate& day) { return ServicePairRate(pair.toLatin1(), day); });
     }
   }
 }
