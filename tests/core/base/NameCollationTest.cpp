@@ -94,7 +94,7 @@ TEST(NameCollation, StableOrderIsTheLocalesOrderKeepingEqualNamesInTheirPlaces) 
   for (const auto& [odd, count] :
        {std::pair{QString(), longList}, std::pair{QStringLiteral("Caf\u00E9"), longList}, std::pair{QString(), 100}}) {
     QStringList names;
-    for (int i = 0; i < count; ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
       names.append(pieces[(i * 7) % pieces.size()] + pieces[(i * 3) % pieces.size()] +
                    pieces[(i / 11) % pieces.size()] + (i % 5 == 0 ? QString::number(i % 13) : QString()));
     }
