@@ -179,11 +179,14 @@ void ExchangeRateDownload::PairHistoriesEnded() {
   if (!pairs.StoppedBy.isEmpty()) messages.append(pairs.StoppedBy);
   for (const HistorySymbolOutcome& pair : pairs.Symbols) {
     if (!pair.Message.isEmpty() && !messages.contains(pair.Message)) messages.append(pair.Message);
-    for (const ReferenceRate& rate : RatesOfPairHistory(pair.History)) {
-      // A day of the bank's file keeps the bank's rate: the source fills the days before it.
-      const QDate bankFirst = FirstRateDay(result_.Rates, rate.Currency);
-      if (!bankFirst.isValid() || rate.Day < bankFirst) rates.push_back(rate);
+    std::vector<ReferenceRate> pairRates = RatesOfPairHistory(pair.History);
+    if (pairRates.empty()) continue;
+    // A day of the bank's file keeps the bank's rate: the source fills the days before it.
+    const QDate bankFirst = FirstRateDay(result_.Rates, pairRates.front().Currency);
+    if (bankFirst.isValid()) {
+      std::erase_if(pairRates, [&bankFirst](const ReferenceRate& rate) { return rate.Day >= bankFirst; });
     }
+    rates.insert(rates.end(), pairRates.begin(), pairRates.end());
   }
   Settle(rates, messages);
 }
