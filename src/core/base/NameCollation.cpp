@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QtEndian>
 
 #include <algorithm>
 #include <numeric>
@@ -105,6 +106,13 @@ int NameCollation::SortKeys::Compare(size_t a, size_t b) const {
   return collation_.Compare(*names_[a], *names_[b]);
 }
 
+bool NameCollation::SortKeys::IsAscending() const {
+  for (size_t k = 1; k < names_.size(); ++k) {
+    if (Compare(k - 1, k) > 0) return false;
+  }
+  return true;
+}
+
 bool NameCollation::SortKeys::AllPlain() const {
   return std::all_of(ranks_.begin(), ranks_.end(), [](const Ranks& ranks) { return ranks.length >= 0; });
 }
@@ -112,6 +120,8 @@ bool NameCollation::SortKeys::AllPlain() const {
 std::vector<quint32> NameCollation::SortKeys::StableOrder() const {
   std::vector<quint32> order(names_.size());
   std::iota(order.begin(), order.end(), 0);
+  // A list the program saved is in order already: one look at each neighbour confirms it.
+  if (IsAscending()) return order;
   if (ascii_ && ascii_->usable && AllPlain()) {
     SortPlainByRanks(order);
   } else {
@@ -136,6 +146,7 @@ void NameCollation::SortKeys::SortPlainByRanks(std::vector<quint32>& order) cons
   const auto keyAt = [this](quint32 name, qsizetype depth) {
     const Ranks& ranks = ranks_[name];
     const qsizetype count = std::clamp<qsizetype>(ranks.length - depth, 0, RanksPerKey);
+    if (count == RanksPerKey) return qFromBigEndian<quint64>(bytes_.constData() + ranks.offset + depth);
     quint64 key = 0;
     for (qsizetype i = 0; i < count; ++i)
       key |= quint64(quint8(bytes_[ranks.offset + depth + i])) << (8 * (RanksPerKey - 1 - i));

@@ -40,6 +40,8 @@ class NameCollation {
     std::vector<quint32> StableOrder() const;
 
    private:
+    // Whether no name orders before the one before it.
+    bool IsAscending() const;
     bool AllPlain() const;
     void SortPlainByRanks(std::vector<quint32>& order) const;
 

@@ -89,6 +89,13 @@ TEST(NameCollation, StableOrderIsTheLocalesOrderKeepingEqualNamesInTheirPlaces) 
   QCollator reference(locale);
   reference.setCaseSensitivity(Qt::CaseInsensitive);
   const NameCollation collation(locale);
+  const auto expectedOrder = [&reference](const std::vector<const QString*>& names) {
+    std::vector<quint32> order(names.size());
+    for (quint32 k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](quint32 a, quint32 b) { return reference.compare(*names[a], *names[b]) < 0; });
+    return order;
+  };
   const QStringList pieces = {"", "a", "B", "ab", "A b", "a-", "Company ", "company", "Co", "9", " "};
   const int longList = int(NameCollation::TableFromNames) + 88;
   for (const auto& [odd, count] :
@@ -99,14 +106,21 @@ TEST(NameCollation, StableOrderIsTheLocalesOrderKeepingEqualNamesInTheirPlaces) 
                    pieces[(i / 11) % pieces.size()] + (i % 5 == 0 ? QString::number(i % 13) : QString()));
     }
     if (!odd.isEmpty()) names.append(odd);
-    std::vector<const QString*> pointers;
-    for (const QString& name : names) pointers.push_back(&name);
-    std::vector<quint32> expected(names.size());
-    for (quint32 k = 0; k < expected.size(); ++k) expected[k] = k;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [&](quint32 a, quint32 b) { return reference.compare(names[a], names[b]) < 0; });
-    EXPECT_EQ(NameCollation::SortKeys(collation, pointers).StableOrder(), expected)
+    std::vector<const QString*> given;
+    for (const QString& name : names) given.push_back(&name);
+    const std::vector<quint32> expected = expectedOrder(given);
+    EXPECT_EQ(NameCollation::SortKeys(collation, given).StableOrder(), expected)
         << odd.toStdString() << " among " << count;
+
+    // The names given in their order (as a saved portfolio holds them), and so with the first moved last.
+    std::vector<const QString*> inOrder;
+    for (const quint32 k : expected) inOrder.push_back(given[k]);
+    std::vector<const QString*> firstLast = inOrder;
+    std::rotate(firstLast.begin(), firstLast.begin() + 1, firstLast.end());
+    for (const auto& list : {inOrder, firstLast}) {
+      EXPECT_EQ(NameCollation::SortKeys(collation, list).StableOrder(), expectedOrder(list))
+          << odd.toStdString() << " among " << count;
+    }
   }
 }
 

@@ -79,6 +79,21 @@ TEST(PortfolioFile, LoadingThenSavingNormalisesTheFile) {
   for (const LoadCase& c : cases) EXPECT_EQ(RoundTrip(c.file), c.savedBack) << c.what;
 }
 
+// The bytes where Windows-1252 and Latin-1 differ are found wherever they stand: at each place of the
+// eight bytes the reader looks at together, and in a file too short for them.
+TEST(PortfolioFile, WindowsBytesAreDecodedWhereverTheyStand) {
+  for (int place = 0; place < 20; ++place) {
+    QByteArray name(20, 'a');
+    name[place] = '\x9F';  // Y with diaeresis; as Latin-1 it would be a control character
+    QString expected(20, QLatin1Char('a'));
+    expected[place] = QChar(0x0178);
+    const PortfolioFileContents contents = ParsePortfolio("P\r\n1\r\n" + name + "\tS\t1\t2\t\t\r\n0\r\n", Us);
+    ASSERT_EQ(contents.Stocks.size(), 1u);
+    EXPECT_EQ(contents.Stocks[0]->Name, expected) << place;
+  }
+  EXPECT_EQ(ParsePortfolio("E \x80\r\n0", Us).Name, QStringLiteral("E \u20AC"));
+}
+
 TEST(PortfolioFile, PricesFollowTheLocaleSeparator) {
   const Locale de = Locale::Germany();
   const QByteArray comma = "P\r\n1\r\nA\tA\t40\t12,5\t\t\r\n0\r\n";
@@ -113,6 +128,8 @@ TEST(PortfolioFile, MalformedFilesEndWithTheirError) {
       {"P\r\n1\r\nA\tA\t1\t2\t\t\r\n1.5\r\n", "Invalid numeric input"},
       {"P\r\n2\r\nA\tA\t1\t2\t\t\r\n", "The portfolio file ends inside stock 2 of the 2 it announces"},
       {"P\r\n1\r\nA\tA\t1\r\n", "The portfolio file ends inside stock 1 of the 1 it announces"},
+      {"P\r\n1\r\nA long name with no TAB after it\r\n",
+       "The portfolio file ends inside stock 1 of the 1 it announces"},
       {"", "'' is not a valid integer value"},
   };
   for (const auto& [file, message] : cases) EXPECT_EQ(LoadError(file), QString::fromLatin1(message)) << message;
