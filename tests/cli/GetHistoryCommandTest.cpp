@@ -18,8 +18,6 @@ namespace {
 using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 QByteArray HttpAnswer(int status, const QByteArray& body) {
   return "HTTP/1.1 " + QByteArray::number(status) +
          " X\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +

@@ -23,8 +23,6 @@ using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
 using TestSupport::WriteBytes;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 const Locale US = Locale::UnitedStates();
 // A Wednesday in the middle of the session in New York: the service's today.
 const QDateTime ServiceNow(QDate(2024, 3, 13), QTime(11, 0), QTimeZone("America/New_York"));

@@ -20,8 +20,6 @@ namespace {
 using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 // A Wednesday in the middle of the session in New York: the service's today, with a bar still running.
 const QDateTime ServiceNow(QDate(2024, 3, 13), QTime(11, 0), QTimeZone("America/New_York"));
 const QDate FirstDay(2023, 11, 1);

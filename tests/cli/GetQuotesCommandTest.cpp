@@ -42,8 +42,6 @@ using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
 using TestSupport::WorkedExampleAnswer;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 class GetQuotesCommandTest : public TestSupport::UiFixture, protected DownloadCommandFolders {
  protected:
   void SetUp() override {

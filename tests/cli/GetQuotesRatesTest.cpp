@@ -24,8 +24,6 @@ namespace {
 using TestSupport::TempFolder;
 using TestSupport::WriteBytes;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 const Locale US = Locale::UnitedStates();
 
 class GetQuotesRatesTest : public TestSupport::UiFixture, protected DownloadCommandFolders {

@@ -21,8 +21,6 @@ namespace {
 
 using TestSupport::TempFolder;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 TEST(DividendMarks, OneMarkPerExDateInTheRangeWhereThatDaysCloseStands) {
   // Days 100 to 129 on 300 pixels: ten pixels a day; a close of day d stands at 10 * (d - 100) + 7.
   const QList<DividendEvent> dividends = {{DateOf(99), L("0.20"), L("USD")},

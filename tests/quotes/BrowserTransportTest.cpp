@@ -26,8 +26,6 @@
 
 namespace {
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 // ---- The records ----
 
 std::vector<BrowserFetchAnswer> ReadAll(const QByteArray& output, qsizetype piece, bool* broken = nullptr) {

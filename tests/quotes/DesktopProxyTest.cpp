@@ -3,6 +3,7 @@
 
 #include "EnvironmentValue.h"
 #include "QuoteService.h"
+#include "TestSupport.h"
 #include "download/DesktopProxy.h"
 #include "download/HttpClient.h"
 
@@ -21,8 +22,6 @@
 #include <optional>
 
 namespace {
-
-QString L(const char* text) { return QString::fromUtf8(text); }
 
 const QByteArray Quote = "\"ZAF\",12.5,\"3/7/2001\",\"4:01pm\",-0.125,12.5,12.5,12.25,104300\r\n";
 

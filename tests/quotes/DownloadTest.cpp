@@ -57,8 +57,6 @@ using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
 using TestSupport::WorkedExampleAnswer;
 
-QString L(const char* text) { return QString::fromLatin1(text); }
-
 // Records the step texts of every progress window from the moment it is shown.
 class ProgressTexts : public QObject {
  public:

@@ -24,8 +24,6 @@ namespace {
 
 using TestSupport::TempFolder;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 const Locale US = Locale::UnitedStates();
 // A Wednesday: the bank's daily file holds this day's rates, and the chart's quotes are of it.
 const QDateTime ServiceNow(QDate(2026, 3, 4), QTime(16, 1, 30), QTimeZone("America/New_York"));

@@ -24,8 +24,6 @@ namespace {
 
 using TestSupport::TempFolder;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 const Locale US = Locale::UnitedStates();
 // A Wednesday in the session in New York, the program's today and the service's.
 const QDateTime Now(QDate(2024, 3, 13), QTime(11, 0), QTimeZone("America/New_York"));

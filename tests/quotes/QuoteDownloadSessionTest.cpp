@@ -25,8 +25,6 @@ namespace {
 using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 const QString TestKey = QStringLiteral("SECRETKEY42");
 
 // The two stored lines of ZAF and BML in each service's form, as the history files hold them.

@@ -26,8 +26,6 @@
 
 namespace {
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 const QByteArray TestKey = "SECRETKEY42";
 
 QuoteServiceOptions Options(QuoteProtocol protocol) {

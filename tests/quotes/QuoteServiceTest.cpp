@@ -1,4 +1,5 @@
 #include "QuoteService.h"
+#include "TestSupport.h"
 #include "files/TextFile.h"
 #include "history/QuoteCsv.h"
 #include "sources/QuoteSourceAnswer.h"
@@ -73,8 +74,6 @@ TEST(QuoteService, FixedLinesStatusAndUnknownPaths) {
 }
 
 // ---- Every protocol, read with the matching built-in source pointed at the local service ----
-
-QString L(const char* text) { return QString::fromUtf8(text); }
 
 const QByteArray TestKey = "SECRETKEY42";
 

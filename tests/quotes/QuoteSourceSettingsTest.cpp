@@ -17,8 +17,6 @@ namespace {
 
 using TestSupport::TempFolder;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 QuoteSource Mine(const char* name) {
   QuoteSource source = *FindBuiltInQuoteSource(L("Twelve Data"));
   source.Name = L(name);

@@ -63,8 +63,6 @@ using TestSupport::Click;
 using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 // Texts shown, one a line, readable in a failure.
 std::string Shown(const std::vector<QString>& texts) {
   return QStringList(texts.begin(), texts.end()).join('\n').toStdString();

@@ -3,6 +3,7 @@
 // each form as its service sends it.
 
 #include "QuoteServiceHistory.h"
+#include "TestSupport.h"
 #include "sources/HistoryAnswer.h"
 #include "sources/QuoteSource.h"
 
@@ -14,8 +15,6 @@
 #include <optional>
 
 namespace {
-
-QString L(const char* text) { return QString::fromUtf8(text); }
 
 // A Wednesday in the middle of the session in New York: today's bar is still running.
 const QDateTime ServiceNow(QDate(2024, 3, 13), QTime(11, 0), QTimeZone("America/New_York"));

@@ -36,8 +36,6 @@ using TestSupport::Click;
 using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 class SourceAdviceTest : public TestSupport::UiFixture {
  protected:
   TempFolder data;

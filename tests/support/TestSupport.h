@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+// A text written in a test: the tests' sources are UTF-8.
+inline QString L(const char* text) { return QString::fromUtf8(text); }
+
 namespace TestSupport {
 
 // A temporary folder that lives as long as the object.

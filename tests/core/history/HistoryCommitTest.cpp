@@ -27,8 +27,6 @@ using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
 using TestSupport::WriteBytes;
 
-QString L(const char* text) { return QString::fromLatin1(text); }
-
 const QByteArray OldQuotes = "1\r\nold\t4:00pm\t1\t0\r\n";
 const QByteArray OldTimes = "1\r\n36957.5\r\n";
 const QByteArray OldOverflow = "36956.5\tolder\t4:00pm\t1\t0\r\n";

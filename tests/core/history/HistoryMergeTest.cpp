@@ -12,7 +12,6 @@ namespace {
 
 using TestSupport::TempFolder;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
 QDate D(int y, int m, int d) { return QDate(y, m, d); }
 
 QStringList Texts(const QList<DailyClose>& closes) {

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "base/AppError.h"
 #include "history/QuoteCsv.h"
 
@@ -6,8 +7,6 @@
 #include <optional>
 
 namespace {
-
-QString L(const char* text) { return QString::fromLatin1(text); }
 
 TEST(SplitDownloadedLines, EveryKindOfLineBreak) {
   const std::pair<QByteArray, QStringList> cases[] = {

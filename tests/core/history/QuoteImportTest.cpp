@@ -21,8 +21,6 @@ using TestSupport::StockList;
 using TestSupport::TempFolder;
 using TestSupport::WriteBytes;
 
-QString L(const char* text) { return QString::fromLatin1(text); }
-
 class QuoteImportTest : public ::testing::Test {
  protected:
   TempFolder folder;

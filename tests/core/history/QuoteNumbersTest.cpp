@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "base/AppError.h"
 #include "history/QuoteCsv.h"
 #include "history/QuoteNumbers.h"
@@ -10,8 +11,6 @@
 namespace {
 
 const Locale Us = Locale::UnitedStates();
-
-QString L(const char* text) { return QString::fromLatin1(text); }
 
 QString RetrievalTimeError(const QString& text) {
   try {

@@ -11,7 +11,6 @@ namespace {
 
 using TestSupport::TempFolder;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
 QDate D(int y, int m, int d) { return QDate(y, m, d); }
 
 struct OfferCase {

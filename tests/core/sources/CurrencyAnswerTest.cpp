@@ -16,8 +16,6 @@ using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
 using TestSupport::WriteBytes;
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 const Locale US = Locale::UnitedStates();
 
 QByteArray Sample(const char* path) { return ReadBytes(L(ZELMOOR_TEST_DATA "/quote-samples/") + L(path)); }

@@ -28,7 +28,6 @@ QT_END_NAMESPACE
 
 namespace {
 
-QString L(const char* text) { return QString::fromUtf8(text); }
 QDate D(int y, int m, int d) { return QDate(y, m, d); }
 
 const QuoteSource& Source(const char* name) {

@@ -1,11 +1,10 @@
+#include "TestSupport.h"
 #include "base/AppError.h"
 #include "sources/QuoteDownload.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString L(const char* text) { return QString::fromLatin1(text); }
 
 TEST(QuoteRequest, ServiceAddress) {
   EXPECT_EQ(QuoteServiceAddress({}), L("http://download.finance.yahoo.com:80"));

@@ -19,8 +19,6 @@ void PrintTo(const DividendEvent& d, std::ostream* os);
 
 namespace {
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 const QuoteSource& Yahoo() {
   const QuoteSource* source = FindBuiltInQuoteSource(L("Yahoo Finance chart"));
   EXPECT_NE(source, nullptr);

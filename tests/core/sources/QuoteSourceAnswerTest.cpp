@@ -15,8 +15,6 @@
 
 namespace {
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 const QuoteSource& Source(const char* name) {
   const QuoteSource* source = FindBuiltInQuoteSource(L(name));
   EXPECT_NE(source, nullptr) << name;

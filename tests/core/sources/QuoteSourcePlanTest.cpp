@@ -18,8 +18,6 @@
 
 namespace {
 
-QString L(const char* text) { return QString::fromUtf8(text); }
-
 const QuoteSource& Source(const char* name) { return *FindBuiltInQuoteSource(L(name)); }
 
 using TestSupport::StockList;

@@ -1,6 +1,7 @@
 // Quote source descriptions: the built-in ones load, every description survives its JSON file, and a
 // description that cannot work is refused with a message naming what is wrong.
 
+#include "TestSupport.h"
 #include "base/AppError.h"
 #include "sources/QuoteSource.h"
 #include "sources/SourceMessages.h"
@@ -14,8 +15,6 @@
 #include <functional>
 
 namespace {
-
-QString L(const char* text) { return QString::fromUtf8(text); }
 
 std::string Describe(const QuoteSource& source) { return QuoteSourceToJson(source).toStdString(); }
 
