@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -158,7 +159,13 @@ class FileEdit {
   qsizetype LineCount() const { return qsizetype(split_.lines.size()); }
   qsizetype Last() const { return LineCount() - 1 + qsizetype(added_.size()); }
   const QByteArray& Header() const { return header_; }
-  void SetHeader(qsizetype entries) { header_ = QByteArray::number(entries); }
+  // Set again for every line applied, so written into the buffer it has rather than a new one each time.
+  void SetHeader(qsizetype entries) {
+    std::array<char, 24> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), entries).ptr;
+    header_.resize(0);
+    header_.append(digits.data(), written - digits.data());
+  }
   qsizetype First() const { return first_; }
   void DropFirst() { ++first_; }
 
@@ -509,6 +516,18 @@ class ProgressTeller {
   bool stopAsked_ = false;
 };
 
+// The group of the history a held symbol's spelling reaches, made when it is the first.
+size_t GroupOf(const QString& symbol, const QuoteHistoryStore& store, std::vector<HistoryLines>& groups,
+               QHash<QString, size_t>& groupOf, QHash<QString, QString>& keyOf) {
+  auto key = keyOf.constFind(symbol);
+  if (key == keyOf.cend()) key = keyOf.insert(symbol, HistoryKey(store, symbol));
+  const auto found = groupOf.constFind(*key);
+  if (found != groupOf.cend()) return *found;
+  groupOf.insert(*key, groups.size());
+  groups.push_back({symbol, {}, {}});
+  return groups.size() - 1;
+}
+
 // The first phase: the answer's usable lines grouped by the history they reach. Two spellings of a
 // symbol that name the same files (letter case aside) reach one history, which the first spelling names
 // when it is new.
@@ -519,20 +538,21 @@ std::vector<HistoryLines> GroupByHistory(const QStringList& lines, const Portfol
   std::vector<HistoryLines> groups;
   QHash<QString, size_t> groupOf;
   QHash<QString, QString> keyOf;  // spelling -> history
+  // The group of the last line's spelling: a history's lines mostly come one after the other, and each
+  // then goes where the one before it went without a look-up.
+  constexpr size_t NoGroup = size_t(-1);
+  QString lastSymbol;
+  size_t lastGroup = NoGroup;
   for (qsizetype i = 0; i < lines.size(); ++i) {
     if (i % ProgressEvery == ProgressEvery - 1 && !teller.TellDone(i)) return {};
     auto quote = ParseQuoteAnswerLine(lines[i]);
-    if (!quote || !held.contains(StockKey(quote->Symbol))) continue;
-    auto key = keyOf.constFind(quote->Symbol);
-    if (key == keyOf.cend()) key = keyOf.insert(quote->Symbol, HistoryKey(store, quote->Symbol));
-    const auto found = groupOf.constFind(*key);
-    if (found == groupOf.cend()) {
-      groupOf.insert(*key, groups.size());
-      groups.push_back({quote->Symbol, {}, {}});
-      groups.back().quotes.push_back(std::move(*quote));
-    } else {
-      groups[*found].quotes.push_back(std::move(*quote));
+    if (!quote) continue;
+    if (lastSymbol.isNull() || quote->Symbol != lastSymbol) {
+      lastSymbol = quote->Symbol;
+      lastGroup =
+          held.contains(StockKey(quote->Symbol)) ? GroupOf(quote->Symbol, store, groups, groupOf, keyOf) : NoGroup;
     }
+    if (lastGroup != NoGroup) groups[lastGroup].quotes.push_back(std::move(*quote));
   }
   return groups;
 }
