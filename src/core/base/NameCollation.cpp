@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <tuple>
 #include <utility>
@@ -100,17 +101,31 @@ int NameCollation::SortKeys::Compare(size_t a, size_t b) const {
   const Ranks& rb = ranks_[b];
   // Two plain names compare rank by rank, the shorter first when one begins the other: the bytes' order.
   if (ra.length >= 0 && rb.length >= 0) {
-    const QByteArrayView view(bytes_);
-    return Sign(view.sliced(ra.offset, ra.length).compare(view.sliced(rb.offset, rb.length)));
+    const int common = std::memcmp(bytes_.constData() + ra.offset, bytes_.constData() + rb.offset,
+                                   size_t(std::min(ra.length, rb.length)));
+    return common != 0 ? Sign(common) : Sign(int(ra.length - rb.length));
   }
   return collation_.Compare(*names_[a], *names_[b]);
 }
 
-bool NameCollation::SortKeys::IsAscending() const {
+bool NameCollation::SortKeys::IsStrictlyAscending() const {
   for (size_t k = 1; k < names_.size(); ++k) {
-    if (Compare(k - 1, k) > 0) return false;
+    if (Compare(k - 1, k) >= 0) return false;
   }
   return true;
+}
+
+std::vector<quint32> NameCollation::SortKeys::DistinctOrder() const {
+  // A list the program saved is in order with no two names alike: one look at each neighbour confirms it.
+  if (IsStrictlyAscending()) {
+    std::vector<quint32> order(names_.size());
+    std::iota(order.begin(), order.end(), 0);
+    return order;
+  }
+  std::vector<quint32> order = StableOrder();
+  const auto same = [this](quint32 a, quint32 b) { return Compare(a, b) == 0; };
+  order.erase(std::unique(order.begin(), order.end(), same), order.end());
+  return order;
 }
 
 bool NameCollation::SortKeys::AllPlain() const {
@@ -120,8 +135,6 @@ bool NameCollation::SortKeys::AllPlain() const {
 std::vector<quint32> NameCollation::SortKeys::StableOrder() const {
   std::vector<quint32> order(names_.size());
   std::iota(order.begin(), order.end(), 0);
-  // A list the program saved is in order already: one look at each neighbour confirms it.
-  if (IsAscending()) return order;
   if (ascii_ && ascii_->usable && AllPlain()) {
     SortPlainByRanks(order);
   } else {

@@ -38,10 +38,12 @@ class NameCollation {
     int Compare(size_t a, size_t b) const;
     // The names' positions in their order; names that compare equal keep the order they were given in.
     std::vector<quint32> StableOrder() const;
+    // The same with only the first of names that compare equal.
+    std::vector<quint32> DistinctOrder() const;
 
    private:
-    // Whether no name orders before the one before it.
-    bool IsAscending() const;
+    // Whether every name orders after the one before it.
+    bool IsStrictlyAscending() const;
     bool AllPlain() const;
     void SortPlainByRanks(std::vector<quint32>& order) const;
 

@@ -40,9 +40,7 @@ int PortfolioStockList::Assign(std::vector<StockPtr> stocks) {
   names.reserve(stocks.size());
   for (const StockPtr& stock : stocks) names.push_back(&stock->Name);
   const NameCollation::SortKeys keys(collation_, std::move(names));
-  std::vector<quint32> order = keys.StableOrder();
-  const auto same = [&keys](quint32 a, quint32 b) { return keys.Compare(a, b) == 0; };
-  order.erase(std::unique(order.begin(), order.end(), same), order.end());
+  const std::vector<quint32> order = keys.DistinctOrder();
   entries_.clear();
   entries_.reserve(order.size());
   for (const quint32 k : order) entries_.push_back(Entry{stocks[k]->Name, std::move(stocks[k])});

@@ -109,19 +109,40 @@ TEST(NameCollation, StableOrderIsTheLocalesOrderKeepingEqualNamesInTheirPlaces) 
     std::vector<const QString*> given;
     for (const QString& name : names) given.push_back(&name);
     const std::vector<quint32> expected = expectedOrder(given);
-    EXPECT_EQ(NameCollation::SortKeys(collation, given).StableOrder(), expected)
-        << odd.toStdString() << " among " << count;
 
-    // The names given in their order (as a saved portfolio holds them), and so with the first moved last.
+    // In their order and so with the first moved last; names that compare equal among them.
     std::vector<const QString*> inOrder;
     for (const quint32 k : expected) inOrder.push_back(given[k]);
     std::vector<const QString*> firstLast = inOrder;
     std::rotate(firstLast.begin(), firstLast.begin() + 1, firstLast.end());
-    for (const auto& list : {inOrder, firstLast}) {
-      EXPECT_EQ(NameCollation::SortKeys(collation, list).StableOrder(), expectedOrder(list))
-          << odd.toStdString() << " among " << count;
+    for (const auto& list : {given, inOrder, firstLast}) {
+      const NameCollation::SortKeys keys(collation, list);
+      std::vector<quint32> distinct = expectedOrder(list);
+      EXPECT_EQ(keys.StableOrder(), distinct) << odd.toStdString() << " among " << count;
+      const auto same = [&](quint32 a, quint32 b) { return reference.compare(*list[a], *list[b]) == 0; };
+      distinct.erase(std::unique(distinct.begin(), distinct.end(), same), distinct.end());
+      EXPECT_EQ(keys.DistinctOrder(), distinct) << odd.toStdString() << " among " << count;
     }
   }
+}
+
+// A portfolio as the program saves it: names all different, in order, as many as make the sort use the
+// table. They stay as they are; a name given twice (letter case aside) keeps its first place only.
+TEST(NameCollation, DistinctOrderOfASavedListIsTheListAsGiven) {
+  const NameCollation collation(QLocale(QLocale::English, QLocale::UnitedStates));
+  QStringList names;
+  for (int i = 0; i < int(NameCollation::TableFromNames) + 100; ++i)
+    names.append(QStringLiteral("%1ompany %2").arg(QLatin1Char(i % 2 ? 'C' : 'c')).arg(i, 4, 10, QLatin1Char('0')));
+  std::vector<const QString*> saved;
+  for (const QString& name : names) saved.push_back(&name);
+  std::vector<quint32> asGiven(saved.size());
+  for (quint32 k = 0; k < asGiven.size(); ++k) asGiven[k] = k;
+  EXPECT_EQ(NameCollation::SortKeys(collation, saved).DistinctOrder(), asGiven);
+
+  const QString again = names[300].toUpper();
+  saved.insert(saved.begin() + 301, &again);
+  for (quint32 k = 301; k < asGiven.size(); ++k) ++asGiven[k];
+  EXPECT_EQ(NameCollation::SortKeys(collation, saved).DistinctOrder(), asGiven);
 }
 
 }  // namespace
