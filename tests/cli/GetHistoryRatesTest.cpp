@@ -23,12 +23,12 @@ using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
 using TestSupport::WriteBytes;
 
-const Locale US = Locale::UnitedStates();
+using TestSupport::US;
 // A Wednesday in the middle of the session in New York: the service's today.
 const QDateTime ServiceNow(QDate(2024, 3, 13), QTime(11, 0), QTimeZone("America/New_York"));
 const QDate Today = ServiceNow.date();
 
-qint32 DayNumber(const QDate& day) { return DayOf(DateToValue(day)); }
+using TestSupport::DayNumber;
 
 class GetHistoryRatesTest : public ::testing::Test, protected DownloadCommandFolders {
  protected:

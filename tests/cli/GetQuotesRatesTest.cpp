@@ -24,7 +24,7 @@ namespace {
 using TestSupport::TempFolder;
 using TestSupport::WriteBytes;
 
-const Locale US = Locale::UnitedStates();
+using TestSupport::US;
 
 class GetQuotesRatesTest : public TestSupport::UiFixture, protected DownloadCommandFolders {
  protected:
@@ -96,7 +96,7 @@ class GetQuotesRatesTest : public TestSupport::UiFixture, protected DownloadComm
   QStringList RateFiles() const { return QDir(data.Path()).entryList({L("*=X.*")}, QDir::Files, QDir::Name); }
 };
 
-qint32 DayNumber(const QDate& day) { return DayOf(DateToValue(day)); }
+using TestSupport::DayNumber;
 
 TEST_F(GetQuotesRatesTest, ThePairsTheTotalsNeedAreFetchedWithTheQuotesAndStored) {
   struct Case {

@@ -24,7 +24,7 @@ namespace {
 
 using TestSupport::TempFolder;
 
-const Locale US = Locale::UnitedStates();
+using TestSupport::US;
 // A Wednesday in the session in New York, the program's today and the service's.
 const QDateTime Now(QDate(2024, 3, 13), QTime(11, 0), QTimeZone("America/New_York"));
 

@@ -4,6 +4,7 @@
 // and ways to find and press the controls of a window.
 
 #include "Dialogs.h"
+#include "base/AppError.h"
 #include "portfolio/Portfolio.h"
 
 #include <QAbstractButton>
@@ -17,10 +18,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 // A text written in a test: the tests' sources are UTF-8.
 inline QString L(const char* text) { return QString::fromUtf8(text); }
 
 namespace TestSupport {
+
+// The locale most tests read and write in, and the day, amount and day number of a test's own figures.
+inline const Locale US = Locale::UnitedStates();
+inline QDate D(int y, int m, int d) { return QDate(y, m, d); }
+inline Currency Money(double amount) { return Currency(std::llround(amount * double(CurrencyScale))); }
+inline qint32 DayNumber(const QDate& day) { return DayOf(DateToValue(day)); }
+// The message of the AppError the operation throws, or "(no error)".
+inline QString Error(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const AppError& error) {
+    return error.Message();
+  }
+  return QStringLiteral("(no error)");
+}
 
 // A temporary folder that lives as long as the object.
 class TempFolder {

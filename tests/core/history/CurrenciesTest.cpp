@@ -13,16 +13,9 @@ using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
 using TestSupport::WriteBytes;
 
-const Locale US = Locale::UnitedStates();
+using TestSupport::US;
 
-QString Error(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const AppError& error) {
-    return error.Message();
-  }
-  return QStringLiteral("(no error)");
-}
+using TestSupport::Error;
 
 qint32 Day(int year, int month, int day) { return DayOf(DateToValue(QDate(year, month, day))); }
 

@@ -12,7 +12,7 @@ namespace {
 
 using TestSupport::TempFolder;
 
-QDate D(int y, int m, int d) { return QDate(y, m, d); }
+using TestSupport::D;
 
 QStringList Texts(const QList<DailyClose>& closes) {
   QStringList texts;

@@ -11,7 +11,7 @@ namespace {
 
 using TestSupport::TempFolder;
 
-QDate D(int y, int m, int d) { return QDate(y, m, d); }
+using TestSupport::D;
 
 struct OfferCase {
   const char* what;

@@ -20,9 +20,9 @@ QT_END_NAMESPACE
 
 namespace {
 
-const Locale US = Locale::UnitedStates();
+using TestSupport::US;
 
-Currency Money(double amount) { return Currency(std::llround(amount * double(CurrencyScale))); }
+using TestSupport::Money;
 qint32 Day(int year, int month, int day) { return DayOf(DateToValue(QDate(year, month, day))); }
 
 const qint32 Friday = Day(2026, 12, 11);

@@ -12,7 +12,7 @@ namespace {
 using TestSupport::TempFolder;
 using TestSupport::WriteBytes;
 
-const Locale US = Locale::UnitedStates();
+using TestSupport::US;
 
 StockPtr MakeStock(const QString& name, const QString& symbol, qint32 shares, Currency paid) {
   auto stock = std::make_shared<TStock>();
@@ -23,16 +23,9 @@ StockPtr MakeStock(const QString& name, const QString& symbol, qint32 shares, Cu
   return stock;
 }
 
-Currency Money(double amount) { return Currency(std::llround(amount * double(CurrencyScale))); }
+using TestSupport::Money;
 
-QString Error(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const AppError& error) {
-    return error.Message();
-  }
-  return QStringLiteral("(no error)");
-}
+using TestSupport::Error;
 
 // The portfolio and history of the worked examples: Acme Widgets with three quotes, Bolt Co without any.
 class ReportRowsTest : public ::testing::Test {

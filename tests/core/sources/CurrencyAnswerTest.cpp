@@ -16,7 +16,7 @@ using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
 using TestSupport::WriteBytes;
 
-const Locale US = Locale::UnitedStates();
+using TestSupport::US;
 
 QByteArray Sample(const char* path) { return ReadBytes(L(ZELMOOR_TEST_DATA "/quote-samples/") + L(path)); }
 

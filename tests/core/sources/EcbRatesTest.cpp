@@ -9,7 +9,7 @@ namespace {
 
 using TestSupport::TempFolder;
 
-const Locale US = Locale::UnitedStates();
+using TestSupport::US;
 
 QByteArray Sample(const char* name) {
   return TestSupport::ReadBytes(QStringLiteral(ZELMOOR_TEST_DATA "/quote-samples/history/ecb/") +
@@ -25,14 +25,7 @@ std::optional<double> RateIn(const std::vector<ReferenceRate>& rates, QDate day,
   return std::nullopt;
 }
 
-QString Error(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const AppError& error) {
-    return error.Message();
-  }
-  return QStringLiteral("(no error)");
-}
+using TestSupport::Error;
 
 TEST(EcbRatesTest, TheDailyXmlAndTheHistoryCsv) {
   const auto daily = ParseEcbAnswer(Sample(Daily));

@@ -28,7 +28,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-QDate D(int y, int m, int d) { return QDate(y, m, d); }
+using TestSupport::D;
 
 const QuoteSource& Source(const char* name) {
   const QuoteSource* source = FindBuiltInQuoteSource(L(name));
