@@ -19,16 +19,15 @@
 
 namespace {
 
+using TestSupport::DayNumber;
 using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
+using TestSupport::US;
 using TestSupport::WriteBytes;
 
-using TestSupport::US;
 // A Wednesday in the middle of the session in New York: the service's today.
 const QDateTime ServiceNow(QDate(2024, 3, 13), QTime(11, 0), QTimeZone("America/New_York"));
 const QDate Today = ServiceNow.date();
-
-using TestSupport::DayNumber;
 
 class GetHistoryRatesTest : public ::testing::Test, protected DownloadCommandFolders {
  protected:

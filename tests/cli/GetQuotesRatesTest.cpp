@@ -21,10 +21,10 @@
 
 namespace {
 
+using TestSupport::DayNumber;
 using TestSupport::TempFolder;
-using TestSupport::WriteBytes;
-
 using TestSupport::US;
+using TestSupport::WriteBytes;
 
 class GetQuotesRatesTest : public TestSupport::UiFixture, protected DownloadCommandFolders {
  protected:
@@ -95,8 +95,6 @@ class GetQuotesRatesTest : public TestSupport::UiFixture, protected DownloadComm
   }
   QStringList RateFiles() const { return QDir(data.Path()).entryList({L("*=X.*")}, QDir::Files, QDir::Name); }
 };
-
-using TestSupport::DayNumber;
 
 TEST_F(GetQuotesRatesTest, ThePairsTheTotalsNeedAreFetchedWithTheQuotesAndStored) {
   struct Case {

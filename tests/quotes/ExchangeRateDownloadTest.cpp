@@ -23,8 +23,8 @@
 namespace {
 
 using TestSupport::TempFolder;
-
 using TestSupport::US;
+
 // A Wednesday: the bank's daily file holds this day's rates, and the chart's quotes are of it.
 const QDateTime ServiceNow(QDate(2026, 3, 4), QTime(16, 1, 30), QTimeZone("America/New_York"));
 const QDate Today = ServiceNow.date();

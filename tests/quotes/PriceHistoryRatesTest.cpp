@@ -23,8 +23,8 @@
 namespace {
 
 using TestSupport::TempFolder;
-
 using TestSupport::US;
+
 // A Wednesday in the session in New York, the program's today and the service's.
 const QDateTime Now(QDate(2024, 3, 13), QTime(11, 0), QTimeZone("America/New_York"));
 

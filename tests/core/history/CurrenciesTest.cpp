@@ -9,13 +9,11 @@
 
 namespace {
 
+using TestSupport::Error;
 using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
-using TestSupport::WriteBytes;
-
 using TestSupport::US;
-
-using TestSupport::Error;
+using TestSupport::WriteBytes;
 
 qint32 Day(int year, int month, int day) { return DayOf(DateToValue(QDate(year, month, day))); }
 

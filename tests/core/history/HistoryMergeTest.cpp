@@ -10,9 +10,8 @@
 
 namespace {
 
-using TestSupport::TempFolder;
-
 using TestSupport::D;
+using TestSupport::TempFolder;
 
 QStringList Texts(const QList<DailyClose>& closes) {
   QStringList texts;

@@ -9,9 +9,8 @@
 
 namespace {
 
-using TestSupport::TempFolder;
-
 using TestSupport::D;
+using TestSupport::TempFolder;
 
 struct OfferCase {
   const char* what;

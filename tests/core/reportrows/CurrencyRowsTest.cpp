@@ -8,7 +8,9 @@
 
 namespace {
 
+using TestSupport::Money;
 using TestSupport::TempFolder;
+using TestSupport::US;
 using TestSupport::WriteBytes;
 
 }  // namespace
@@ -20,9 +22,6 @@ QT_END_NAMESPACE
 
 namespace {
 
-using TestSupport::US;
-
-using TestSupport::Money;
 qint32 Day(int year, int month, int day) { return DayOf(DateToValue(QDate(year, month, day))); }
 
 const qint32 Friday = Day(2026, 12, 11);

@@ -9,10 +9,11 @@
 
 namespace {
 
+using TestSupport::Error;
+using TestSupport::Money;
 using TestSupport::TempFolder;
-using TestSupport::WriteBytes;
-
 using TestSupport::US;
+using TestSupport::WriteBytes;
 
 StockPtr MakeStock(const QString& name, const QString& symbol, qint32 shares, Currency paid) {
   auto stock = std::make_shared<TStock>();
@@ -22,10 +23,6 @@ StockPtr MakeStock(const QString& name, const QString& symbol, qint32 shares, Cu
   stock->BoughtPrice = paid;
   return stock;
 }
-
-using TestSupport::Money;
-
-using TestSupport::Error;
 
 // The portfolio and history of the worked examples: Acme Widgets with three quotes, Bolt Co without any.
 class ReportRowsTest : public ::testing::Test {

@@ -14,9 +14,8 @@ namespace {
 
 using TestSupport::ReadBytes;
 using TestSupport::TempFolder;
-using TestSupport::WriteBytes;
-
 using TestSupport::US;
+using TestSupport::WriteBytes;
 
 QByteArray Sample(const char* path) { return ReadBytes(L(ZELMOOR_TEST_DATA "/quote-samples/") + L(path)); }
 

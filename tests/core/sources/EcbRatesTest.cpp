@@ -7,8 +7,8 @@
 
 namespace {
 
+using TestSupport::Error;
 using TestSupport::TempFolder;
-
 using TestSupport::US;
 
 QByteArray Sample(const char* name) {
@@ -24,8 +24,6 @@ std::optional<double> RateIn(const std::vector<ReferenceRate>& rates, QDate day,
   }
   return std::nullopt;
 }
-
-using TestSupport::Error;
 
 TEST(EcbRatesTest, TheDailyXmlAndTheHistoryCsv) {
   const auto daily = ParseEcbAnswer(Sample(Daily));
