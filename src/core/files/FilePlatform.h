@@ -6,9 +6,11 @@
 // program calls the platform's file functions. One implementation per platform (FilePlatformPosix.cpp).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 
 class QFile;
@@ -24,6 +26,7 @@ struct FileStamp {
   qint64 size = 0;
   qint64 modifiedNs = 0;
   qint64 changedNs = 0;
+  bool ordinary = false;  // an ordinary file, not a folder, device, pipe or socket
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
   // The same file, whatever was written to it since.
   bool SameFileAs(const FileStamp& other) const {
@@ -52,12 +55,18 @@ class File {
   // Creates a file that must not exist yet. `privateMode`: readable by the owner only; otherwise with
   // the permissions a new file gets.
   static File CreateNew(const QString& path, bool privateMode);
+  // Creates a file with the permissions a new file gets, or empties the one there, to be written anew.
+  // Opening never waits on a pipe.
+  static File CreateOrEmpty(const QString& path);
 
   bool IsOpen() const { return fd_ >= 0; }
   int Error() const { return error_; }
 
   // True for an ordinary file (not a folder, device, pipe or socket).
   bool IsOrdinaryFile();
+  // The stamp the file had when OpenForReading or OpenForUpdating opened it; one that does not exist for a
+  // file opened otherwise, or when the system could not give it.
+  const FileStamp& OpenedStamp() const { return opened_; }
   // The size the file system gives; -1 when it cannot be had.
   qint64 Size();
   // The stamp of the open file, whatever its path names by now; one that does not exist on failure.
@@ -66,10 +75,13 @@ class File {
   // empty when it cannot be had. A file replaced by another under the same name gets a new one.
   QByteArray Identity();
   // Up to `limit` + 1 bytes from the start, so that the caller sees when there are more than `limit`.
+  // The size when opened, where known, sets the first read; a file that grew since is read on.
   std::optional<QByteArray> ReadFromStart(qint64 limit);
   // `length` bytes from `offset` on; fewer only where the file ends.
   std::optional<QByteArray> ReadAt(qint64 offset, qint64 length);
   bool WriteAt(qint64 offset, const QByteArray& bytes);
+  // Writes the pieces one after the other where the file stands, all with one call where the system can.
+  bool WriteAll(std::initializer_list<QByteArrayView> pieces);
   bool Truncate(qint64 size);
   bool Sync();
   // Gives the file the permissions of the file at `path`.
@@ -84,6 +96,7 @@ class File {
 
  private:
   explicit File(int fd, int error) : fd_(fd), error_(error) {}
+  static File OpenWithoutWaiting(const QString& path, int access);
   bool Failed();
   // Reads up to `length` bytes from `offset` into `data`, going on after short reads: the count read
   // (fewer only where the file ends), or -1.
@@ -91,6 +104,7 @@ class File {
 
   int fd_ = -1;
   int error_ = 0;
+  FileStamp opened_;
 };
 
 // Puts `from` in the place of `to` in one step: whoever looks finds either the old or the new file.

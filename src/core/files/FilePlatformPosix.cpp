@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <vector>
 
 namespace FilePlatform {
 
@@ -27,6 +29,7 @@ FileStamp FromStat(const struct stat& s) {
   stamp.device = quint64(s.st_dev);
   stamp.inode = quint64(s.st_ino);
   stamp.size = qint64(s.st_size);
+  stamp.ordinary = S_ISREG(s.st_mode);
 #if defined(__APPLE__)
   stamp.modifiedNs = qint64(s.st_mtimespec.tv_sec) * 1000000000 + s.st_mtimespec.tv_nsec;
   stamp.changedNs = qint64(s.st_ctimespec.tv_sec) * 1000000000 + s.st_ctimespec.tv_nsec;
@@ -49,41 +52,51 @@ auto Retrying(Call call) {
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_), error_(other.error_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_), error_(other.error_), opened_(other.opened_) { other.fd_ = -1; }
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
     error_ = other.error_;
+    opened_ = other.opened_;
     other.fd_ = -1;
   }
   return *this;
 }
 
-File File::OpenForReading(const QString& path) {
+File File::OpenWithoutWaiting(const QString& path, int access) {
   const QByteArray name = Native(path);
-  const int fd = Retrying([&] { return ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
+  const int fd = Retrying([&] { return ::open(name.constData(), access | O_NONBLOCK | O_CLOEXEC); });
   if (fd < 0) return File(-1, errno);
-  // Reads of an ordinary file never wait; clearing the flag keeps reads of anything else ordinary too.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return File(fd, 0);
+  File file(fd, 0);
+  struct stat info {};
+  if (::fstat(fd, &info) == 0) file.opened_ = FromStat(info);
+  // Reads and writes of an ordinary file never wait, whatever the flag says; clearing it keeps those of
+  // anything else ordinary too.
+  if (!file.opened_.ordinary) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  return file;
 }
 
-File File::OpenForUpdating(const QString& path) {
-  const QByteArray name = Native(path);
-  const int fd = Retrying([&] { return ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC); });
-  if (fd < 0) return File(-1, errno);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return File(fd, 0);
-}
+File File::OpenForReading(const QString& path) { return OpenWithoutWaiting(path, O_RDONLY); }
+
+File File::OpenForUpdating(const QString& path) { return OpenWithoutWaiting(path, O_RDWR); }
 
 File File::CreateNew(const QString& path, bool privateMode) {
   const QByteArray name = Native(path);
   const mode_t mode = privateMode ? 0600 : 0666;
   const int fd = Retrying([&] { return ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode); });
+  if (fd < 0) return File(-1, errno);
+  return File(fd, 0);
+}
+
+File File::CreateOrEmpty(const QString& path) {
+  const QByteArray name = Native(path);
+  const int fd =
+      Retrying([&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666); });
   if (fd < 0) return File(-1, errno);
   return File(fd, 0);
 }
@@ -94,6 +107,8 @@ bool File::Failed() {
 }
 
 bool File::IsOrdinaryFile() {
+  // What a descriptor refers to never changes.
+  if (opened_.exists) return opened_.ordinary;
   struct stat info {};
   if (::fstat(fd_, &info) != 0) return Failed();
   return S_ISREG(info.st_mode);
@@ -141,7 +156,8 @@ qint64 File::ReadInto(char* data, qint64 length, qint64 offset) {
 std::optional<QByteArray> File::ReadFromStart(qint64 limit) {
   // Room for the size the file system gives and one byte more, so that a file that grew is noticed;
   // more room as needed, up to one byte over the limit.
-  QByteArray bytes(qsizetype(std::clamp<qint64>(Size(), 0, limit) + 1), Qt::Uninitialized);
+  const qint64 size = opened_.exists ? opened_.size : Size();
+  QByteArray bytes(qsizetype(std::clamp<qint64>(size, 0, limit) + 1), Qt::Uninitialized);
   qint64 total = 0;
   for (;;) {
     if (total == bytes.size()) {
@@ -177,6 +193,31 @@ bool File::WriteAt(qint64 offset, const QByteArray& bytes) {
       return Failed();
     }
     written += n;
+  }
+  return true;
+}
+
+bool File::WriteAll(std::initializer_list<QByteArrayView> pieces) {
+  std::vector<iovec> left;
+  for (const QByteArrayView piece : pieces) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): writev takes what it only reads as non-const
+    if (!piece.isEmpty()) left.push_back({const_cast<char*>(piece.data()), size_t(piece.size())});
+  }
+  size_t first = 0;
+  while (first < left.size()) {
+    const ssize_t n = Retrying([&] { return ::writev(fd_, left.data() + first, int(left.size() - first)); });
+    if (n < 0) return Failed();
+    if (n == 0) {
+      errno = ENOSPC;
+      return Failed();
+    }
+    // Past the pieces written whole, into the one written in part.
+    auto written = size_t(n);
+    while (first < left.size() && written >= left[first].iov_len) written -= left[first++].iov_len;
+    if (first < left.size()) {
+      left[first].iov_base = static_cast<char*>(left[first].iov_base) + written;
+      left[first].iov_len -= written;
+    }
   }
   return true;
 }

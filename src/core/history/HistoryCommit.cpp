@@ -426,7 +426,10 @@ HistoryCommit::HistoryCommit(QString folder) : folder_(std::move(folder)) {}
 HistoryCommit::~HistoryCommit() {
   if (recorded_) return;
   for (const Step& step : steps_) QFile::remove(PathIn(folder_, step.temporary));
-  if (appends_) appends_->remove();
+  if (appends_) {
+    appends_->Close();
+    QFile::remove(PathIn(folder_, DataFolder::AppendsName));
+  }
 }
 
 QString HistoryCommit::Temporary(const QString& target) const {
@@ -435,23 +438,17 @@ QString HistoryCommit::Temporary(const QString& target) const {
 
 void HistoryCommit::WriteTemporary(const QString& temporary, const QString& target,
                                    std::initializer_list<QByteArrayView> pieces) {
-  QFile file(PathIn(folder_, temporary));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-    throw AppError(Messages::CannotCreateFile(target, FileErrorText(file)));
-  }
-  try {
-    for (const QByteArrayView piece : pieces) {
-      qint64 written = 0;
-      while (written < piece.size()) {
-        const qint64 n = file.write(piece.data() + written, piece.size() - written);
-        if (n <= 0) throw AppError(Messages::CannotCreateFile(target, FileErrorText(file)));
-        written += n;
-      }
-    }
-  } catch (...) {
-    file.close();
-    file.remove();
-    throw;
+  const QString path = PathIn(folder_, temporary);
+  FilePlatform::File file = FilePlatform::File::CreateOrEmpty(path);
+  if (!file.IsOpen()) throw AppError(Messages::CannotCreateFile(target, FilePlatform::ErrorText(file.Error())));
+  // Anything but an ordinary file under the temporary's name would not keep what is written.
+  const bool written = file.IsOrdinaryFile() && file.WriteAll(pieces);
+  if (!written) {
+    const int error = file.Error();
+    file.Close();
+    QFile::remove(path);
+    throw AppError(error ? Messages::CannotCreateFile(target, FilePlatform::ErrorText(error))
+                         : Messages::NotAnOrdinaryFile(path));
   }
 }
 
@@ -475,17 +472,20 @@ void HistoryCommit::Append(const QString& target, const QByteArray& bytes) {
   if (stamp.exists) OpenForAppending(target);
   // All lines to append share one temporary: one file made and removed per commit, not one per history.
   if (!appends_) {
-    appends_ = std::make_unique<QFile>(PathIn(folder_, DataFolder::AppendsName));
-    if (!appends_->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-      const QString reason = FileErrorText(*appends_);
-      appends_.reset();
-      throw AppError(Messages::CannotCreateFile(PathIn(folder_, DataFolder::AppendsName), reason));
-    }
+    const QString path = PathIn(folder_, DataFolder::AppendsName);
+    FilePlatform::File file = FilePlatform::File::CreateOrEmpty(path);
+    if (!file.IsOpen()) throw AppError(Messages::CannotCreateFile(path, FilePlatform::ErrorText(file.Error())));
+    if (!file.IsOrdinaryFile()) throw AppError(Messages::NotAnOrdinaryFile(path));
+    appends_ = std::make_unique<FilePlatform::File>(std::move(file));
+    appendsLength_ = 0;
   }
-  step.offset = appends_->size();
+  step.offset = appendsLength_;
   step.length = bytes.size();
-  if (!appends_->seek(step.offset)) throw AppError(FileErrorText(*appends_));
-  WriteAll(*appends_, bytes);
+  if (!appends_->WriteAt(step.offset, bytes)) {
+    throw AppError(Messages::CannotCreateFile(PathIn(folder_, DataFolder::AppendsName),
+                                              FilePlatform::ErrorText(appends_->Error())));
+  }
+  appendsLength_ += bytes.size();
   steps_.push_back(step);
 }
 
@@ -512,8 +512,8 @@ void HistoryCommit::Commit() {
   const bool appending =
       std::any_of(steps_.cbegin(), steps_.cend(), [](const Step& step) { return step.kind == Step::Kind::Append; });
   if (appends_) {
-    appends_->close();
-    if (!appending) appends_->remove();
+    appends_->Close();
+    if (!appending) QFile::remove(PathIn(folder_, DataFolder::AppendsName));
   }
   if (steps_.empty()) return;
   QStringList temporaries;

@@ -151,7 +151,8 @@ class HistoryCommit {
 
   QString folder_;
   std::vector<Step> steps_;
-  std::unique_ptr<QFile> appends_;
+  std::unique_ptr<FilePlatform::File> appends_;
+  qint64 appendsLength_ = 0;
   QStringList createdTargets_;
   bool recorded_ = false;
 };

@@ -68,8 +68,9 @@ std::optional<HistoryFileBytes> ReadTogether(const QString& folder, const QuoteH
   FilePlatform::File times = OpenHistoryFile(paths.RetrievalTimeFile);
   HistoryFileBytes files;
   files.Paths = paths;
-  if (quotes.IsOpen()) files.QuoteStamp = quotes.Stamp();
-  if (times.IsOpen()) files.TimeStamp = times.Stamp();
+  // Stamps from the opening itself: what is read below is checked against them.
+  if (quotes.IsOpen()) files.QuoteStamp = quotes.OpenedStamp();
+  if (times.IsOpen()) files.TimeStamp = times.OpenedStamp();
   if (!locked && DataFolder::CommitPending(folder)) return std::nullopt;
   files.Quotes = ReadHistoryFile(quotes, paths.QuoteFile);
   files.Times = ReadHistoryFile(times, paths.RetrievalTimeFile);

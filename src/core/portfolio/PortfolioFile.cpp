@@ -2,60 +2,25 @@
 
 #include "base/AppError.h"
 #include "base/BaseMessages.h"
+#include "base/ByteScan.h"
 #include "files/FileMessages.h"
 #include "files/FilePlatform.h"
 #include "files/TextFile.h"
 
 #include <QIODevice>
-#include <QtEndian>
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 
 namespace {
-
-// Eight bytes at a time, for the fields of a few bytes each that a call per field would cost more than.
-constexpr quint64 EveryByte = 0x0101010101010101;
-constexpr quint64 TopBitOfEveryByte = 0x8080808080808080;
-
-// The top bit of the first zero byte of `word` (the lowest in memory) is the lowest bit set, if any. Bits
-// above it may be set where no zero byte is, by the borrow.
-quint64 ZeroBytes(quint64 word) { return (word - EveryByte) & ~word & TopBitOfEveryByte; }
-
-quint64 WordAt(const char* at) { return qFromLittleEndian<quint64>(at); }
-
-// The first `wanted` from `at` on, or `end`.
-const char* FindByte(const char* at, const char* end, char wanted) {
-  const quint64 pattern = EveryByte * static_cast<unsigned char>(wanted);
-  for (; end - at >= 8; at += 8) {
-    if (const quint64 found = ZeroBytes(WordAt(at) ^ pattern)) return at + std::countr_zero(found) / 8;
-  }
-  while (at < end && *at != wanted) ++at;
-  return at;
-}
-
-// Whether no byte is one of 0x80..0x9F, where Windows-1252 and Latin-1 differ: such a byte is the one whose
-// top three bits are 100, so it turns to zero when they are kept and flipped.
-bool IsLatin1(const QByteArray& bytes) {
-  constexpr quint64 TopThreeBits = 0xE0E0E0E0E0E0E0E0;
-  const char* at = bytes.constData();
-  const char* const end = at + bytes.size();
-  for (; end - at >= 8; at += 8) {
-    if (ZeroBytes((WordAt(at) & TopThreeBits) ^ TopBitOfEveryByte) != 0) return false;
-  }
-  for (; at < end; ++at) {
-    if ((static_cast<unsigned char>(*at) & 0xE0) == 0x80) return false;
-  }
-  return true;
-}
 
 // Reads the file the way the program always has: whole lines for the name and the count, then
 // TAB-ended fields character by character, then one integer. Each field is decoded straight from the
 // file's bytes, with no copy of them in between.
 class PortfolioReader {
  public:
-  explicit PortfolioReader(const QByteArray& bytes) : bytes_(bytes), latin1_(IsLatin1(bytes)) {}
+  explicit PortfolioReader(const QByteArray& bytes)
+      : bytes_(bytes), latin1_(ByteScan::IsLatin1(bytes.constData(), bytes.constData() + bytes.size())) {}
 
   bool AtEnd() const { return pos_ >= bytes_.size(); }
 
@@ -115,7 +80,7 @@ class PortfolioReader {
   // Moves past a TAB-ended field (and with `skipRest` past the rest of its line); returns where it ends.
   qsizetype PassTabField(bool skipRest, int stockNumber, int stockCount) {
     const char* const end = bytes_.constData() + bytes_.size();
-    const qsizetype tab = FindByte(bytes_.constData() + pos_, end, '\t') - bytes_.constData();
+    const qsizetype tab = ByteScan::FindByte(bytes_.constData() + pos_, end, '\t') - bytes_.constData();
     if (tab == bytes_.size()) {
       throw AppError(QStringLiteral("The portfolio file ends inside stock %1 of the %2 it announces")
                          .arg(stockNumber)
