@@ -33,19 +33,6 @@ inline const char* FindByte(const char* at, const char* end, char wanted) {
   return at;
 }
 
-// The first CR or LF from `at` on, or `end`. Each mark's lowest bit is a true find, so the lowest of both
-// is the first.
-inline const char* FindLineEnd(const char* at, const char* end) {
-  for (; end - at >= 8; at += 8) {
-    const quint64 word = WordAt(at);
-    if (const quint64 found = BytesEqual(word, '\r') | BytesEqual(word, '\n')) {
-      return at + std::countr_zero(found) / 8;
-    }
-  }
-  while (at < end && *at != '\r' && *at != '\n') ++at;
-  return at;
-}
-
 // Whether no byte is one of 0x80..0x9F, where Windows-1252 and Latin-1 differ: such a byte is the one whose
 // top three bits are 100, so it turns to zero when they are kept and flipped.
 inline bool IsLatin1(const char* at, const char* end) {

@@ -1,7 +1,6 @@
 #include "history/QuoteImport.h"
 
 #include "base/AppError.h"
-#include "base/ByteScan.h"
 #include "base/Clock.h"
 #include "files/FolderNames.h"
 #include "files/TextFile.h"
@@ -17,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -86,14 +86,24 @@ SplitFile Split(QByteArrayView bytes) {
     file.lines.push_back({start, end - start});
     if (!regular) file.lastIrregular = qsizetype(file.lines.size()) - 1;
   };
-  // A line ends at CR LF, or at a CR or LF alone; either of the last two makes the file irregular.
-  const char* const end = data + n;
+  // memchr finds the line feeds; a carriage return elsewhere than just before one also ends a line.
   qsizetype start = 0;
+  qsizetype feed = -1;  // the next line feed at or after `start`, n when there is none
   while (start < n) {
-    const qsizetype at = ByteScan::FindLineEnd(data + start, end) - data;
-    const bool crlf = at + 1 < n && data[at] == '\r' && data[at + 1] == '\n';
-    add(start, at, crlf);
-    start = at + (crlf ? 2 : 1);
+    if (feed < start) {
+      const void* found = std::memchr(data + start, '\n', size_t(n - start));
+      feed = found ? static_cast<const char*>(found) - data : n;
+    }
+    const bool crlf = feed < n && feed > start && data[feed - 1] == '\r';
+    const qsizetype textEnd = crlf ? feed - 1 : feed;
+    if (const void* cr = std::memchr(data + start, '\r', size_t(textEnd - start))) {
+      const qsizetype at = static_cast<const char*>(cr) - data;
+      add(start, at, false);
+      start = at + 1;
+    } else {
+      add(start, textEnd, crlf);
+      start = feed + 1;
+    }
   }
   return file;
 }

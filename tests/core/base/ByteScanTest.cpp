@@ -6,36 +6,26 @@
 
 namespace {
 
-// Bytes next to CR (0x0D), LF (0x0A) and TAB (0x09) fill the buffer, so that a near miss is not taken for a
-// find, nor a neighbour marked by the borrow from the byte found.
+// Bytes next to TAB (0x09) fill the buffer, so that a near miss is not taken for a find, nor a neighbour
+// marked by the borrow from the byte found.
 QByteArray Filler(qsizetype length) {
-  static const char near[] = {'\x0B', '\x0C', '\x0E', '\x08', 'x'};
+  static const char near[] = {'\x08', '\x0A', '\x0B', '\x01', 'x'};
   QByteArray bytes;
   for (qsizetype i = 0; i < length; ++i) bytes += near[i % 5];
   return bytes;
 }
 
-// A find at every place of an eight-byte word and in the bytes after the last whole word, in buffers of
-// every length up to three words, with a second one after it; and no find, where the end is the answer.
+// A TAB at every place of an eight-byte word and in the bytes after the last whole word, in buffers of
+// every length up to three words, with a second one after it; and none, where the end is the answer.
 TEST(ByteScan, FindsTheFirstWantedByteWhereverItLies) {
-  struct Case {
-    char placed;
-    char second;
-  };
-  const Case lineEnds[] = {{'\r', '\n'}, {'\n', '\r'}, {'\r', '\r'}, {'\n', '\n'}};
   for (qsizetype length = 0; length <= 24; ++length) {
     for (qsizetype at = 0; at <= length; ++at) {
-      for (const Case& c : lineEnds) {
-        QByteArray bytes = Filler(length);
-        if (at < length) bytes[at] = c.placed;
-        const qsizetype later = at + 1 + at % 3;
-        if (later < length) bytes[later] = c.second;
-        const char* begin = bytes.constData();
-        EXPECT_EQ(ByteScan::FindLineEnd(begin, begin + length) - begin, at) << "length " << length << " at " << at;
-        bytes.replace('\r', '\t').replace('\n', '\t');
-        begin = bytes.constData();
-        EXPECT_EQ(ByteScan::FindByte(begin, begin + length, '\t') - begin, at) << "length " << length << " at " << at;
-      }
+      QByteArray bytes = Filler(length);
+      if (at < length) bytes[at] = '\t';
+      const qsizetype later = at + 1 + at % 3;
+      if (later < length) bytes[later] = '\t';
+      const char* begin = bytes.constData();
+      EXPECT_EQ(ByteScan::FindByte(begin, begin + length, '\t') - begin, at) << "length " << length << " at " << at;
     }
   }
 }
