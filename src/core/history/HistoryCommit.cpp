@@ -1,6 +1,7 @@
 #include "history/HistoryCommit.h"
 
 #include "base/AppError.h"
+#include "base/SpreadOverThreads.h"
 #include "files/DataDirectory.h"
 #include "files/FileMessages.h"
 #include "files/FolderNames.h"
@@ -23,11 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -125,44 +122,14 @@ void AppendTo(const QString& targetPath, qint64 lengthBefore, const QByteArray& 
   if (!target.WriteAt(std::min(size, lengthBefore), lines)) throw AppError(FilePlatform::ErrorText(target.Error()));
 }
 
-// Runs work(0) ... work(count - 1) on a few threads. The first failure stops the items not yet begun and is
-// thrown once every thread has ended.
-template <typename Work>
-void RunSpreadOverThreads(size_t count, const Work& work) {
-  constexpr size_t ItemsPerThread = 16;
-  constexpr size_t MostThreads = 8;
-  const size_t threads = std::min(MostThreads, (count + ItemsPerThread - 1) / ItemsPerThread);
-  std::atomic<size_t> next{0};
-  std::mutex failureMutex;
-  std::exception_ptr failure;
-  const auto run = [&] {
-    for (size_t item = next++; item < count; item = next++) {
-      try {
-        work(item);
-      } catch (...) {
-        const std::lock_guard<std::mutex> locker(failureMutex);
-        if (!failure) failure = std::current_exception();
-        next = count;
-      }
-    }
-  };
-  std::vector<std::thread> helpers;
-  try {
-    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
-  } catch (const std::system_error&) {
-    // No more threads to be had: those that started and this one do the work.
-  }
-  run();
-  for (std::thread& helper : helpers) helper.join();
-  if (failure) std::rethrow_exception(failure);
-}
-
 // Puts the temporaries in place. Replacing a file frees the blocks of the version it replaces, and where
 // the file system hands freed blocks back to the disk at once (mounted with "discard"), each replacement
 // waits for the disk. The replacements of one record do not depend on each other, so several run at once
 // and their waits overlap. A temporary that is gone was put in place by an earlier run of the record.
 void ReplaceEach(const QString& folder, const std::vector<const HistoryCommit::Step*>& replaces) {
-  RunSpreadOverThreads(replaces.size(), [&](size_t i) {
+  constexpr size_t MostThreads = 8;
+  constexpr size_t ItemsPerThread = 16;
+  SpreadOverThreads(replaces.size(), MostThreads, ItemsPerThread, [&](size_t i) {
     const QString temporary = PathIn(folder, replaces[i]->temporary);
     const QString target = PathIn(folder, replaces[i]->target);
     const int error = FilePlatform::ReplaceFile(temporary, target);

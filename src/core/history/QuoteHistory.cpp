@@ -232,6 +232,10 @@ void QuoteHistoryStore::ReadHistoryFiles(const QString& symbol, const QuoteHisto
   use(ReadHistoryFilesHeld(PathsOf(symbol)), true);
 }
 
+std::optional<HistoryFileBytes> QuoteHistoryStore::ReadHistoryFilesUnlocked(const QuoteHistoryPaths& paths) const {
+  return ReadTogether(dataDirectory_, paths, false);
+}
+
 void QuoteHistoryStore::FinishPendingCommit() const {
   DataFolder::Open(dataDirectory_);
   if (!DataFolder::CommitPending(dataDirectory_)) return;

@@ -104,6 +104,10 @@ class QuoteHistoryStore {
   // over once more, with `locked` true: `use` must then not let other commands run.
   void ReadHistoryFiles(const QString& symbol, const QuoteHistoryPaths& paths,
                         const std::function<void(const HistoryFileBytes& files, bool locked)>& use) const;
+  // One try of the read above, without the lock and without handing anything on: the files as they stood
+  // together, or std::nullopt when a commit ran meanwhile. Several threads may call it at once, once
+  // DataFolder::Open has opened the folder.
+  std::optional<HistoryFileBytes> ReadHistoryFilesUnlocked(const QuoteHistoryPaths& paths) const;
   // For a reader of one file alone: finishes a commit that a program left when it died.
   void FinishPendingCommit() const;
   // The same, for a caller that holds the folder's lock.

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "base/Clock.h"
+#include "base/SpreadOverThreads.h"
 #include "files/FolderNames.h"
 #include "files/TextFile.h"
 #include "history/HistoryCommit.h"
@@ -18,6 +19,7 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -572,6 +574,71 @@ void AttachDividends(std::vector<HistoryLines>& groups, const QList<SymbolEvents
   }
 }
 
+// A history prepared ahead, on any thread: read without the lock and its lines applied, or refused. It
+// has neither when it must be prepared the ordinary way: a commit ran meanwhile, or the files looked
+// damaged (only what is read under the lock counts).
+struct EarlyPreparation {
+  std::optional<PreparedHistory> history;
+  HistoryFileBytes files;
+  std::optional<QString> refusal;
+};
+
+EarlyPreparation PrepareEarly(const HistoryLines& group, const QuoteHistoryStore& store) {
+  EarlyPreparation early;
+  try {
+    std::optional<HistoryFileBytes> files = store.ReadHistoryFilesUnlocked(store.PathsOf(group.symbol));
+    if (!files) return early;
+    early.history = Apply(group.symbol, *files, group.quotes, store.UserLocale());
+    early.files = std::move(*files);
+  } catch (const DamagedHistoryError&) {
+    early.history.reset();
+  } catch (const AppError& error) {
+    early.refusal = error.Message();
+  }
+  return early;
+}
+
+// Prepares one history, from what PrepareEarly made of it when given. The bytes it was made from are
+// kept for the commit while they fit the budget.
+std::optional<Preparation> PrepareHistory(const HistoryLines& group, const QuoteHistoryStore& store,
+                                          ProgressTeller& teller, qint64& keptBytes, EarlyPreparation* early) {
+  std::optional<Preparation> preparation;
+  const auto keep = [&](const HistoryFileBytes& files) {
+    const qint64 size = files.Quotes.value_or(QByteArray()).size() + files.Times.value_or(QByteArray()).size();
+    if (keptBytes + size <= KeptBytesBudget) {
+      keptBytes += size;
+      preparation->kept = files;
+    }
+  };
+  if (early && early->refusal) throw AppError(*early->refusal);
+  if (early && early->history) {
+    preparation.emplace();
+    preparation->history = std::move(*early->history);
+    keep(early->files);
+    return preparation;
+  }
+  store.ReadHistoryFiles(group.symbol, store.PathsOf(group.symbol), [&](const HistoryFileBytes& files, bool locked) {
+    // Holding the lock, nothing else may run: no progress then.
+    const auto applied = [&teller](qsizetype count) { teller.Advance(count); };
+    preparation.emplace();
+    preparation->history = Apply(group.symbol, files, group.quotes, store.UserLocale(),
+                                 locked ? std::function<void(qsizetype)>() : applied);
+    keep(files);
+  });
+  return preparation;
+}
+
+// Histories of fewer lines than this are prepared ahead, a batch at a time, on every processor; one with
+// more is prepared alone, telling its progress as it goes.
+constexpr size_t EarlyBatch = 64;
+
+// The histories from `first` on that PrepareEarly takes in one batch: up to EarlyBatch of them, none long.
+size_t EarlyBatchEnd(const std::vector<HistoryLines>& groups, size_t first) {
+  size_t end = first;
+  while (end < groups.size() && end - first < EarlyBatch && qsizetype(groups[end].quotes.size()) < ProgressEvery) ++end;
+  return end;
+}
+
 // The second phase, without the lock: each history read and its lines applied, the caller told between
 // symbols. Stops early when the caller asks; a symbol that cannot be read is refused in `outcomes`.
 std::vector<std::optional<Preparation>> PrepareHistories(const std::vector<HistoryLines>& groups,
@@ -579,25 +646,26 @@ std::vector<std::optional<Preparation>> PrepareHistories(const std::vector<Histo
                                                          std::vector<SymbolImport>& outcomes) {
   std::vector<std::optional<Preparation>> prepared;
   qint64 keptBytes = 0;
-  for (const HistoryLines& group : groups) {
+  DataFolder::Open(store.DataDirectory());
+  const size_t processors = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<EarlyPreparation> early;
+  size_t earlyFirst = 0;
+  for (size_t i = 0; i < groups.size(); ++i) {
     if (teller.StopAsked()) break;
+    // The next batch made ahead when this history begins one; the caller is told of each history in turn,
+    // and may stop between them, as though each were read now.
+    if (i >= earlyFirst + early.size()) {
+      earlyFirst = i;
+      early.assign(EarlyBatchEnd(groups, i) - i, {});
+      constexpr size_t HistoriesPerThread = 8;
+      SpreadOverThreads(early.size(), processors, HistoriesPerThread,
+                        [&](size_t k) { early[k] = PrepareEarly(groups[earlyFirst + k], store); });
+    }
+    const HistoryLines& group = groups[i];
     outcomes.emplace_back();
     try {
-      std::optional<Preparation> preparation;
-      store.ReadHistoryFiles(
-          group.symbol, store.PathsOf(group.symbol), [&](const HistoryFileBytes& files, bool locked) {
-            // Holding the lock, nothing else may run: no progress then.
-            const auto applied = [&teller](qsizetype count) { teller.Advance(count); };
-            preparation.emplace();
-            preparation->history = Apply(group.symbol, files, group.quotes, store.UserLocale(),
-                                         locked ? std::function<void(qsizetype)>() : applied);
-            const qint64 size = files.Quotes.value_or(QByteArray()).size() + files.Times.value_or(QByteArray()).size();
-            if (keptBytes + size <= KeptBytesBudget) {
-              keptBytes += size;
-              preparation->kept = files;
-            }
-          });
-      prepared.push_back(std::move(preparation));
+      prepared.push_back(PrepareHistory(group, store, teller, keptBytes,
+                                        i - earlyFirst < early.size() ? &early[i - earlyFirst] : nullptr));
     } catch (const AppError& error) {
       prepared.emplace_back();
       outcomes.back() = Refusal(group.symbol, QuoteFileOf(store, group.symbol), error.Message());
