@@ -8,6 +8,7 @@
 #include "history/QuoteImport.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,76 @@ TEST_F(ImportAgainstAppendQuote, TheSameBytesAsAppendQuoteLineByLine) {
           << "round " << round << ": " << expected[i].first.toStdString();
     }
   }
+}
+
+// A download of many histories is read a batch at a time on several threads: each history still comes out
+// as AppendQuote makes it, a damaged one is refused alone, and a stop asked for between two histories of
+// one batch keeps exactly those before it.
+TEST_F(ImportAgainstAppendQuote, ManyHistoriesComeOutAsAppendQuoteMakesThemAndStopBetweenAnyTwo) {
+  Clock::SetNowForTesting([] { return QDateTime(QDate(2001, 3, 7), QTime(16, 20)); });
+  constexpr int Count = 150;
+  PortfolioStockList stocks;
+  const auto symbol = [](int i) { return QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')); };
+  for (int i = 0; i < Count; ++i) {
+    auto stock = std::make_shared<TStock>();
+    stock->Name = symbol(i);
+    stock->Symbol = symbol(i);
+    stocks.Add(stock);
+  }
+  TempFolder byImport;
+  TempFolder byAppend;
+  const int lengths[] = {0, 3, 4998};
+  for (int i = 0; i < Count; ++i) {
+    const int entries = PickOf(lengths);
+    if (entries > 0) WriteRandomHistory({byImport.Path(), byAppend.Path()}, symbol(i), entries);
+  }
+  const QString damaged = QDir(byImport.Path()).filePath(symbol(77) + L(".SJT"));
+  WriteBytes(damaged, "1\r\n36957.5\r\n");
+  WriteBytes(QDir(byImport.Path()).filePath(symbol(77) + L(".SJS")), "0\r\n");
+  QStringList answer;
+  for (int i = 0; i < Count; ++i) {
+    const QStringList fields = RandomQuoteText().split(QLatin1Char('\t'));
+    answer.append(QStringLiteral("\"%1\",%2,\"%3\",\"%4\",%5,1,1,1,1")
+                      .arg(symbol(i), fields[2], fields[0], fields[1], fields[3]));
+  }
+  {
+    // A copy of the folder, stopped after the 100th history (of the second batch): only those are stored.
+    TempFolder stopped;
+    for (const auto& [name, bytes] : FolderBytes(byImport.Path())) WriteBytes(stopped.File(name), bytes);
+    const QuoteImportResult result =
+        ImportQuoteAnswer(answer, stocks, QuoteHistoryStore(stopped.Path(), Locale::UnitedStates()),
+                          [&answer](qint64 done, qint64) { return done < answer.size() + 100; });
+    EXPECT_TRUE(result.Cancelled);
+    ASSERT_EQ(result.Symbols.size(), 100u);
+    EXPECT_EQ(result.Symbols[99].Symbol, symbol(99));
+    const auto fromTheHundredth = [&](const QString& folder) {
+      auto files = FolderBytes(folder);
+      std::erase_if(files, [&](const auto& file) { return file.first < symbol(100); });
+      return files;
+    };
+    EXPECT_TRUE(fromTheHundredth(stopped.Path()) == fromTheHundredth(byImport.Path()));
+  }
+  const QuoteImportResult result =
+      ImportQuoteAnswer(answer, stocks, QuoteHistoryStore(byImport.Path(), Locale::UnitedStates()));
+  ASSERT_EQ(result.RefusalMessages().size(), 1);
+  EXPECT_TRUE(result.RefusalMessages()[0].contains(symbol(77))) << result.RefusalMessages()[0].toStdString();
+  const QuoteHistoryStore appendStore(byAppend.Path(), Locale::UnitedStates());
+  for (int i = 0; i < Count; ++i) {
+    if (i != 77) appendStore.AppendQuote(symbol(i), ParseQuoteAnswerLine(answer[i])->QuoteLine);
+  }
+  auto expected = FolderBytes(byAppend.Path());
+  auto actual = FolderBytes(byImport.Path());
+  const auto withoutDamaged = [&](std::vector<std::pair<QString, QByteArray>>& files) {
+    std::erase_if(files, [&](const auto& file) { return file.first.startsWith(symbol(77)); });
+  };
+  withoutDamaged(expected);
+  withoutDamaged(actual);
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(actual[i].first, expected[i].first);
+    EXPECT_TRUE(actual[i].second == expected[i].second) << expected[i].first.toStdString();
+  }
+  EXPECT_EQ(ReadBytes(damaged), QByteArray("1\r\n36957.5\r\n"));
 }
 
 }  // namespace
