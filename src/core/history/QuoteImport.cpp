@@ -646,7 +646,8 @@ std::vector<std::optional<Preparation>> PrepareHistories(const std::vector<Histo
                                                          std::vector<SymbolImport>& outcomes) {
   std::vector<std::optional<Preparation>> prepared;
   qint64 keptBytes = 0;
-  DataFolder::Open(store.DataDirectory());
+  // Opened here once, as each read would open it first: the reads ahead run on several threads.
+  if (!groups.empty()) DataFolder::Open(store.DataDirectory());
   const size_t processors = std::max(1u, std::thread::hardware_concurrency());
   std::vector<EarlyPreparation> early;
   size_t earlyFirst = 0;
