@@ -120,10 +120,13 @@ TEST(InterruptedSetup, KilledAtRandomMomentsLeavesTheHomeAsItWas) {
   const unsigned seed = std::random_device()();
   SCOPED_TRACE(QStringLiteral("seed %1, copy from %2 ms to %3 ms").arg(seed).arg(copyStarts).arg(whole).toStdString());
   std::mt19937 random(seed);
-  std::uniform_int_distribution<qint64> duringTheCopy(0, whole - copyStarts);
+  // Six kills during the copy as it was timed; a machine that copies faster now than then may have
+  // finished before all of them, so while none has interrupted it, the next ones come ever earlier.
+  qint64 copyTime = whole - copyStarts;
   int interrupted = 0;
-  for (int round = 0; round < 6; ++round) {
-    const qint64 after = duringTheCopy(random);
+  for (int round = 0; round < 6 || (interrupted == 0 && round < 16); ++round) {
+    if (round >= 6) copyTime /= 2;
+    const qint64 after = std::uniform_int_distribution<qint64>(0, copyTime)(random);
     SCOPED_TRACE(QStringLiteral("killed %1 ms into the copy").arg(after).toStdString());
     RunningSetup setup(sandbox);
     ASSERT_TRUE(setup.WaitFor(sandbox.installFolder));
