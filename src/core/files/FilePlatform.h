@@ -69,13 +69,16 @@ class File {
   const FileStamp& OpenedStamp() const { return opened_; }
   // The size the file system gives; -1 when it cannot be had.
   qint64 Size();
+  // The size when OpenForReading or OpenForUpdating opened the file, without asking again; Size() for a
+  // file opened otherwise.
+  qint64 SizeWhenOpened();
   // The stamp of the open file, whatever its path names by now; one that does not exist on failure.
   FileStamp Stamp();
   // What tells this file from every other on the machine while it exists (device and file number);
   // empty when it cannot be had. A file replaced by another under the same name gets a new one.
   QByteArray Identity();
   // Up to `limit` + 1 bytes from the start, so that the caller sees when there are more than `limit`.
-  // The size when opened, where known, sets the first read; a file that grew since is read on.
+  // The size when opened sets the first read; a file that grew since is read on.
   std::optional<QByteArray> ReadFromStart(qint64 limit);
   // `length` bytes from `offset` on; fewer only where the file ends.
   std::optional<QByteArray> ReadAt(qint64 offset, qint64 length);

@@ -123,6 +123,8 @@ qint64 File::Size() {
   return qint64(info.st_size);
 }
 
+qint64 File::SizeWhenOpened() { return opened_.exists ? opened_.size : Size(); }
+
 FileStamp File::Stamp() {
   struct stat info {};
   if (::fstat(fd_, &info) != 0) {
@@ -156,8 +158,7 @@ qint64 File::ReadInto(char* data, qint64 length, qint64 offset) {
 std::optional<QByteArray> File::ReadFromStart(qint64 limit) {
   // Room for the size the file system gives and one byte more, so that a file that grew is noticed;
   // more room as needed, up to one byte over the limit.
-  const qint64 size = opened_.exists ? opened_.size : Size();
-  QByteArray bytes(qsizetype(std::clamp<qint64>(size, 0, limit) + 1), Qt::Uninitialized);
+  QByteArray bytes(qsizetype(std::clamp<qint64>(SizeWhenOpened(), 0, limit) + 1), Qt::Uninitialized);
   qint64 total = 0;
   for (;;) {
     if (total == bytes.size()) {

@@ -146,8 +146,7 @@ QByteArray ReadOpenFileWhole(FilePlatform::File& file, const QString& path,
     if (file.Error() != 0) throw AppError(failure(file.Error()));
     throw AppError(Messages::NotAnOrdinaryFile(path));
   }
-  const qint64 size = file.OpenedStamp().exists ? file.OpenedStamp().size : file.Size();
-  if (size > MaxFileReadBytes) throw AppError(Messages::FileTooLarge(path, MaxFileReadBytes));
+  if (file.SizeWhenOpened() > MaxFileReadBytes) throw AppError(Messages::FileTooLarge(path, MaxFileReadBytes));
   auto bytes = file.ReadFromStart(MaxFileReadBytes);
   if (!bytes) throw AppError(failure(file.Error()));
   // It grew while it was read.

@@ -122,6 +122,18 @@ void AppendTo(const QString& targetPath, qint64 lengthBefore, const QByteArray& 
   if (!target.WriteAt(std::min(size, lengthBefore), lines)) throw AppError(FilePlatform::ErrorText(target.Error()));
 }
 
+// Makes the temporary at `path` (or empties one left there) to be written; AppError naming `shown` when it
+// cannot be made. Anything but an ordinary file under its name would not keep what is written.
+FilePlatform::File CreateTemporary(const QString& path, const QString& shown) {
+  FilePlatform::File file = FilePlatform::File::CreateOrEmpty(path);
+  if (!file.IsOpen()) throw AppError(Messages::CannotCreateFile(shown, FilePlatform::ErrorText(file.Error())));
+  if (!file.IsOrdinaryFile()) {
+    if (file.Error() != 0) throw AppError(Messages::CannotCreateFile(shown, FilePlatform::ErrorText(file.Error())));
+    throw AppError(Messages::NotAnOrdinaryFile(path));
+  }
+  return file;
+}
+
 // Puts the temporaries in place. Replacing a file frees the blocks of the version it replaces, and where
 // the file system hands freed blocks back to the disk at once (mounted with "discard"), each replacement
 // waits for the disk. The replacements of one record do not depend on each other, so several run at once
@@ -406,16 +418,12 @@ QString HistoryCommit::Temporary(const QString& target) const {
 void HistoryCommit::WriteTemporary(const QString& temporary, const QString& target,
                                    std::initializer_list<QByteArrayView> pieces) {
   const QString path = PathIn(folder_, temporary);
-  FilePlatform::File file = FilePlatform::File::CreateOrEmpty(path);
-  if (!file.IsOpen()) throw AppError(Messages::CannotCreateFile(target, FilePlatform::ErrorText(file.Error())));
-  // Anything but an ordinary file under the temporary's name would not keep what is written.
-  const bool written = file.IsOrdinaryFile() && file.WriteAll(pieces);
-  if (!written) {
+  FilePlatform::File file = CreateTemporary(path, target);
+  if (!file.WriteAll(pieces)) {
     const int error = file.Error();
     file.Close();
     QFile::remove(path);
-    throw AppError(error ? Messages::CannotCreateFile(target, FilePlatform::ErrorText(error))
-                         : Messages::NotAnOrdinaryFile(path));
+    throw AppError(Messages::CannotCreateFile(target, FilePlatform::ErrorText(error)));
   }
 }
 
@@ -440,10 +448,7 @@ void HistoryCommit::Append(const QString& target, const QByteArray& bytes) {
   // All lines to append share one temporary: one file made and removed per commit, not one per history.
   if (!appends_) {
     const QString path = PathIn(folder_, DataFolder::AppendsName);
-    FilePlatform::File file = FilePlatform::File::CreateOrEmpty(path);
-    if (!file.IsOpen()) throw AppError(Messages::CannotCreateFile(path, FilePlatform::ErrorText(file.Error())));
-    if (!file.IsOrdinaryFile()) throw AppError(Messages::NotAnOrdinaryFile(path));
-    appends_ = std::make_unique<FilePlatform::File>(std::move(file));
+    appends_ = std::make_unique<FilePlatform::File>(CreateTemporary(path, path));
     appendsLength_ = 0;
   }
   step.offset = appendsLength_;
