@@ -42,6 +42,8 @@ class UserFolder : public Bench::DataFolder {
       Bench::WriteFile(Path(Symbol(i) + QStringLiteral(".SJT")), history.times);
       if (i % 4 != 0) Bench::WriteFile(Path(Symbol(i) + QStringLiteral(".SJO")), overflow);
     }
+    // On the disk, as a user's histories are before a download.
+    FilePlatform::SyncWrittenFiles(folder.path(), {});
   }
 };
 
@@ -76,19 +78,30 @@ void BM_GetQuotesOf1000Symbols(benchmark::State& state) {
   Clock::SetNowForTesting({});
 }
 
-// The raw cost: the same bytes as the 2,000 new history files, written once, then one sync.
+// The user's 2,000 history files as they are now, each with the path of its copy.
+std::vector<std::pair<QString, QByteArray>> CopiesOfTheHistories(const UserFolder& user, const QString& copies) {
+  std::vector<std::pair<QString, QByteArray>> files;
+  for (int i = 0; i < StockCount; ++i) {
+    for (const char* extension : {".SJS", ".SJT"}) {
+      const QString name = Symbol(i) + QLatin1String(extension);
+      files.emplace_back(QDir(copies).filePath(name), ReadFileBytes(user.Path(name)));
+    }
+  }
+  return files;
+}
+
+// The raw cost: the same bytes as the 2,000 new history files, written once over the files they replace,
+// then one sync. The files are there before the first round, as a user's histories are before a download:
+// writing into new files would spare the baseline the freeing of the old contents that every round of the
+// store pays, and only in its first round, so its figure would depend on how many rounds are run.
 void BM_RawWriteTheSameBytesAndSyncOnce(benchmark::State& state) {
   UserFolder& user = Bench::TheFolder<UserFolder>();
   QTemporaryDir copies;
+  for (const auto& [path, bytes] : CopiesOfTheHistories(user, copies.path())) Bench::WriteFile(path, bytes);
+  FilePlatform::SyncWrittenFiles(copies.path(), {});
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<std::pair<QString, QByteArray>> files;
-    for (int i = 0; i < StockCount; ++i) {
-      for (const char* extension : {".SJS", ".SJT"}) {
-        const QString name = Symbol(i) + QLatin1String(extension);
-        files.emplace_back(QDir(copies.path()).filePath(name), ReadFileBytes(user.Path(name)));
-      }
-    }
+    const std::vector<std::pair<QString, QByteArray>> files = CopiesOfTheHistories(user, copies.path());
     state.ResumeTiming();
     for (const auto& [path, bytes] : files) Bench::WriteFile(path, bytes);
     FilePlatform::SyncWrittenFiles(copies.path(), {});
