@@ -1,6 +1,7 @@
 #include "history/QuoteImport.h"
 
 #include "base/AppError.h"
+#include "base/ByteBuffer.h"
 #include "base/Clock.h"
 #include "base/SpreadOverThreads.h"
 #include "files/FolderNames.h"
@@ -154,19 +155,17 @@ struct PreparedHistory {
 // entry still in the history (the entries before it moved to the overflow file).
 class FileEdit {
  public:
-  explicit FileEdit(QByteArray bytes) : bytes_(std::move(bytes)), split_(Split(bytes_)) {
-    header_ = bytes_.left(split_.lines.empty() ? 0 : split_.lines.front().length);
-  }
+  explicit FileEdit(QByteArray bytes)
+      : bytes_(std::move(bytes)),
+        split_(Split(bytes_)),
+        oldHeader_(QByteArrayView(bytes_).first(split_.lines.empty() ? 0 : split_.lines.front().length)) {}
 
   qsizetype LineCount() const { return qsizetype(split_.lines.size()); }
   qsizetype Last() const { return LineCount() - 1 + qsizetype(added_.size()); }
-  const QByteArray& Header() const { return header_; }
-  // Set again for every line applied, so written into the buffer it has rather than a new one each time.
+  QByteArrayView Header() const { return headerDigits_ ? QByteArrayView(digits_.data(), headerDigits_) : oldHeader_; }
+  // Set again for every line applied, so kept as digits until the file is made.
   void SetHeader(qsizetype entries) {
-    std::array<char, 24> digits{};
-    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), entries).ptr;
-    header_.resize(0);
-    header_.append(digits.data(), written - digits.data());
+    headerDigits_ = std::to_chars(digits_.data(), digits_.data() + digits_.size(), entries).ptr - digits_.data();
   }
   qsizetype First() const { return first_; }
   void DropFirst() { ++first_; }
@@ -177,33 +176,36 @@ class FileEdit {
       return QByteArrayView(bytes_).sliced(span.offset, span.length);
     }
     const Span& span = added_[size_t(index - LineCount())];
-    return QByteArrayView(addedBytes_).sliced(span.offset, span.length);
+    return addedBytes_.View().sliced(span.offset, span.length);
   }
 
   void Reserve(qsizetype lines, qsizetype bytes) {
     added_.reserve(added_.size() + size_t(lines));
-    addedBytes_.reserve(addedBytes_.size() + bytes);
+    addedBytes_.Reserve(addedBytes_.Size() + bytes);
   }
 
   void Add(QByteArrayView line) {
-    added_.push_back({addedBytes_.size(), line.size()});
-    addedBytes_.append(line);
-    addedBytes_.append("\r\n");
+    added_.push_back({addedBytes_.Size(), line.size()});
+    addedBytes_.Append(line);
+    addedBytes_.Append("\r\n");
   }
 
   bool RewriteChangesOldBytes() const { return split_.lastIrregular >= 0; }
 
-  NewFile Result() const {
+  // Made once, when no more lines come: the added lines are handed over rather than copied.
+  NewFile TakeResult() {
     NewFile file;
-    file.header = header_;
+    file.header = Header().toByteArray();
     if (first_ < LineCount()) {
       file.keptFrom = split_.lines[size_t(first_)].offset;
       file.keptAsTheyStand = split_.lastIrregular < first_;
-      file.added = addedBytes_;
+      file.added = addedBytes_.Take();
     } else {
       file.keptFrom = bytes_.size();
       const qsizetype firstAdded = first_ - LineCount();
-      if (firstAdded < qsizetype(added_.size())) file.added = addedBytes_.mid(added_[size_t(firstAdded)].offset);
+      if (firstAdded < qsizetype(added_.size())) {
+        file.added = addedBytes_.View().sliced(added_[size_t(firstAdded)].offset).toByteArray();
+      }
     }
     return file;
   }
@@ -211,10 +213,12 @@ class FileEdit {
  private:
   QByteArray bytes_;
   SplitFile split_;
-  QByteArray header_;
+  QByteArrayView oldHeader_;  // the file's first line, until SetHeader
+  std::array<char, 24> digits_{};
+  qsizetype headerDigits_ = 0;
   qsizetype first_ = 1;
   std::vector<Span> added_;
-  QByteArray addedBytes_;
+  ByteBuffer addedBytes_;
 };
 
 // A history while the answer's lines for it are applied, by the rules of AppendQuote.
@@ -247,11 +251,7 @@ class HistoryEdit {
     ++newEntries_;
     const qsizetype entries = quotes_.Last() - quotes_.First() + 1;
     if (entries + 1 == QuoteHistoryStore::OverflowLength) {
-      if (overflow_.isEmpty()) overflowSymbol_ = symbol;
-      overflow_.append(times_.Line(times_.First()));
-      overflow_.append('\t');
-      overflow_.append(quotes_.Line(quotes_.First()));
-      overflow_.append("\r\n");
+      if (quotes_.First() == 1) overflowSymbol_ = symbol;
       quotes_.DropFirst();
       times_.DropFirst();
       SetHeaders(entries - 1);
@@ -267,11 +267,10 @@ class HistoryEdit {
     const qsizetype timeBytes = qsizetype(quotes.size()) * (MaxRetrievalTimeLength + 2);
     quotes_.Reserve(qsizetype(quotes.size()), lineBytes);
     times_.Reserve(qsizetype(quotes.size()), timeBytes);
-    // An entry moved out is a retrieval time, a TAB and a quote line.
-    overflow_.reserve(lineBytes + timeBytes);
   }
 
-  PreparedHistory Result() const {
+  // Made once, when every line is applied.
+  PreparedHistory TakeResult() {
     PreparedHistory history;
     history.paths = paths_;
     history.quoteStamp = files_.QuoteStamp;
@@ -281,9 +280,9 @@ class HistoryEdit {
     // ends were not CR LF, or where the files did not exist.
     history.rewrite = newEntries_ > 0 || !files_.Quotes || !files_.Times || quotes_.RewriteChangesOldBytes() ||
                       times_.RewriteChangesOldBytes();
-    history.quotes = quotes_.Result();
-    history.times = times_.Result();
-    history.overflow = overflow_;
+    history.overflow = MovedOut();
+    history.quotes = quotes_.TakeResult();
+    history.times = times_.TakeResult();
     history.overflowSymbol = overflowSymbol_;
     return history;
   }
@@ -305,6 +304,22 @@ class HistoryEdit {
       Encode(RetrievalTimeText(DateTimeToValue(now.Date, now.Time), locale_), lastNowText_);
     }
     return lastNowText_;
+  }
+
+  // The overflow file's lines for the entries moved out (lines 1 to First() - 1 of both files): each its
+  // retrieval time, a TAB and its quote line.
+  QByteArray MovedOut() const {
+    qsizetype size = 0;
+    for (qsizetype i = 1; i < quotes_.First(); ++i) size += times_.Line(i).size() + 1 + quotes_.Line(i).size() + 2;
+    ByteBuffer bytes;
+    bytes.Reserve(size);
+    for (qsizetype i = 1; i < quotes_.First(); ++i) {
+      bytes.Append(times_.Line(i));
+      bytes.Append("\t");
+      bytes.Append(quotes_.Line(i));
+      bytes.Append("\r\n");
+    }
+    return bytes.Take();
   }
 
   void SetHeaders(qsizetype entries) {
@@ -362,7 +377,6 @@ class HistoryEdit {
   FileEdit quotes_;
   FileEdit times_;
   const Locale& locale_;
-  QByteArray overflow_;
   QString overflowSymbol_;
   QByteArray line_;
   Clock::LocalTimeBySecond clock_;
@@ -437,7 +451,7 @@ PreparedHistory Apply(const QString& symbol, const HistoryFileBytes& files, cons
     edit.Append(quotes[i].Symbol, quotes[i].QuoteLine);
     if (applied && i % ProgressEvery == ProgressEvery - 1) applied(ProgressEvery);
   }
-  return edit.Result();
+  return edit.TakeResult();
 }
 
 void WriteNewFile(HistoryCommit& commit, const QString& target, const NewFile& file, const QByteArray& old) {
