@@ -567,6 +567,9 @@ std::vector<HistoryLines> GroupByHistory(const QStringList& lines, const Portfol
       lastSymbol = quote->Symbol;
       lastGroup =
           held.contains(StockKey(quote->Symbol)) ? GroupOf(quote->Symbol, store, groups, groupOf, keyOf) : NoGroup;
+    } else {
+      // The same spelling as the line before: one string for all of them, not one kept for every line.
+      quote->Symbol = lastSymbol;
     }
     if (lastGroup != NoGroup) groups[lastGroup].quotes.push_back(std::move(*quote));
   }
