@@ -280,6 +280,7 @@ class HistoryEdit {
     // ends were not CR LF, or where the files did not exist.
     history.rewrite = newEntries_ > 0 || !files_.Quotes || !files_.Times || quotes_.RewriteChangesOldBytes() ||
                       times_.RewriteChangesOldBytes();
+    // The moved-out lines first: taking a file's result hands its added lines over.
     history.overflow = MovedOut();
     history.quotes = quotes_.TakeResult();
     history.times = times_.TakeResult();
