@@ -609,7 +609,7 @@ EarlyPreparation PrepareEarly(const HistoryLines& group, const QuoteHistoryStore
     early.history = Apply(group.symbol, *files, group.quotes, store.UserLocale());
     early.files = std::move(*files);
   } catch (const DamagedHistoryError&) {
-    early.history.reset();
+    // Left without a history: only what is read under the lock may call a history damaged.
   } catch (const AppError& error) {
     early.refusal = error.Message();
   }
