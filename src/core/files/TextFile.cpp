@@ -34,17 +34,23 @@ std::optional<char> EncodeChar(char16_t c) {
 
 namespace {
 
-QString DecodeSpan(const char* data, qsizetype size) {
-  // Windows-1252 differs from Latin-1 only in 0x80..0x9F: decode as Latin-1 (fast), then mend those.
-  QString text = QString::fromLatin1(data, size);
-  unsigned char highBits = 0;
-  for (qsizetype i = 0; i < size; ++i) highBits |= static_cast<unsigned char>(data[i]);
-  if (highBits < 0x80) return text;  // plain ASCII, as nearly every line is
-  QChar* out = text.data();
+// Windows-1252 differs from Latin-1 only in 0x80..0x9F: text decoded as Latin-1 (fast) is mended there.
+void MendHighControls(const char* data, qsizetype size, char16_t* out) {
   for (qsizetype i = 0; i < size; ++i) {
     const auto b = static_cast<unsigned char>(data[i]);
-    if (b >= 0x80 && b < 0xA0) out[i] = QChar(HighControlRange[b - 0x80]);
+    if (b >= 0x80 && b < 0xA0) out[i] = HighControlRange[b - 0x80];
   }
+}
+
+bool IsAscii(const char* data, qsizetype size) {
+  unsigned char highBits = 0;
+  for (qsizetype i = 0; i < size; ++i) highBits |= static_cast<unsigned char>(data[i]);
+  return highBits < 0x80;
+}
+
+QString DecodeSpan(const char* data, qsizetype size) {
+  QString text = QString::fromLatin1(data, size);
+  if (!IsAscii(data, size)) MendHighControls(data, size, text.data_ptr().data());  // nearly every line is ASCII
   return text;
 }
 
@@ -72,6 +78,17 @@ void ForEachLine(qsizetype n, const At& at, const Line& line) {
 QString Ansi::Decode(const QByteArray& bytes) { return DecodeSpan(bytes.constData(), bytes.size()); }
 
 QString Ansi::Decode(QByteArrayView bytes) { return DecodeSpan(bytes.data(), bytes.size()); }
+
+void Ansi::DecodeInto(QByteArrayView bytes, char16_t* out) {
+  // The bytes are widened and looked at in the same pass: the fields this serves are short.
+  unsigned char highBits = 0;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    highBits |= b;
+    out[i] = b;
+  }
+  if (highBits >= 0x80) MendHighControls(bytes.data(), bytes.size(), out);
+}
 
 namespace {
 

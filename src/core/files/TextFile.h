@@ -21,6 +21,9 @@ namespace Ansi {
 
 QString Decode(const QByteArray& bytes);
 QString Decode(QByteArrayView bytes);
+// Writes the decoded characters of `bytes` to `out`, which has room for bytes.size() of them: one
+// character for each byte.
+void DecodeInto(QByteArrayView bytes, char16_t* out);
 // std::nullopt when the text holds a character that Windows-1252 cannot hold.
 std::optional<QByteArray> Encode(const QString& text);
 bool CanEncode(const QString& text);

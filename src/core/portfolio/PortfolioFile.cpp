@@ -3,6 +3,8 @@
 #include "base/AppError.h"
 #include "base/BaseMessages.h"
 #include "base/ByteScan.h"
+#include "base/RecordBlock.h"
+#include "base/StringBlocks.h"
 #include "files/FileMessages.h"
 #include "files/FilePlatform.h"
 #include "files/TextFile.h"
@@ -16,11 +18,10 @@ namespace {
 
 // Reads the file the way the program always has: whole lines for the name and the count, then
 // TAB-ended fields character by character, then one integer. Each field is decoded straight from the
-// file's bytes, with no copy of them in between.
+// file's bytes, with no copy of them in between; the stocks' names and symbols share blocks of memory.
 class PortfolioReader {
  public:
-  explicit PortfolioReader(const QByteArray& bytes)
-      : bytes_(bytes), latin1_(ByteScan::IsLatin1(bytes.constData(), bytes.constData() + bytes.size())) {}
+  explicit PortfolioReader(const QByteArray& bytes) : bytes_(bytes) {}
 
   bool AtEnd() const { return pos_ >= bytes_.size(); }
 
@@ -37,7 +38,8 @@ class PortfolioReader {
   QString ReadTabField(bool skipRest, int stockNumber, int stockCount) {
     const qsizetype start = pos_;
     const qsizetype end = PassTabField(skipRest, stockNumber, stockCount);
-    return Text(start, end);
+    const QByteArrayView field = QByteArrayView(bytes_).sliced(start, end - start);
+    return strings_.Make(field.size(), [field](char16_t* out) { Ansi::DecodeInto(field, out); });
   }
 
   // A field that is only read as a number: its bytes, read by PlainCount or PlainPrice or decoded by
@@ -98,11 +100,8 @@ class PortfolioReader {
     return tab;
   }
 
-  // A file without the bytes where Windows-1252 and Latin-1 differ (nearly every file) is decoded field by
-  // field as Latin-1, with no second look at each field's bytes.
   QString Text(qsizetype start, qsizetype end) const {
-    const QByteArrayView field = QByteArrayView(bytes_).sliced(start, end - start);
-    return latin1_ ? QString::fromLatin1(field) : Ansi::Decode(field);
+    return Ansi::Decode(QByteArrayView(bytes_).sliced(start, end - start));
   }
 
   void SkipLine() {
@@ -121,9 +120,9 @@ class PortfolioReader {
   }
 
   const QByteArray& bytes_;
-  const bool latin1_;
   qsizetype pos_ = 0;
   QString number_;
+  StringBlocks strings_;
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -177,9 +176,11 @@ PortfolioFileContents ParsePortfolio(const QByteArray& bytes, const Locale& loca
   if (!count) throw AppError(Messages::NotValidIntegerValue(countText));
 
   // Every stock takes four TABs at least: a count beyond that cannot be met and reserves nothing.
-  contents.Stocks.reserve(size_t(std::clamp<qsizetype>(*count, 0, bytes.size() / 4)));
+  const auto planned = size_t(std::clamp<qsizetype>(*count, 0, bytes.size() / 4));
+  contents.Stocks.reserve(planned);
+  const RecordBlock::Hold records = RecordBlock::Make(planned);
   for (int i = 0; i < *count; ++i) {
-    auto stock = std::make_shared<TStock>();
+    auto stock = std::allocate_shared<TStock>(RecordBlock::Allocator<TStock>(*records));
     stock->Name = reader.ReadTabField(false, i + 1, *count);
     stock->Symbol = reader.ReadTabField(false, i + 1, *count);
     const QByteArrayView sharesBytes = reader.ReadNumberField(false, i + 1, *count);

@@ -11,20 +11,20 @@ namespace {
 
 using TestSupport::TempFolder;
 
-const Locale Us = Locale::UnitedStates();
+using TestSupport::US;
 
-PortfolioStockList Sorted(const PortfolioFileContents& contents, const Locale& locale = Us) {
+PortfolioStockList Sorted(const PortfolioFileContents& contents, const Locale& locale = US) {
   PortfolioStockList list(locale.Collation);
   list.Assign(contents.Stocks);
   return list;
 }
 
-QByteArray RoundTrip(const QByteArray& bytes, const Locale& locale = Us) {
+QByteArray RoundTrip(const QByteArray& bytes, const Locale& locale = US) {
   const PortfolioFileContents contents = ParsePortfolio(bytes, locale);
   return FormatPortfolio(contents.Name, Sorted(contents, locale), contents.DownloadInterval, locale);
 }
 
-QString LoadError(const QByteArray& bytes, const Locale& locale = Us) {
+QString LoadError(const QByteArray& bytes, const Locale& locale = US) {
   try {
     ParsePortfolio(bytes, locale);
   } catch (const AppError& error) {
@@ -35,7 +35,7 @@ QString LoadError(const QByteArray& bytes, const Locale& locale = Us) {
 
 TEST(PortfolioFile, TheExampleLoadsAndSavesBackByteForByte) {
   const QByteArray bytes = TestSupport::ReadBytes(QStringLiteral(ZELMOOR_TEST_DATA "/portfolio/MyPortfolio.sjp"));
-  const PortfolioFileContents contents = ParsePortfolio(bytes, Us);
+  const PortfolioFileContents contents = ParsePortfolio(bytes, US);
   EXPECT_EQ(contents.Name, QStringLiteral("My Portfolio"));
   ASSERT_EQ(contents.Stocks.size(), 2u);
   EXPECT_EQ(contents.Stocks[0]->Name, QStringLiteral("Acme Widgets"));
@@ -87,11 +87,11 @@ TEST(PortfolioFile, WindowsBytesAreDecodedWhereverTheyStand) {
     name[place] = '\x9F';  // Y with diaeresis; as Latin-1 it would be a control character
     QString expected(20, QLatin1Char('a'));
     expected[place] = QChar(0x0178);
-    const PortfolioFileContents contents = ParsePortfolio("P\r\n1\r\n" + name + "\tS\t1\t2\t\t\r\n0\r\n", Us);
+    const PortfolioFileContents contents = ParsePortfolio("P\r\n1\r\n" + name + "\tS\t1\t2\t\t\r\n0\r\n", US);
     ASSERT_EQ(contents.Stocks.size(), 1u);
     EXPECT_EQ(contents.Stocks[0]->Name, expected) << place;
   }
-  EXPECT_EQ(ParsePortfolio("E \x80\r\n0", Us).Name, QStringLiteral("E \u20AC"));
+  EXPECT_EQ(ParsePortfolio("E \x80\r\n0", US).Name, QStringLiteral("E \u20AC"));
 }
 
 TEST(PortfolioFile, PricesFollowTheLocaleSeparator) {
@@ -106,13 +106,13 @@ TEST(PortfolioFile, PricesFollowTheLocaleSeparator) {
     const QByteArray& file;
     const Locale& reader;
     const QByteArray& savedBack;
-  } cases[] = {{comma, Us, dot}, {dot, de, comma}, {dot, Us, dot}};
+  } cases[] = {{comma, US, dot}, {dot, de, comma}, {dot, US, dot}};
   for (const auto& c : cases) {
     EXPECT_EQ(ParsePortfolio(c.file, c.reader).Stocks[0]->BoughtPrice, 125000) << c.file.constData();
     EXPECT_EQ(RoundTrip(c.file, c.reader), c.savedBack) << c.file.constData();
   }
   // Grouping makes a number that could be mistaken: refused under either locale.
-  for (const Locale& reader : {Us, de}) {
+  for (const Locale& reader : {US, de}) {
     EXPECT_EQ(LoadError("P\r\n1\r\nA\tA\t40\t1.234,5\t\t\r\n0\r\n", reader),
               QStringLiteral("'1.234,5' is not a valid floating point value"));
   }
@@ -146,10 +146,10 @@ TEST(PortfolioFile, TextsThatTheFileCannotHoldAreRefused) {
   stock->Name = QStringLiteral("Tab\there");
   stock->Symbol = QStringLiteral("T");
   stocks.Add(stock);
-  EXPECT_THROW(FormatPortfolio(QStringLiteral("P"), stocks, 0, Us), AppError);
-  EXPECT_THROW(FormatPortfolio(QStringLiteral("Line\r\nbreak"), PortfolioStockList(), 0, Us), AppError);
-  EXPECT_THROW(FormatPortfolio(QStringLiteral("\u4E2D"), PortfolioStockList(), 0, Us), AppError);
-  EXPECT_EQ(FormatPortfolio(QStringLiteral("Tab\tin name"), PortfolioStockList(), 0, Us),
+  EXPECT_THROW(FormatPortfolio(QStringLiteral("P"), stocks, 0, US), AppError);
+  EXPECT_THROW(FormatPortfolio(QStringLiteral("Line\r\nbreak"), PortfolioStockList(), 0, US), AppError);
+  EXPECT_THROW(FormatPortfolio(QStringLiteral("\u4E2D"), PortfolioStockList(), 0, US), AppError);
+  EXPECT_EQ(FormatPortfolio(QStringLiteral("Tab\tin name"), PortfolioStockList(), 0, US),
             QByteArray("Tab\tin name\r\n0\r\n0\r\n"));
 }
 
@@ -188,13 +188,13 @@ TEST_F(PortfolioFileOnDisk, AFailedSaveKeepsThePreviousFileWhole) {
 
 TEST_F(PortfolioFileOnDisk, MissingAndUnreadableFiles) {
   try {
-    ReadPortfolioFile(folder.File(QStringLiteral("none.sjp")), Us);
+    ReadPortfolioFile(folder.File(QStringLiteral("none.sjp")), US);
     FAIL() << "no error";
   } catch (const AppError& error) {
     EXPECT_EQ(error.Message(), QStringLiteral("File not found"));
   }
   EXPECT_THROW(WritePortfolioFile(folder.File(QStringLiteral("p.sjp/inside.sjp")), old), AppError);
-  EXPECT_EQ(ReadPortfolioFile(path, Us).Name, QStringLiteral("Old"));
+  EXPECT_EQ(ReadPortfolioFile(path, US).Name, QStringLiteral("Old"));
 }
 
 TEST(PortfolioStockList, SortedIgnoringCaseAndFirstNameWins) {
