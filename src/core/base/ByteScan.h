@@ -1,12 +1,13 @@
 #pragma once
 
-// Looking through bytes eight at a time, for the short fields of the program's files, where a library call
-// per field costs more than the search itself.
+// Looking through bytes eight at a time (or UTF-16 units four at a time), for the short fields of the program's files,
+// where a library call per field costs more than the search itself.
 
 #include <QtEndian>
 #include <QtGlobal>
 
 #include <bit>
+#include <cstring>
 
 namespace ByteScan {
 
@@ -33,15 +34,21 @@ inline const char* FindByte(const char* at, const char* end, char wanted) {
   return at;
 }
 
-// Whether no byte is one of 0x80..0x9F, where Windows-1252 and Latin-1 differ: such a byte is the one whose
-// top three bits are 100, so it turns to zero when they are kept and flipped.
-inline bool IsLatin1(const char* at, const char* end) {
-  constexpr quint64 TopThreeBits = 0xE0E0E0E0E0E0E0E0;
-  for (; end - at >= 8; at += 8) {
-    if (ZeroBytes((WordAt(at) & TopThreeBits) ^ TopBitOfEveryByte) != 0) return false;
+// Whether every UTF-16 unit from `at` to `end` is printable ASCII, a space to a tilde, looked at four at a
+// time: in each 16-bit lane a unit is outside when a bit above its low seven is set, when adding 0x60 to its
+// low seven bits does not reach 0x80 (below the space) or when adding 1 does (the DEL character).
+inline bool IsPrintableAscii(const char16_t* at, const char16_t* end) {
+  constexpr quint64 Lanes = 0x0001000100010001;
+  for (; end - at >= 4; at += 4) {
+    quint64 word;
+    std::memcpy(&word, at, sizeof word);
+    const quint64 low = word & (0x7F * Lanes);
+    const quint64 outside =
+        (word & (0xFF80 * Lanes)) | (~(low + 0x60 * Lanes) & (0x80 * Lanes)) | ((low + Lanes) & (0x80 * Lanes));
+    if (outside != 0) return false;
   }
   for (; at < end; ++at) {
-    if ((static_cast<unsigned char>(*at) & 0xE0) == 0x80) return false;
+    if (*at < 0x20 || *at > 0x7E) return false;
   }
   return true;
 }

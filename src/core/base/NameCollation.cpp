@@ -1,5 +1,7 @@
 #include "base/NameCollation.h"
 
+#include "base/ByteScan.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QtEndian>
@@ -18,7 +20,7 @@ int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 constexpr char16_t FirstPrintable = 0x20;
 constexpr char16_t LastPrintable = 0x7E;
 
-bool IsPrintable(char16_t c) { return char16_t(c - FirstPrintable) <= LastPrintable - FirstPrintable; }
+bool IsPlain(QStringView name) { return ByteScan::IsPrintableAscii(name.utf16(), name.utf16() + name.size()); }
 
 }  // namespace
 
@@ -74,38 +76,45 @@ NameCollation::SortKeys::SortKeys(const NameCollation& collation, std::vector<co
   if (names_.size() < TableFromNames) return;
   ascii_ = OrderFor(collation_.collator_);
   if (!ascii_->usable) return;
-  qsizetype total = 0;
-  for (const QString* name : names_) total += name->size();
-  bytes_.resize(total);
-  char* const out = bytes_.data();
-  const std::array<quint8, 128>& rank = ascii_->rank;
-  qsizetype used = 0;
+  qsizetype offset = 0;
   for (size_t k = 0; k < names_.size(); ++k) {
-    // Each character is looked at once: its rank is written whether or not the name turns out plain,
-    // and a name that is not keeps no bytes.
-    const QStringView name(*names_[k]);
-    const char16_t* chars = name.utf16();
-    bool plain = true;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-      plain &= IsPrintable(chars[i]);
-      out[used + i] = char(rank[chars[i] & 0x7F]);
-    }
-    if (!plain) continue;
-    ranks_[k] = {used, name.size()};
-    used += name.size();
+    if (!IsPlain(*names_[k])) continue;
+    ranks_[k] = {offset, names_[k]->size()};
+    offset += names_[k]->size();
   }
 }
 
-int NameCollation::SortKeys::Compare(size_t a, size_t b) const {
-  const Ranks& ra = ranks_[a];
-  const Ranks& rb = ranks_[b];
-  // Two plain names compare rank by rank, the shorter first when one begins the other: the bytes' order.
-  if (ra.length >= 0 && rb.length >= 0) {
-    const int common = std::memcmp(bytes_.constData() + ra.offset, bytes_.constData() + rb.offset,
-                                   size_t(std::min(ra.length, rb.length)));
-    return common != 0 ? Sign(common) : Sign(int(ra.length - rb.length));
+// Two plain names compare rank by rank, the shorter first when one begins the other. Characters that are
+// the same need no look in the table, so a run of names that share long beginnings costs little.
+int NameCollation::SortKeys::CompareByTable(QStringView a, QStringView b) const {
+  const std::array<quint8, 128>& rank = ascii_->rank;
+  const qsizetype common = std::min(a.size(), b.size());
+  const char16_t* charsA = a.utf16();
+  const char16_t* charsB = b.utf16();
+  for (qsizetype i = 0; i < common; ++i) {
+    if (charsA[i] == charsB[i]) continue;
+    const int d = rank[charsA[i]] - rank[charsB[i]];
+    if (d != 0) return Sign(d);
   }
+  return Sign(int(a.size() - b.size()));
+}
+
+int NameCollation::SortKeys::Compare(size_t a, size_t b) const {
+  if (ranks_[a].length >= 0 && ranks_[b].length >= 0) return CompareByTable(*names_[a], *names_[b]);
   return collation_.Compare(*names_[a], *names_[b]);
+}
+
+QByteArray NameCollation::SortKeys::RankBytes() const {
+  qsizetype total = 0;
+  for (const Ranks& ranks : ranks_) total += std::max<qsizetype>(ranks.length, 0);
+  QByteArray bytes(total, Qt::Uninitialized);
+  const std::array<quint8, 128>& rank = ascii_->rank;
+  for (size_t k = 0; k < names_.size(); ++k) {
+    const char16_t* chars = QStringView(*names_[k]).utf16();
+    char* out = bytes.data() + ranks_[k].offset;
+    for (qsizetype i = 0; i < ranks_[k].length; ++i) out[i] = char(rank[chars[i]]);
+  }
+  return bytes;
 }
 
 bool NameCollation::SortKeys::IsStrictlyAscending() const {
@@ -136,7 +145,7 @@ std::vector<quint32> NameCollation::SortKeys::StableOrder() const {
   std::vector<quint32> order(names_.size());
   std::iota(order.begin(), order.end(), 0);
   if (ascii_ && ascii_->usable && AllPlain()) {
-    SortPlainByRanks(order);
+    SortPlainByRanks(order, RankBytes());
   } else {
     std::stable_sort(order.begin(), order.end(), [this](quint32 a, quint32 b) { return Compare(a, b) < 0; });
   }
@@ -149,26 +158,26 @@ std::vector<quint32> NameCollation::SortKeys::StableOrder() const {
 // "Company " of many names costs one look, not eight sorts), then each run of equal numbers of names that
 // go on is sorted again from eight ranks further. Every pass keeps the order of equal numbers, so equal
 // names stay in the order given; short runs are finished by insertion.
-void NameCollation::SortKeys::SortPlainByRanks(std::vector<quint32>& order) const {
+void NameCollation::SortKeys::SortPlainByRanks(std::vector<quint32>& order, const QByteArray& bytes) const {
   constexpr size_t ShortRange = 16;
   static constexpr qsizetype RanksPerKey = 8;
   struct Keyed {
     quint64 key;
     quint32 name;
   };
-  const auto keyAt = [this](quint32 name, qsizetype depth) {
+  const auto keyAt = [this, &bytes](quint32 name, qsizetype depth) {
     const Ranks& ranks = ranks_[name];
     const qsizetype count = std::clamp<qsizetype>(ranks.length - depth, 0, RanksPerKey);
-    if (count == RanksPerKey) return qFromBigEndian<quint64>(bytes_.constData() + ranks.offset + depth);
+    if (count == RanksPerKey) return qFromBigEndian<quint64>(bytes.constData() + ranks.offset + depth);
     quint64 key = 0;
     for (qsizetype i = 0; i < count; ++i)
-      key |= quint64(quint8(bytes_[ranks.offset + depth + i])) << (8 * (RanksPerKey - 1 - i));
+      key |= quint64(quint8(bytes[ranks.offset + depth + i])) << (8 * (RanksPerKey - 1 - i));
     return key;
   };
-  const auto lessFrom = [this](quint32 a, quint32 b, qsizetype depth) {
+  const auto lessFrom = [this, &bytes](quint32 a, quint32 b, qsizetype depth) {
     const Ranks& ra = ranks_[a];
     const Ranks& rb = ranks_[b];
-    const QByteArrayView view(bytes_);
+    const QByteArrayView view(bytes);
     return view.sliced(ra.offset + depth, ra.length - depth)
                .compare(view.sliced(rb.offset + depth, rb.length - depth)) < 0;
   };

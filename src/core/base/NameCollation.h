@@ -45,7 +45,10 @@ class NameCollation {
     // Whether every name orders after the one before it.
     bool IsStrictlyAscending() const;
     bool AllPlain() const;
-    void SortPlainByRanks(std::vector<quint32>& order) const;
+    int CompareByTable(QStringView a, QStringView b) const;
+    // The table's rank of every character of the plain names, one name after the other.
+    QByteArray RankBytes() const;
+    void SortPlainByRanks(std::vector<quint32>& order, const QByteArray& rankBytes) const;
 
     struct Ranks {
       qsizetype offset = 0;
@@ -54,8 +57,7 @@ class NameCollation {
     const NameCollation& collation_;
     std::shared_ptr<const AsciiOrder> ascii_;  // none for a short list
     std::vector<const QString*> names_;
-    std::vector<Ranks> ranks_;
-    QByteArray bytes_;  // the table's rank of every character of the plain names, one after the other
+    std::vector<Ranks> ranks_;  // where each plain name's ranks are in RankBytes()
   };
 
  private:

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,17 +33,22 @@ TEST(ByteScan, FindsTheFirstWantedByteWhereverItLies) {
   }
 }
 
-TEST(ByteScan, TellsLatin1FromWindows1252) {
-  for (qsizetype length = 1; length <= 17; ++length) {
+// Every unit from 0 to 0x17F and the highest ones, at every place of a four-unit word and in the units
+// after the last whole word, among printable neighbours: the space and the tilde at the ends of the range.
+TEST(ByteScan, TellsPrintableAsciiFromEverythingElse) {
+  std::vector<char16_t> units;
+  for (char16_t c = 0; c < 0x180; ++c) units.push_back(c);
+  for (const char16_t c : {char16_t(0x7F7F), char16_t(0xFF20), char16_t(0xFFFF)}) units.push_back(c);
+  for (qsizetype length = 1; length <= 9; ++length) {
     for (qsizetype at = 0; at < length; ++at) {
-      for (const char high : {'\x80', '\x9F'}) {
-        QByteArray bytes(length, '\xA0');
-        bytes[at] = high;
-        EXPECT_FALSE(ByteScan::IsLatin1(bytes.constData(), bytes.constData() + length)) << length << " " << at;
+      for (const char16_t unit : units) {
+        std::u16string text(size_t(length), at % 2 ? u' ' : u'~');
+        text[size_t(at)] = unit;
+        const bool printable = unit >= 0x20 && unit <= 0x7E;
+        ASSERT_EQ(ByteScan::IsPrintableAscii(text.data(), text.data() + length), printable)
+            << "unit " << int(unit) << " at " << at << " of " << length;
       }
     }
-    const QByteArray latin1(length, '\xE9');
-    EXPECT_TRUE(ByteScan::IsLatin1(latin1.constData(), latin1.constData() + length));
   }
 }
 
