@@ -16,7 +16,8 @@ class RecordBlock {
   // The maker's hold on a block planned for `records` records.
   using Hold = std::unique_ptr<RecordBlock, void (*)(RecordBlock*)>;
   static Hold Make(size_t records) {
-    return Hold(new RecordBlock(records), [](RecordBlock* block) { block->Release(); });
+    return Hold(new RecordBlock(records),
+                [](RecordBlock* block) { block->Release(1 + block->records_ - block->used_); });
   }
 
   template <typename T>
@@ -45,25 +46,25 @@ class RecordBlock {
   RecordBlock& operator=(const RecordBlock&) = delete;
 
  private:
-  explicit RecordBlock(size_t records) : records_(records) {}
+  explicit RecordBlock(size_t records) : users_(1 + records), records_(records) {}
   ~RecordBlock() { ::operator delete(memory_, std::align_val_t(Alignment)); }
 
   static constexpr size_t Alignment = alignof(std::max_align_t);
 
   // Room in the block while it has some for a record of this size, made when the first record asks; memory
   // of its own for a record beyond those planned or of another size. Every record counts as a user, as its
-  // return comes through this block either way.
+  // return comes through this block either way: those in the block were counted when it was planned (one
+  // change of the count for all of them, not one each), the others are counted as they are made.
   void* Take(size_t bytes, size_t alignment) {
     if (memory_ == nullptr && records_ > 0 && alignment <= Alignment) {
       recordBytes_ = (bytes + Alignment - 1) / Alignment * Alignment;
       const size_t blockBytes = recordBytes_ * records_;
       memory_ = static_cast<std::byte*>(::operator new(blockBytes, std::align_val_t(Alignment)));
     }
-    void* const record = memory_ != nullptr && used_ < records_ && bytes <= recordBytes_ && alignment <= Alignment
-                             ? memory_ + recordBytes_ * used_++
-                             : ::operator new(bytes, std::align_val_t(alignment));
+    if (memory_ != nullptr && used_ < records_ && bytes <= recordBytes_ && alignment <= Alignment)
+      return memory_ + recordBytes_ * used_++;
     users_.fetch_add(1, std::memory_order_relaxed);
-    return record;
+    return ::operator new(bytes, std::align_val_t(alignment));
   }
 
   void Give(void* record, size_t bytes, size_t alignment) {
@@ -73,12 +74,13 @@ class RecordBlock {
     Release();
   }
 
-  // Records may be freed on any thread; the last to let go frees the block.
-  void Release() {
-    if (users_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  // Records may be freed on any thread; the last to let go frees the block. The maker lets go of its own
+  // hold and of the planned records it did not make.
+  void Release(size_t users = 1) {
+    if (users_.fetch_sub(users, std::memory_order_acq_rel) == users) delete this;
   }
 
-  std::atomic<size_t> users_{1};  // the maker and every record it made
+  std::atomic<size_t> users_;  // the maker, every record it made, and while it makes them those it may make
   const size_t records_;
   std::byte* memory_ = nullptr;
   size_t recordBytes_ = 0;

@@ -55,9 +55,11 @@ TEST(StringBlocks, ChangingAStringLeavesTheOthersAsTheyWere) {
     EXPECT_EQ(names[size_t(i)], (number == 5 ? QStringLiteral("Firm %1") : QStringLiteral("Company %1")).arg(number));
   }
 
-  QString last = Made(blocks, QStringLiteral("alone"));
-  names.clear();
-  blocks = StringBlocks();
+  QString last;
+  {
+    StringBlocks others;
+    last = Made(others, QStringLiteral("alone"));
+  }
   last.append(QStringLiteral(" and longer"));
   EXPECT_EQ(last, QStringLiteral("alone and longer"));
 }
