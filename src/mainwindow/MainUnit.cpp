@@ -41,6 +41,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -347,12 +348,19 @@ void TfrmMainMenu::showEvent(QShowEvent* event) {
   if (aboutShown_) return;
   aboutShown_ = true;
   // Once the maximised window is on screen, the error of the file named at start-up and then the About box
-  // open over it.
-  QTimer::singleShot(0, this, [this] {
-    if (startupError_) Ui::ShowError(this, *std::exchange(startupError_, std::nullopt));
-    FetchMissingHistories(globals_.PortfolioStocks.Symbols());
-    About2Click();
-  });
+  // open over it. On screen is the window's first exposure, not its show: work begun at the show would
+  // come between the show and the window's reaching the screen. A window that is never exposed (shown on
+  // another workspace) gets them a second later all the same.
+  if (QWindow* window = windowHandle()) window->installEventFilter(this);
+  QTimer::singleShot(1000, this, [this] { RunStartUpFollowUps(); });
+}
+
+void TfrmMainMenu::RunStartUpFollowUps() {
+  if (std::exchange(startUpFollowUpsRun_, true)) return;
+  if (QWindow* window = windowHandle()) window->removeEventFilter(this);
+  if (startupError_) Ui::ShowError(this, *std::exchange(startupError_, std::nullopt));
+  FetchMissingHistories(globals_.PortfolioStocks.Symbols());
+  About2Click();
 }
 
 void TfrmMainMenu::ConnectSplitOffers() {
@@ -388,6 +396,10 @@ void TfrmMainMenu::closeEvent(QCloseEvent* event) {
 bool TfrmMainMenu::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lstStocks->viewport() && event->type() == QEvent::MouseButtonPress) {
     lstStocksMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
+  }
+  // The window's first exposure: its first picture is made as this event is handled, the follow-ups after.
+  if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+    QTimer::singleShot(0, this, [this] { RunStartUpFollowUps(); });
   }
   return QMainWindow::eventFilter(watched, event);
 }

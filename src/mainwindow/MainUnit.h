@@ -106,6 +106,9 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What follows the first show once the window is on screen: the error of the portfolio named at start-up,
+  // the histories its stocks lack, the About box. Runs once.
+  void RunStartUpFollowUps();
   // What the Current Stock panel adds to a stock's price and amounts: nothing in the user's currency,
   // else the unit's and the currency's codes.
   struct StockUnitSuffixes {
@@ -142,6 +145,7 @@ class TfrmMainMenu : public QMainWindow, public MainServices {
   QStringList downloadedLines_;
   QuoteNotices notices_;
   bool aboutShown_ = false;
+  bool startUpFollowUpsRun_ = false;
   // The error of the portfolio named on the command line, shown once the window is.
   std::optional<QString> startupError_;
 

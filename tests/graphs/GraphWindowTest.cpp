@@ -349,11 +349,8 @@ class GraphsCommandTest : public TestSupport::UiFixture {
     UiFixture::SetUp();
     qputenv("ZELMOOR_DATA_DIR", folder.Path().toLocal8Bit());
     main = TestSupport::StartMainWindow(folder.Path());
-    // The About box greets the shown window once.
-    UiTest::QueueModal([](QDialog& about) { about.reject(); });
     // Maximised, as the program opens it: the graph windows then have the room they ask for.
-    main->showMaximized();
-    QApplication::processEvents();
+    TestSupport::ShowMainWindow(*main);
     main->Globals().PortfolioStocks.Add(
         std::make_shared<TStock>(TStock{QStringLiteral("Acme"), QStringLiteral("ACME"), 0, 0}));
   }

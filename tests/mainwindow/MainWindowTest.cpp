@@ -31,6 +31,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -72,12 +73,7 @@ class MainWindowTest : public TestSupport::UiFixture {
     WriteBytes(app.File(QStringLiteral("p.sjp")), portfolio);
     return Start({app.File(QStringLiteral("p.sjp"))});
   }
-  // Shows the window and answers the About box that opens once it is on screen.
-  void ShowWindow() {
-    UiTest::QueueModal([](QDialog& about) { about.accept(); });
-    window->show();
-    QTRY_COMPARE_WITH_TIMEOUT(UiTest::Texts(Kind::Modal).size(), 1u, 5000);
-  }
+  void ShowWindow() { TestSupport::ShowMainWindow(*window); }
   QString Label(const char* name) {
     return TestSupport::Child<QLabel>(window.get(), QString::fromLatin1(name))->text();
   }
@@ -528,14 +524,17 @@ TEST_F(MainWindowTest, TheAboutBoxShowsTheVersionOnceAtStartUp) {
   EXPECT_EQ(GetVersionString(), QStringLiteral("1.0.0.32"));
   TfrmMainMenu& main = Start();
   QStringList shown;
-  UiTest::QueueModal([&shown](QDialog& dialog) {
+  bool mainWindowOnScreen = false;
+  UiTest::QueueModal([&](QDialog& dialog) {
     shown.append(dialog.windowTitle());
     shown.append(TestSupport::Child<QLabel>(&dialog, QStringLiteral("lblVersion"))->text());
+    mainWindowOnScreen = main.windowHandle()->isExposed();
     TestSupport::Click(&dialog, QStringLiteral("btnOK"));
   });
   main.show();
   QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, 5000);
   EXPECT_EQ(shown, (QStringList{QStringLiteral("About Zelmoor Stocks"), QStringLiteral("1.0.0.32")}));
+  EXPECT_TRUE(mainWindowOnScreen);  // it opens over the window once that is on screen, not merely shown
   main.hide();
   main.show();
   QCoreApplication::processEvents();

@@ -72,11 +72,8 @@ class ReportsFixture : public TestSupport::UiFixture {
     qputenv("ZELMOOR_DATA_DIR", folder.Path().toLocal8Bit());
     Clock::SetNowForTesting([] { return QDateTime(QDate(2001, 3, 9), QTime(14, 15, 7)); });
     main = TestSupport::StartMainWindow(folder.Path());
-    // The About box opens once the main window shows.
-    UiTest::QueueModal([](QDialog& about) { about.accept(); });
     // Maximised, as the program opens it: the report windows then have the room they ask for.
-    main->showMaximized();
-    QApplication::processEvents();
+    TestSupport::ShowMainWindow(*main);
 
     Globals().PortfolioName = QStringLiteral("My Stocks");
     Globals().PortfolioStocks.Add(MakeStock(QStringLiteral("Acme Widgets"), QStringLiteral("ACMW"), 100, Money(10.5)));

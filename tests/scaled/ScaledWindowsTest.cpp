@@ -109,9 +109,7 @@ class ScaledWindowsTest : public TestSupport::UiFixture {
     UiFixture::SetUp();
     qputenv("ZELMOOR_DATA_DIR", data.Path().toLocal8Bit());
     main = TestSupport::StartMainWindow(app.Path());
-    UiTest::QueueModal([](QDialog& about) { about.accept(); });
-    main->showMaximized();
-    QApplication::processEvents();
+    TestSupport::ShowMainWindow(*main);
     TestSupport::AddStockTo(
         *main, "Acme Widgets International Holdings and Consolidated Manufacturing of North America", "ACMW");
     SelectTheStock();
