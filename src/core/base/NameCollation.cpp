@@ -22,10 +22,43 @@ constexpr char16_t LastPrintable = 0x7E;
 
 bool IsPlain(QStringView name) { return ByteScan::IsPrintableAscii(name.utf16(), name.utf16() + name.size()); }
 
+// Printable ASCII in English's order, letter case aside: punctuation and symbols, digits, letters.
+constexpr char EnglishOrder[] = " _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$0123456789abcdefghijklmnopqrstuvwxyz";
+static_assert(sizeof EnglishOrder - 1 == (LastPrintable - FirstPrintable + 1) - 26, "every character, a letter once");
+
+// Two plain names compare rank by rank, the shorter first when one begins the other. Characters that are
+// the same need no look in the table, so names that share long beginnings cost little.
+int CompareByRanks(const std::array<quint8, 128>& rank, QStringView a, QStringView b) {
+  const qsizetype common = std::min(a.size(), b.size());
+  const char16_t* charsA = a.utf16();
+  const char16_t* charsB = b.utf16();
+  for (qsizetype i = 0; i < common; ++i) {
+    if (charsA[i] == charsB[i]) continue;
+    const int d = rank[charsA[i]] - rank[charsB[i]];
+    if (d != 0) return Sign(d);
+  }
+  return Sign(int(a.size() - b.size()));
+}
+
 }  // namespace
 
-NameCollation::NameCollation(const QLocale& locale) : collator_(locale) {
+NameCollation::NameCollation(const QLocale& locale) : collator_(locale), builtIn_(BuiltInOrderFor(locale)) {
   collator_.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+std::shared_ptr<const NameCollation::AsciiOrder> NameCollation::BuiltInOrderFor(const QLocale& locale) {
+  if (locale.language() != QLocale::English) return nullptr;
+  static const std::shared_ptr<const AsciiOrder> english = [] {
+    auto order = std::make_shared<AsciiOrder>();
+    order->usable = true;
+    for (size_t i = 0; i + 1 < sizeof EnglishOrder; ++i) {
+      const auto c = static_cast<unsigned char>(EnglishOrder[i]);
+      order->rank[c] = static_cast<quint8>(i + 1);
+      if (c >= 'a' && c <= 'z') order->rank[c - 'a' + 'A'] = static_cast<quint8>(i + 1);
+    }
+    return order;
+  }();
+  return english;
 }
 
 std::shared_ptr<const NameCollation::AsciiOrder> NameCollation::OrderFor(const QCollator& collator) {
@@ -68,14 +101,21 @@ std::shared_ptr<const NameCollation::AsciiOrder> NameCollation::OrderFor(const Q
   return order;
 }
 
-int NameCollation::Compare(const QString& a, const QString& b) const { return Sign(collator_.compare(a, b)); }
+int NameCollation::Compare(const QString& a, const QString& b) const {
+  if (builtIn_ && IsPlain(a) && IsPlain(b)) return CompareByRanks(builtIn_->rank, a, b);
+  return Sign(collator_.compare(a, b));
+}
 
 NameCollation::SortKeys::SortKeys(const NameCollation& collation, std::vector<const QString*> names)
     : collation_(collation), names_(std::move(names)) {
   ranks_.resize(names_.size());
-  if (names_.size() < TableFromNames) return;
-  ascii_ = OrderFor(collation_.collator_);
-  if (!ascii_->usable) return;
+  if (collation_.builtIn_) {
+    ascii_ = collation_.builtIn_;
+  } else {
+    if (names_.size() < TableFromNames) return;
+    ascii_ = OrderFor(collation_.collator_);
+    if (!ascii_->usable) return;
+  }
   qsizetype offset = 0;
   for (size_t k = 0; k < names_.size(); ++k) {
     if (!IsPlain(*names_[k])) continue;
@@ -84,23 +124,8 @@ NameCollation::SortKeys::SortKeys(const NameCollation& collation, std::vector<co
   }
 }
 
-// Two plain names compare rank by rank, the shorter first when one begins the other. Characters that are
-// the same need no look in the table, so a run of names that share long beginnings costs little.
-int NameCollation::SortKeys::CompareByTable(QStringView a, QStringView b) const {
-  const std::array<quint8, 128>& rank = ascii_->rank;
-  const qsizetype common = std::min(a.size(), b.size());
-  const char16_t* charsA = a.utf16();
-  const char16_t* charsB = b.utf16();
-  for (qsizetype i = 0; i < common; ++i) {
-    if (charsA[i] == charsB[i]) continue;
-    const int d = rank[charsA[i]] - rank[charsB[i]];
-    if (d != 0) return Sign(d);
-  }
-  return Sign(int(a.size() - b.size()));
-}
-
 int NameCollation::SortKeys::Compare(size_t a, size_t b) const {
-  if (ranks_[a].length >= 0 && ranks_[b].length >= 0) return CompareByTable(*names_[a], *names_[b]);
+  if (ranks_[a].length >= 0 && ranks_[b].length >= 0) return CompareByRanks(ascii_->rank, *names_[a], *names_[b]);
   return collation_.Compare(*names_[a], *names_[b]);
 }
 

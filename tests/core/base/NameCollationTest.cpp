@@ -80,6 +80,33 @@ TEST(NameCollation, OrdersAsTheLocaleDoes) {
   }
 }
 
+// English orders plain names through an order it carries rather than one asked of the collation library:
+// every text of one or two printable ASCII characters, put in order by it, must be in the library's order
+// too, names alike but for letter case included, in each English locale.
+TEST(NameCollation, EnglishOrderOfPlainNamesIsTheLibrarysOrder) {
+  std::vector<QString> texts;
+  for (char16_t first = 0x20; first <= 0x7E; ++first) {
+    texts.emplace_back(QChar(first));
+    for (char16_t second = 0x20; second <= 0x7E; ++second) texts.push_back(QString(QChar(first)) + QChar(second));
+  }
+  for (const QLocale::Territory territory :
+       {QLocale::UnitedStates, QLocale::UnitedKingdom, QLocale::India, QLocale::Australia, QLocale::SouthAfrica}) {
+    const QLocale locale(QLocale::English, territory);
+    QCollator reference(locale);
+    reference.setCaseSensitivity(Qt::CaseInsensitive);
+    const NameCollation collation(locale);
+    std::vector<QString> sorted = texts;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const QString& a, const QString& b) { return collation.Compare(a, b) < 0; });
+    // Both orders being total, neighbours that agree make the whole orders agree.
+    for (size_t i = 1; i < sorted.size(); ++i) {
+      ASSERT_EQ(collation.Compare(sorted[i - 1], sorted[i]), Sign(reference.compare(sorted[i - 1], sorted[i])))
+          << locale.name().toStdString() << ": \"" << sorted[i - 1].toStdString() << "\" / \""
+          << sorted[i].toStdString() << "\"";
+    }
+  }
+}
+
 // A sort of names puts them in the locale's order and keeps names that compare equal (letter case aside,
 // or written alike) in the order they were given: names that share long beginnings, that begin one
 // another, that are empty, and with one name beyond printable ASCII the same again; a list long enough
