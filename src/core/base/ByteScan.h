@@ -1,7 +1,7 @@
 #pragma once
 
-// Looking through bytes eight at a time (or UTF-16 units four at a time), for the short fields of the program's files,
-// where a library call per field costs more than the search itself.
+// Looking through bytes eight at a time (or UTF-16 units four at a time), for the short fields of the
+// program's files, where a library call per field costs more than the search itself.
 
 #include <QtEndian>
 #include <QtGlobal>

@@ -56,7 +56,7 @@ class NameCollation {
       qsizetype length = -1;  // -1 for a name that is not all printable ASCII
     };
     const NameCollation& collation_;
-    std::shared_ptr<const AsciiOrder> ascii_;  // none for a short list
+    std::shared_ptr<const AsciiOrder> ascii_;  // the built-in table, else none for a short list
     std::vector<const QString*> names_;
     std::vector<Ranks> ranks_;  // where each plain name's ranks are in RankBytes()
   };

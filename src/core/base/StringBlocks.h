@@ -43,7 +43,7 @@ class StringBlocks {
       // The strings already made keep the old block alive.
       block_ = QString(std::max(count, BlockSize), Qt::Uninitialized);
       header_ = block_.data_ptr().d_ptr();
-      next_ = block_.data_ptr().data();
+      chars_ = block_.data_ptr().data();
       // The block is charged at once with a reference for every string it can hold (each takes a character
       // at least, and a longer block holds one), so that making a string changes no shared count: an
       // atomic change of a count for each of many short strings costs as much as reading them.
@@ -51,7 +51,7 @@ class StringBlocks {
       used_ = 0;
       made_ = 0;
     }
-    char16_t* const at = next_ + used_;
+    char16_t* const at = chars_ + used_;
     used_ += count;
     return at;
   }
@@ -64,7 +64,7 @@ class StringBlocks {
 
   QString block_;
   QTypedArrayData<char16_t>* header_ = nullptr;  // the block's header, while strings are made in it
-  char16_t* next_ = nullptr;                     // the block's first character
+  char16_t* chars_ = nullptr;                    // the block's first character
   qsizetype used_ = 0;
   qsizetype made_ = 0;
 };
