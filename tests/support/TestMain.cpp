@@ -28,6 +28,9 @@ int main(int argc, char* argv[]) {
   qputenv("ZELMOOR_BROWSER_FETCH", "");
   QTemporaryDir cache;
   qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+  // Nor does the machine's locale reach a test (the user's currency when none is chosen is the system's):
+  // every test runs as on a machine with no locale set, and a test that needs a locale names it.
+  qputenv("LC_ALL", "C.UTF-8");
   QApplication application(argc, argv);
   UseDesignFontSubstitutes();
   UiTest::SetTestMode(true);
